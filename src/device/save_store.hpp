@@ -1,0 +1,116 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <variant>
+
+namespace raft::device {
+
+// The value types a save can hold. The order is part of the file format.
+enum class ValueType : std::uint8_t { Bool = 0, Int = 1, Float = 2, Double = 3, Text = 4 };
+
+using Value = std::variant<bool, std::int32_t, float, double, std::string>;
+
+ValueType typeOf(const Value& value);
+
+// Hash and equality that let the maps be searched with a string_view, so a read never
+// allocates a std::string for its key.
+struct KeyHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view key) const noexcept {
+        return std::hash<std::string_view>{}(key);
+    }
+};
+struct KeyEqual {
+    using is_transparent = void;
+    bool operator()(std::string_view a, std::string_view b) const noexcept { return a == b; }
+};
+using ValueMap = std::unordered_map<std::string, Value, KeyHash, KeyEqual>;
+
+class SaveStore;
+
+// One of the two views of the save: the plain one, or the protected one whose keys and
+// values are encrypted on disk. Reads come from memory. Writes land in memory at once and
+// reach the disk at the next SaveStore::commit().
+//
+// A key never written, or written with another type, reads as the type's zero value:
+// 0, 0.0, false or the empty text.
+class StoreView {
+public:
+    bool getBool(std::string_view key) const;
+    std::int32_t getInt(std::string_view key) const;
+    float getFloat(std::string_view key) const;
+    double getDouble(std::string_view key) const;
+    const std::string& getText(std::string_view key) const;
+
+    void setBool(std::string_view key, bool value);
+    void setInt(std::string_view key, std::int32_t value);
+    void setFloat(std::string_view key, float value);
+    void setDouble(std::string_view key, double value);
+    void setText(std::string_view key, std::string_view value);
+
+    bool has(std::string_view key) const;
+    // The stored value as written, or nullptr when the key was never written.
+    const Value* find(std::string_view key) const;
+    void set(std::string_view key, Value value);
+
+    bool isProtected() const { return protected_; }
+    const ValueMap& values() const { return values_; }
+
+private:
+    friend class SaveStore;
+    StoreView(SaveStore& owner, bool isProtected) : owner_(owner), protected_(isProtected) {}
+
+    SaveStore& owner_;
+    bool protected_;
+    ValueMap values_;
+};
+
+// The save: one SQLite database file (save.db) in the data directory, with the
+// per-install key of the protected view in a separate file (save.key, mode 0600).
+//
+// open() never fails: a save that will not open, fails its integrity check, or holds
+// protected values without their key file is moved aside under a dated name and the game
+// starts as on a fresh install. When the directory cannot be written at all, the store
+// runs from memory and keeps trying to commit.
+class SaveStore {
+public:
+    static std::unique_ptr<SaveStore> open(const std::filesystem::path& directory);
+    // A store with no file behind it, for tests and tools; commit() does nothing.
+    static std::unique_ptr<SaveStore> openInMemory();
+
+    ~SaveStore();
+    SaveStore(const SaveStore&) = delete;
+    SaveStore& operator=(const SaveStore&) = delete;
+
+    StoreView& plain() { return plain_; }
+    StoreView& protectedValues() { return protected_; }
+    const StoreView& plain() const { return plain_; }
+    const StoreView& protectedValues() const { return protected_; }
+
+    // Writes every value set since the last commit in one transaction. Returns true when
+    // nothing is left pending. A failed commit (read-only or full disk) keeps the writes
+    // in memory for the next try and logs one warning until a commit succeeds again.
+    bool commit();
+    bool hasPendingWrites() const;
+
+    // Where the save lives; empty for an in-memory store.
+    const std::filesystem::path& databasePath() const;
+
+    struct Impl;
+
+private:
+    friend class StoreView;
+    SaveStore();
+    void markDirty(bool isProtected, std::string_view key);
+
+    StoreView plain_;
+    StoreView protected_;
+    std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace raft::device

@@ -1,0 +1,280 @@
+#include "engine/engine.hpp"
+
+#include <algorithm>
+
+#include <spdlog/spdlog.h>
+
+#include "engine/camera.hpp"
+#include "engine/collider.hpp"
+
+namespace raft::engine {
+
+Engine::Engine(std::uint64_t seed)
+    : random_(seed), physics_(*this), persistent_(std::make_unique<Scene>(*this, "Persistent")) {
+    persistent_->wake();
+}
+
+Engine::~Engine() {
+    // The active scene goes first: its behaviours may still reach persistent ones.
+    active_.reset();
+    loads_.clear();
+    persistent_.reset();
+}
+
+void Engine::registerScene(std::string name, SceneBuilder builder) {
+    builders_[std::move(name)] = std::move(builder);
+}
+
+bool Engine::hasScene(std::string_view name) const { return builders_.find(name) != builders_.end(); }
+
+std::unique_ptr<Scene> Engine::buildScene(std::string_view name) {
+    auto it = builders_.find(name);
+    if (it == builders_.end()) {
+        spdlog::error("no scene named '{}'; the active scene stays", name);
+        return nullptr;
+    }
+    auto scene = std::make_unique<Scene>(*this, std::string(name));
+    it->second(*scene);
+    return scene;
+}
+
+void Engine::loadScene(std::string_view name) {
+    if (!hasScene(name)) {
+        spdlog::error("no scene named '{}'; the active scene stays", name);
+        return;
+    }
+    pendingSceneName_ = std::string(name);
+    if (!inFrame_) {
+        switchScenes();
+    }
+}
+
+std::shared_ptr<SceneLoad> Engine::loadSceneAsync(std::string_view name) {
+    auto load = std::make_shared<SceneLoad>(std::string(name));
+    if (!hasScene(name)) {
+        spdlog::error("no scene named '{}' to load", name);
+        return load;  // never progresses
+    }
+    loads_.push_back(load);
+    return load;
+}
+
+void Engine::activate(std::unique_ptr<Scene> scene) {
+    if (!scene) {
+        return;
+    }
+    active_.reset();  // the old scene's objects are destroyed before the new ones wake
+    active_ = std::move(scene);
+    spdlog::info("scene \"{}\" is active", active_->name());
+    active_->wake();
+}
+
+void Engine::switchScenes() {
+    if (pendingSceneName_.empty()) {
+        return;
+    }
+    const std::string name = std::exchange(pendingSceneName_, {});
+    activate(buildScene(name));
+}
+
+void Engine::advanceLoads() {
+    for (auto& load : loads_) {
+        if (load->done_) {
+            continue;
+        }
+        if (load->stepsTaken_ < sceneLoadFrames) {
+            ++load->stepsTaken_;
+            if (load->stepsTaken_ == sceneLoadFrames) {
+                // The scene is built asleep: nothing in it runs until it is activated.
+                load->staged_ = buildScene(load->sceneName_);
+            }
+            load->progress_ = 0.9f * static_cast<float>(load->stepsTaken_) /
+                              static_cast<float>(std::max(sceneLoadFrames, 1));
+        }
+        if (load->stepsTaken_ >= sceneLoadFrames && load->allowSceneActivation) {
+            load->progress_ = 1.0f;
+            load->done_ = true;
+            pendingSceneName_.clear();
+            activate(std::move(load->staged_));
+        }
+    }
+    std::erase_if(loads_, [](const auto& load) { return load->done_; });
+}
+
+void Engine::keepAcrossScenes(SceneObject& object) {
+    if (&object.scene() == persistent_.get()) {
+        return;
+    }
+    if (object.parent() != nullptr) {
+        spdlog::warn("'{}' is not a top object; only top objects can be kept across scenes",
+                     object.name());
+        return;
+    }
+    object.setParent(&persistent_->root(), true);
+}
+
+std::vector<Behaviour*> Engine::activeBehaviours() const {
+    std::vector<Behaviour*> found;
+    auto collect = [&](const Scene& scene) {
+        scene.forEachObject([&](SceneObject& object) {
+            if (!object.activeInHierarchy() || object.isDestroyed()) {
+                return;
+            }
+            for (const auto& b : object.behaviours()) {
+                if (b->enabled && b->created_) {
+                    found.push_back(b.get());
+                }
+            }
+        });
+    };
+    collect(*persistent_);
+    if (active_) {
+        collect(*active_);
+    }
+    return found;
+}
+
+void Engine::tick(float unscaledDeltaTime) {
+    inFrame_ = true;
+    time_.advance(unscaledDeltaTime);
+
+    // A behaviour may deactivate or destroy others during the frame, so each call checks
+    // again that its target is still live.
+    auto live = [](Behaviour* b) {
+        return b->enabled && !b->sceneObject().isDestroyed() && b->sceneObject().activeInHierarchy();
+    };
+    for (Behaviour* b : activeBehaviours()) {
+        if (!b->started_ && live(b)) {
+            b->started_ = true;
+            b->onStart();
+        }
+    }
+    for (Behaviour* b : activeBehaviours()) {
+        if (b->started_ && live(b)) {
+            b->onFrame(time_.deltaTime);
+        }
+    }
+    physics_.step();
+    runDelayedCalls();
+    advanceLoads();
+
+    persistent_->destroyPending();
+    if (active_) {
+        active_->destroyPending();
+    }
+    switchScenes();
+    input_.endFrame();
+    inFrame_ = false;
+    for (auto& listener : frameEndListeners_) {
+        listener();
+    }
+}
+
+void Engine::setFocus(bool hasFocus) {
+    if (hasFocus_ == hasFocus) {
+        return;
+    }
+    hasFocus_ = hasFocus;
+    for (Behaviour* b : activeBehaviours()) {
+        b->onFocusChanged(hasFocus);
+    }
+    if (!hasFocus) {
+        // Leaving the front is the last moment a phone lets us save for sure.
+        for (auto& listener : frameEndListeners_) {
+            listener();
+        }
+    }
+}
+
+SceneObject* Engine::tapAt(const glm::vec2& screenPoint) {
+    Camera* camera = mainCamera();
+    if (camera == nullptr) {
+        return nullptr;
+    }
+    auto hit = physics_.raycast(camera->screenPointToRay(screenPoint), camera->farClip);
+    if (!hit) {
+        return nullptr;
+    }
+    for (const auto& b : hit->object->behaviours()) {
+        if (b->isActiveAndEnabled() && b->created_) {
+            b->onTap();
+        }
+    }
+    return hit->object;
+}
+
+void Engine::addFrameEndListener(std::function<void()> listener) {
+    frameEndListeners_.push_back(std::move(listener));
+}
+
+SceneObject* Engine::findWithTag(std::string_view tag) const {
+    if (SceneObject* found = persistent_->findWithTag(tag)) {
+        return found;
+    }
+    return active_ ? active_->findWithTag(tag) : nullptr;
+}
+
+std::vector<SceneObject*> Engine::findAllWithTag(std::string_view tag) const {
+    std::vector<SceneObject*> found = persistent_->findAllWithTag(tag);
+    if (active_) {
+        auto more = active_->findAllWithTag(tag);
+        found.insert(found.end(), more.begin(), more.end());
+    }
+    return found;
+}
+
+SceneObject* Engine::findByName(std::string_view name) const {
+    if (SceneObject* found = persistent_->findByName(name)) {
+        return found;
+    }
+    return active_ ? active_->findByName(name) : nullptr;
+}
+
+Camera* Engine::mainCamera() const {
+    for (SceneObject* object : findAllWithTag("MainCamera")) {
+        if (auto* camera = object->getBehaviour<Camera>(); camera != nullptr && camera->enabled) {
+            return camera;
+        }
+    }
+    return nullptr;
+}
+
+void Engine::schedule(Behaviour& target, std::string_view name, float seconds) {
+    delayed_.push_back({&target, std::string(name), time_.time + static_cast<double>(seconds)});
+}
+
+void Engine::cancel(Behaviour& target, std::string_view name) {
+    std::erase_if(delayed_, [&](const DelayedCall& c) { return c.target == &target && c.name == name; });
+}
+
+bool Engine::isScheduled(const Behaviour& target, std::string_view name) const {
+    return std::any_of(delayed_.begin(), delayed_.end(), [&](const DelayedCall& c) {
+        return c.target == &target && c.name == name;
+    });
+}
+
+void Engine::forget(Behaviour& target) {
+    physics_.forget(target);
+    std::erase_if(delayed_, [&](const DelayedCall& c) { return c.target == &target; });
+}
+
+void Engine::runDelayedCalls() {
+    // Calls scheduled by a handler wait at least until the next frame.
+    std::vector<DelayedCall> due;
+    std::erase_if(delayed_, [&](const DelayedCall& c) {
+        if (c.due <= time_.time) {
+            due.push_back(c);
+            return true;
+        }
+        return false;
+    });
+    for (const DelayedCall& call : due) {
+        // An earlier handler may have destroyed the target: forget() removed only pending ones.
+        const bool stillKnown = !call.target->sceneObject().isDestroyed();
+        if (stillKnown && call.target->isActiveAndEnabled()) {
+            call.target->callByName(call.name);
+        }
+    }
+}
+
+}  // namespace raft::engine

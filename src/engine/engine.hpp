@@ -1,0 +1,115 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/input.hpp"
+#include "engine/physics.hpp"
+#include "engine/random.hpp"
+#include "engine/scene.hpp"
+#include "engine/scene_load.hpp"
+#include "engine/time.hpp"
+
+namespace raft::engine {
+
+class Camera;
+
+using SceneBuilder = std::function<void(Scene&)>;
+
+// Owns the loaded scenes and runs the frame: start, frame, physics, delayed calls, scene
+// loads, destruction and the frame-end listeners, in that order.
+class Engine {
+public:
+    explicit Engine(std::uint64_t seed = 0);
+    ~Engine();
+    Engine(const Engine&) = delete;
+    Engine& operator=(const Engine&) = delete;
+
+    Time& time() { return time_; }
+    Random& random() { return random_; }
+    Physics& physics() { return physics_; }
+    Input& input() { return input_; }
+
+    // Screen size in pixels; the camera's aspect follows it.
+    glm::ivec2 screenSize() const { return screenSize_; }
+    void setScreenSize(glm::ivec2 size) { screenSize_ = size; }
+
+    void registerScene(std::string name, SceneBuilder builder);
+    bool hasScene(std::string_view name) const;
+    // Replaces the active scene with a new copy of the named one, at the end of this frame
+    // (at once when no frame is running). Objects kept with keepAcrossScenes stay.
+    void loadScene(std::string_view name);
+    // Starts building the named scene in the background.
+    std::shared_ptr<SceneLoad> loadSceneAsync(std::string_view name);
+    // How many frames a background load takes to reach 0.9.
+    int sceneLoadFrames = 3;
+
+    Scene* activeScene() const { return active_.get(); }
+    Scene& persistentScene() { return *persistent_; }
+    // Moves a top object into the scene that survives scene changes.
+    void keepAcrossScenes(SceneObject& object);
+
+    // One frame of the game.
+    void tick(float unscaledDeltaTime);
+    bool inFrame() const { return inFrame_; }
+
+    // Application focus: the window or the script runner reports it.
+    void setFocus(bool hasFocus);
+    bool hasFocus() const { return hasFocus_; }
+
+    // Sends onTap to the behaviours of the nearest collider under a screen point.
+    SceneObject* tapAt(const glm::vec2& screenPoint);
+
+    void addFrameEndListener(std::function<void()> listener);
+
+    // Active objects with a tag or name in every loaded scene, the persistent one first.
+    SceneObject* findWithTag(std::string_view tag) const;
+    std::vector<SceneObject*> findAllWithTag(std::string_view tag) const;
+    SceneObject* findByName(std::string_view name) const;
+    // The active camera tagged "MainCamera".
+    Camera* mainCamera() const;
+
+    // Every active and enabled behaviour of every loaded scene, in hierarchy order.
+    std::vector<Behaviour*> activeBehaviours() const;
+
+    // Delayed calls by name (Behaviour::invoke).
+    void schedule(Behaviour& target, std::string_view name, float seconds);
+    void cancel(Behaviour& target, std::string_view name);
+    bool isScheduled(const Behaviour& target, std::string_view name) const;
+    void forget(Behaviour& target);
+
+private:
+    std::unique_ptr<Scene> buildScene(std::string_view name);
+    void activate(std::unique_ptr<Scene> scene);
+    void advanceLoads();
+    void runDelayedCalls();
+    void switchScenes();
+
+    struct DelayedCall {
+        Behaviour* target;
+        std::string name;
+        double due;
+    };
+
+    Time time_;
+    Random random_;
+    Physics physics_;
+    Input input_;
+    glm::ivec2 screenSize_{540, 960};
+    std::map<std::string, SceneBuilder, std::less<>> builders_;
+    std::unique_ptr<Scene> persistent_;
+    std::unique_ptr<Scene> active_;
+    std::string pendingSceneName_;
+    std::vector<std::shared_ptr<SceneLoad>> loads_;
+    std::vector<DelayedCall> delayed_;
+    std::vector<std::function<void()>> frameEndListeners_;
+    bool hasFocus_ = true;
+    bool inFrame_ = false;
+};
+
+}  // namespace raft::engine

@@ -1,0 +1,64 @@
+#pragma once
+
+#include <optional>
+#include <vector>
+
+#include <glm/glm.hpp>
+
+namespace raft::engine {
+
+class Behaviour;
+class Collider;
+class Engine;
+class SceneObject;
+
+struct Ray {
+    glm::vec3 origin{0.0f};
+    glm::vec3 direction{0.0f, 0.0f, 1.0f};  // unit length
+};
+
+struct RaycastHit {
+    SceneObject* object = nullptr;
+    Collider* collider = nullptr;
+    glm::vec3 point{0.0f};
+    float distance = 0.0f;
+    int layer = 0;
+};
+
+// Ray queries and the trigger step over the active colliders of every loaded scene.
+class Physics {
+public:
+    static constexpr int allLayers = -1;
+
+    explicit Physics(Engine& engine) : engine_(engine) {}
+
+    // Every collider the ray crosses within maxDistance, nearest first; layerMask is a
+    // bit mask of layers (bit n for layer n).
+    std::vector<RaycastHit> raycastAll(const Ray& ray, float maxDistance,
+                                       int layerMask = allLayers) const;
+    std::optional<RaycastHit> raycast(const Ray& ray, float maxDistance,
+                                      int layerMask = allLayers) const;
+
+    // Sends trigger enter on the first frame two colliders overlap and stay on the later
+    // ones, to the behaviours of both objects. At least one of the two must be a trigger.
+    void step();
+    // Drops what the trigger step remembers of a collider that is going away.
+    void forget(const Behaviour& collider);
+
+private:
+    struct Contact {
+        const Collider* a;
+        const Collider* b;
+        friend bool operator==(const Contact&, const Contact&) = default;
+    };
+    std::vector<Collider*> activeColliders() const;
+
+    Engine& engine_;
+    std::vector<Contact> contacts_;
+};
+
+// Where a ray meets a collider, as a distance along the ray; nullopt when it misses.
+std::optional<float> intersect(const Ray& ray, const Collider& collider);
+bool overlaps(const Collider& a, const Collider& b);
+
+}  // namespace raft::engine

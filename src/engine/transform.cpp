@@ -1,0 +1,100 @@
+#include "engine/transform.hpp"
+
+#include <glm/gtc/matrix_transform.hpp>
+#include <glm/gtx/quaternion.hpp>
+
+#include "engine/scene_object.hpp"
+
+namespace raft::engine {
+
+namespace {
+const Transform* parentTransform(const SceneObject& owner) {
+    const SceneObject* parent = owner.parent();
+    return parent == nullptr ? nullptr : &parent->transform();
+}
+}  // namespace
+
+void Transform::setLocalEulerAngles(const glm::vec3& degrees) {
+    setLocalRotation(glm::quat(glm::radians(degrees)));
+}
+
+glm::vec3 Transform::localEulerAngles() const { return glm::degrees(glm::eulerAngles(localRotation_)); }
+
+glm::vec3 Transform::position() const {
+    const Transform* parent = parentTransform(owner_);
+    return parent == nullptr ? localPosition_ : parent->transformPoint(localPosition_);
+}
+
+glm::quat Transform::rotation() const {
+    const Transform* parent = parentTransform(owner_);
+    return parent == nullptr ? localRotation_ : parent->rotation() * localRotation_;
+}
+
+void Transform::setPosition(const glm::vec3& world) {
+    const Transform* parent = parentTransform(owner_);
+    localPosition_ = parent == nullptr ? world : parent->inverseTransformPoint(world);
+}
+
+void Transform::setRotation(const glm::quat& world) {
+    const Transform* parent = parentTransform(owner_);
+    setLocalRotation(parent == nullptr ? world : glm::inverse(parent->rotation()) * world);
+}
+
+void Transform::setEulerAngles(const glm::vec3& degrees) {
+    setRotation(glm::quat(glm::radians(degrees)));
+}
+
+void Transform::rotate(const glm::vec3& localDegrees) {
+    setLocalRotation(localRotation_ * glm::quat(glm::radians(localDegrees)));
+}
+
+void Transform::lookAt(const glm::vec3& worldTarget, const glm::vec3& worldUp) {
+    const glm::vec3 direction = worldTarget - position();
+    if (glm::length(direction) > 0.0f) {
+        setRotation(lookRotation(direction, worldUp));
+    }
+}
+
+glm::mat4 Transform::localMatrix() const {
+    glm::mat4 m = glm::translate(glm::mat4(1.0f), localPosition_);
+    m *= glm::toMat4(localRotation_);
+    return glm::scale(m, localScale_);
+}
+
+glm::mat4 Transform::localToWorldMatrix() const {
+    const Transform* parent = parentTransform(owner_);
+    return parent == nullptr ? localMatrix() : parent->localToWorldMatrix() * localMatrix();
+}
+
+glm::vec3 Transform::transformPoint(const glm::vec3& local) const {
+    return glm::vec3(localToWorldMatrix() * glm::vec4(local, 1.0f));
+}
+
+glm::vec3 Transform::inverseTransformPoint(const glm::vec3& world) const {
+    return glm::vec3(worldToLocalMatrix() * glm::vec4(world, 1.0f));
+}
+
+glm::vec3 moveTowards(const glm::vec3& current, const glm::vec3& target, float maxDistance) {
+    const float distance = glm::distance(current, target);
+    if (distance <= maxDistance || distance == 0.0f) {
+        return target;
+    }
+    return glm::mix(current, target, maxDistance / distance);
+}
+
+glm::quat rotateTowards(const glm::quat& from, const glm::quat& to, float maxDegrees) {
+    // Angle between the two rotations, taking the short way round.
+    const float cosHalf = glm::min(glm::abs(glm::dot(from, to)), 1.0f);
+    const float angle = glm::degrees(2.0f * glm::acos(cosHalf));
+    if (angle <= maxDegrees || angle == 0.0f) {
+        return to;
+    }
+    return glm::slerp(from, to, maxDegrees / angle);
+}
+
+glm::quat lookRotation(const glm::vec3& forward, const glm::vec3& up) {
+    // glm's quatLookAtLH gives a rotation whose +z looks along `forward` in a left-handed world.
+    return glm::quatLookAtLH(glm::normalize(forward), up);
+}
+
+}  // namespace raft::engine

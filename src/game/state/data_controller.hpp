@@ -1,0 +1,95 @@
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "device/save_store.hpp"
+#include "game/state/cost.hpp"
+#include "game/state/stored_value.hpp"
+
+namespace raft::game {
+
+// A key of the save, for tools that go through every value (the QA script's dump and set).
+struct StoredKey {
+    std::string_view name;
+    device::ValueType type;
+    Store store;
+};
+
+// Everything the game keeps from one run to the next, and the economy formulas over it.
+// Class-level only: every property reads and writes the device store on each access.
+class DataController {
+public:
+    DataController() = delete;
+
+    static constexpr bool isDebugBuild = RAFT_DEVELOPMENT_BUILD != 0;
+    static constexpr float raftDamagePenaltyScale = 500.0f;
+    static constexpr float raftItemRepairScale = 1000.0f;
+    static constexpr std::int32_t baseWeaponDamage = 16;
+
+    // How many raft parts the health list holds after a new game.
+    static constexpr int raftItemCount = 20;
+
+    static inline const StoredValue<bool> hasSaveGame{"hasSaveGame"};
+    static inline const StoredValue<float> gameVersion{"gameVersion"};
+    static inline const StoredValue<double> wood{"wood"};
+    static inline const StoredValue<double> plastic{"plastic"};
+    static inline const StoredValue<double> metal{"metal"};
+    static inline const StoredValue<double> passiveIncomePerMin{"offlineEarningPerMin"};
+    static inline const StoredValue<std::int32_t> boatLevel{"boatLevel"};
+    static inline const StoredValue<std::int32_t> catchLevel{"catchLevel"};
+    static inline const StoredValue<std::int32_t> weaponLevel{"weaponLevel"};
+    static inline const StoredValue<std::string> raftItemsHealth{"raftItemsHealth"};
+    static inline const StoredValue<std::string> lastPlayedTimeStamp{"lastPlayedTimeStamp"};
+    static inline const StoredValue<float> attackSharkSpawnDT{"attackSharkSpawnDT"};
+    static inline const StoredValue<std::string> shop_2x_Income_RV_End_DateTime{
+        "shop_2x_Income_RV_End_DateTime"};
+    static inline const StoredValue<std::int32_t> sharkLevel{"sharkLevel"};
+    static inline const StoredValue<std::int32_t> sharkCurrentLife{"sharkCurrentLife"};
+    static inline const StoredValue<std::int32_t> sharkAttackCount{"sharkAttackCount"};
+    static inline const StoredValue<std::int32_t> islandArrivalCount{"islandArrivalCount"};
+    static inline const StoredValue<std::int32_t> islandLevel{"islandLevel"};
+    static inline const StoredValue<float> islandProgress{"islandProgress"};
+    static inline const StoredValue<float> raftSpeed{"raftSpeed"};
+    static inline const StoredValue<std::string> tutorialShown{"tutorialShown"};
+    static inline const StoredValue<std::int32_t> latestTutorialFinishedID{
+        "latestTutorialFinishedID"};
+    static inline const StoredValue<bool> soundOn{"soundOn"};
+    static inline const StoredValue<bool> vibrateOn{"vibrateOn"};
+    static inline const StoredValue<bool> isPlayingAd{"isPlayingAd"};
+    static inline const StoredValue<bool> isJustFinishedAd{"isJustFinishedAd"};
+    static inline const StoredValue<bool> hasRequestedReview{"hasRequestedReview"};
+    static inline const StoredValue<bool> reviewRequested{"reviewRequested"};
+    // The one value of the plain store, written by the loading scene.
+    static inline const StoredValue<std::string> loadingSceneName{"loadingSceneName",
+                                                                  Store::Plain};
+
+    // Every key above with its type and store, in the order of the table above.
+    static std::span<const StoredKey> allKeys();
+
+    // --- game state ---
+    static void setupNewGameVariables();
+    static void updateLastPlayedTimeStamp();
+    static int GetRaftItemHealth(int type);
+    static void SetRaftItemHealth(int type, int healthPercentage);
+    static bool getTutorialShown(int tutorialPanelIndex);
+    static void setTutorialShown(int tutorialPanelIndex);
+    static bool IsIncomeBonusActive();
+
+    // --- economy ---
+    static float GetResourceScaling();
+    static float GetBaseCatchBonus();
+    static float GetCatchBonus();
+    static float GetTotalCatchPenalty();
+    static float GetPartCatchPenalty(int type);
+    static Cost GetBoatUpgradeCost();
+    static Cost GetCatchUpgradeCost();
+    static Cost GetOnePrecentRepairCost();
+    static std::int32_t GetSharkMaxLife();
+    static bool playerHasEnoughResource(const Cost& cost);
+    static void DeductPlayerResource(const Cost& cost);
+};
+
+}  // namespace raft::game
