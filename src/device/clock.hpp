@@ -11,7 +11,7 @@ using DateTime = std::chrono::system_clock::time_point;
 // The device's wall clock. QA scripts move it forward to test time away, and tests can
 // pin it to a fixed moment.
 class Clock {
-public:
+  public:
     DateTime now() const;
 
     // Moves the clock forward (or back, for a negative span) from wherever it is.
@@ -20,7 +20,7 @@ public:
     void pin(DateTime moment);
     void unpin();
 
-private:
+  private:
     std::chrono::system_clock::duration offset_{};
     bool pinned_ = false;
     DateTime pinnedAt_{};

@@ -21,10 +21,16 @@ Device& Device::current() {
     return *currentDevice;
 }
 
-bool Device::hasCurrent() { return currentDevice != nullptr; }
+bool Device::hasCurrent() {
+    return currentDevice != nullptr;
+}
 
-CurrentDevice::CurrentDevice(Device& device) : previous_(currentDevice) { currentDevice = &device; }
+CurrentDevice::CurrentDevice(Device& device) : previous_(currentDevice) {
+    currentDevice = &device;
+}
 
-CurrentDevice::~CurrentDevice() { currentDevice = previous_; }
+CurrentDevice::~CurrentDevice() {
+    currentDevice = previous_;
+}
 
 }  // namespace raft::device

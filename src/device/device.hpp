@@ -11,7 +11,7 @@ namespace raft::device {
 // What the phone gives the game: its save, its wall clock and its culture. The app makes
 // one and makes it current for as long as the game runs; tests make their own.
 class Device {
-public:
+  public:
     Device(std::unique_ptr<SaveStore> store, Culture culture);
 
     SaveStore& store() { return *store_; }
@@ -23,7 +23,7 @@ public:
     static Device& current();
     static bool hasCurrent();
 
-private:
+  private:
     std::unique_ptr<SaveStore> store_;
     Clock clock_;
     Culture culture_;
@@ -31,13 +31,13 @@ private:
 
 // Makes a device current for the lifetime of this object and restores the previous one.
 class CurrentDevice {
-public:
+  public:
     explicit CurrentDevice(Device& device);
     ~CurrentDevice();
     CurrentDevice(const CurrentDevice&) = delete;
     CurrentDevice& operator=(const CurrentDevice&) = delete;
 
-private:
+  private:
     Device* previous_;
 };
 

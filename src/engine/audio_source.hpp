@@ -9,7 +9,7 @@ namespace raft::engine {
 // A sound on a scene object. It is heard while its object is active and it is playing;
 // the presentation layer does the playing.
 class AudioSource : public Behaviour {
-public:
+  public:
     std::string clip;
     bool loop = false;
     bool playOnAwake = false;
@@ -25,7 +25,7 @@ public:
         }
     }
 
-private:
+  private:
     bool playing_ = false;
 };
 

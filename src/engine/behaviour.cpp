@@ -10,9 +10,13 @@
 
 namespace raft::engine {
 
-Transform& Behaviour::transform() const { return object_->transform(); }
+Transform& Behaviour::transform() const {
+    return object_->transform();
+}
 
-Engine& Behaviour::engine() const { return object_->scene().engine(); }
+Engine& Behaviour::engine() const {
+    return object_->scene().engine();
+}
 
 bool Behaviour::isActiveAndEnabled() const {
     return enabled && object_ != nullptr && object_->activeInHierarchy();
@@ -48,7 +52,9 @@ void Behaviour::invoke(std::string_view name, float seconds) {
     engine().schedule(*this, name, seconds);
 }
 
-void Behaviour::cancelInvoke(std::string_view name) { engine().cancel(*this, name); }
+void Behaviour::cancelInvoke(std::string_view name) {
+    engine().cancel(*this, name);
+}
 
 bool Behaviour::isInvoking(std::string_view name) const {
     return engine().isScheduled(*this, name);

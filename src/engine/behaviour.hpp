@@ -18,7 +18,7 @@ class Transform;
 // its collider, onFocusChanged when the application gains or loses the front, and
 // onDestroyed when its object goes. An inactive object's behaviours get no calls.
 class Behaviour {
-public:
+  public:
     Behaviour() = default;
     virtual ~Behaviour() = default;
     Behaviour(const Behaviour&) = delete;
@@ -48,11 +48,11 @@ public:
     virtual void onFocusChanged(bool hasFocus) { (void)hasFocus; }
     virtual void onDestroyed() {}
 
-protected:
+  protected:
     // Makes a handler reachable by name for invoke() and callByName().
     void bindCall(std::string name, std::function<void()> handler);
 
-private:
+  private:
     friend class SceneObject;
     friend class Engine;
     struct NamedCall {

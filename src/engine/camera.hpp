@@ -11,7 +11,7 @@ namespace raft::engine {
 // orthographicSize is half the height of the view in world units, and the width follows
 // the screen's aspect.
 class Camera : public Behaviour {
-public:
+  public:
     float orthographicSize = 5.0f;
     float nearClip = 0.3f;
     float farClip = 1000.0f;

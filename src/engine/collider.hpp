@@ -9,7 +9,7 @@ namespace raft::engine {
 // A physics shape on a scene object: rays hit it, taps reach it, and a trigger tells
 // its object when other colliders overlap it. Sizes are in the object's local space.
 class Collider : public Behaviour {
-public:
+  public:
     enum class Shape { Box, Sphere };
 
     static Collider& box(SceneObject& object, const glm::vec3& size,

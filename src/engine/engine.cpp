@@ -25,7 +25,9 @@ void Engine::registerScene(std::string name, SceneBuilder builder) {
     builders_[std::move(name)] = std::move(builder);
 }
 
-bool Engine::hasScene(std::string_view name) const { return builders_.find(name) != builders_.end(); }
+bool Engine::hasScene(std::string_view name) const {
+    return builders_.find(name) != builders_.end();
+}
 
 std::unique_ptr<Scene> Engine::buildScene(std::string_view name) {
     auto it = builders_.find(name);
@@ -78,20 +80,24 @@ void Engine::switchScenes() {
 }
 
 void Engine::advanceLoads() {
+    const int loadFrames = std::max(sceneLoadFrames, 1);
     for (auto& load : loads_) {
         if (load->done_) {
             continue;
         }
-        if (load->stepsTaken_ < sceneLoadFrames) {
+        if (load->stepsTaken_ < loadFrames) {
             ++load->stepsTaken_;
-            if (load->stepsTaken_ == sceneLoadFrames) {
+            if (load->stepsTaken_ == loadFrames) {
                 // The scene is built asleep: nothing in it runs until it is activated.
                 load->staged_ = buildScene(load->sceneName_);
             }
-            load->progress_ = 0.9f * static_cast<float>(load->stepsTaken_) /
-                              static_cast<float>(std::max(sceneLoadFrames, 1));
+            // Exactly 0.9 once built: callers compare against it.
+            load->progress_ =
+                load->stepsTaken_ == loadFrames
+                    ? 0.9f
+                    : 0.9f * static_cast<float>(load->stepsTaken_) / static_cast<float>(loadFrames);
         }
-        if (load->stepsTaken_ >= sceneLoadFrames && load->allowSceneActivation) {
+        if (load->stepsTaken_ >= loadFrames && load->allowSceneActivation) {
             load->progress_ = 1.0f;
             load->done_ = true;
             pendingSceneName_.clear();
@@ -141,7 +147,8 @@ void Engine::tick(float unscaledDeltaTime) {
     // A behaviour may deactivate or destroy others during the frame, so each call checks
     // again that its target is still live.
     auto live = [](Behaviour* b) {
-        return b->enabled && !b->sceneObject().isDestroyed() && b->sceneObject().activeInHierarchy();
+        return b->enabled && !b->sceneObject().isDestroyed() &&
+               b->sceneObject().activeInHierarchy();
     };
     for (Behaviour* b : activeBehaviours()) {
         if (!b->started_ && live(b)) {
@@ -244,13 +251,13 @@ void Engine::schedule(Behaviour& target, std::string_view name, float seconds) {
 }
 
 void Engine::cancel(Behaviour& target, std::string_view name) {
-    std::erase_if(delayed_, [&](const DelayedCall& c) { return c.target == &target && c.name == name; });
+    std::erase_if(delayed_,
+                  [&](const DelayedCall& c) { return c.target == &target && c.name == name; });
 }
 
 bool Engine::isScheduled(const Behaviour& target, std::string_view name) const {
-    return std::any_of(delayed_.begin(), delayed_.end(), [&](const DelayedCall& c) {
-        return c.target == &target && c.name == name;
-    });
+    return std::any_of(delayed_.begin(), delayed_.end(),
+                       [&](const DelayedCall& c) { return c.target == &target && c.name == name; });
 }
 
 void Engine::forget(Behaviour& target) {

@@ -24,13 +24,14 @@ using SceneBuilder = std::function<void(Scene&)>;
 // Owns the loaded scenes and runs the frame: start, frame, physics, delayed calls, scene
 // loads, destruction and the frame-end listeners, in that order.
 class Engine {
-public:
+  public:
     explicit Engine(std::uint64_t seed = 0);
     ~Engine();
     Engine(const Engine&) = delete;
     Engine& operator=(const Engine&) = delete;
 
     Time& time() { return time_; }
+    const Time& time() const { return time_; }
     Random& random() { return random_; }
     Physics& physics() { return physics_; }
     Input& input() { return input_; }
@@ -83,7 +84,7 @@ public:
     bool isScheduled(const Behaviour& target, std::string_view name) const;
     void forget(Behaviour& target);
 
-private:
+  private:
     std::unique_ptr<Scene> buildScene(std::string_view name);
     void activate(std::unique_ptr<Scene> scene);
     void advanceLoads();

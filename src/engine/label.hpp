@@ -9,7 +9,7 @@ namespace raft::engine {
 
 // A UI text element. The presentation draws it; the game only sets its fields.
 class Label : public Behaviour {
-public:
+  public:
     std::string text;
     Colour colour = Colour::white();
     float scale = 1.0f;

@@ -71,7 +71,8 @@ bool overlaps(const Collider& a, const Collider& b) {
     }
     const auto ba = a.worldBounds();
     const auto bb = b.worldBounds();
-    return glm::all(glm::lessThanEqual(ba.min, bb.max)) && glm::all(glm::lessThanEqual(bb.min, ba.max));
+    return glm::all(glm::lessThanEqual(ba.min, bb.max)) &&
+           glm::all(glm::lessThanEqual(bb.min, ba.max));
 }
 
 std::vector<Collider*> Physics::activeColliders() const {
@@ -84,7 +85,8 @@ std::vector<Collider*> Physics::activeColliders() const {
     return colliders;
 }
 
-std::vector<RaycastHit> Physics::raycastAll(const Ray& ray, float maxDistance, int layerMask) const {
+std::vector<RaycastHit> Physics::raycastAll(const Ray& ray, float maxDistance,
+                                            int layerMask) const {
     std::vector<RaycastHit> hits;
     for (Collider* c : activeColliders()) {
         const int layer = c->sceneObject().layer();
@@ -95,8 +97,9 @@ std::vector<RaycastHit> Physics::raycastAll(const Ray& ray, float maxDistance, i
             hits.push_back({&c->sceneObject(), c, ray.origin + ray.direction * *t, *t, layer});
         }
     }
-    std::stable_sort(hits.begin(), hits.end(),
-                     [](const RaycastHit& x, const RaycastHit& y) { return x.distance < y.distance; });
+    std::stable_sort(hits.begin(), hits.end(), [](const RaycastHit& x, const RaycastHit& y) {
+        return x.distance < y.distance;
+    });
     return hits;
 }
 
@@ -142,7 +145,8 @@ void Physics::step() {
         }
     };
     for (const Contact& contact : now) {
-        const bool entering = std::find(contacts_.begin(), contacts_.end(), contact) == contacts_.end();
+        const bool entering =
+            std::find(contacts_.begin(), contacts_.end(), contact) == contacts_.end();
         auto* a = const_cast<Collider*>(contact.a);
         auto* b = const_cast<Collider*>(contact.b);
         if (a->sceneObject().isDestroyed() || b->sceneObject().isDestroyed()) {

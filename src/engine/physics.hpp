@@ -27,7 +27,7 @@ struct RaycastHit {
 
 // Ray queries and the trigger step over the active colliders of every loaded scene.
 class Physics {
-public:
+  public:
     static constexpr int allLayers = -1;
 
     explicit Physics(Engine& engine) : engine_(engine) {}
@@ -45,7 +45,7 @@ public:
     // Drops what the trigger step remembers of a collider that is going away.
     void forget(const Behaviour& collider);
 
-private:
+  private:
     struct Contact {
         const Collider* a;
         const Collider* b;

@@ -8,7 +8,7 @@ namespace raft::engine {
 // The game's one random source. Seeded once, so a headless run with the same seed and
 // the same script plays out the same way.
 class Random {
-public:
+  public:
     explicit Random(std::uint64_t seed = 0) : generator_(seed), seed_(seed) {}
 
     void reseed(std::uint64_t seed) {
@@ -24,7 +24,7 @@ public:
     // A float from 0 to 1, both ends included.
     float value();
 
-private:
+  private:
     std::mt19937_64 generator_;
     std::uint64_t seed_;
 };

@@ -9,7 +9,9 @@ namespace raft::engine {
 Scene::Scene(Engine& engine, std::string name)
     : engine_(&engine), name_(std::move(name)), root_(std::make_unique<SceneObject>(*this, "")) {}
 
-Scene::~Scene() { destroyAll(); }
+Scene::~Scene() {
+    destroyAll();
+}
 
 SceneObject& Scene::createObject(std::string name, SceneObject* parent) {
     return (parent == nullptr ? *root_ : *parent).createChild(std::move(name));

@@ -15,7 +15,7 @@ class Engine;
 
 // One loaded scene: a tree of scene objects under an invisible root.
 class Scene {
-public:
+  public:
     Scene(Engine& engine, std::string name);
     ~Scene();
     Scene(const Scene&) = delete;
@@ -47,7 +47,7 @@ public:
 
     bool isAwake() const { return awake_; }
 
-private:
+  private:
     friend class Engine;
     void wake();
     void destroyPending();

@@ -11,7 +11,7 @@ class Scene;
 // progress stops at 0.9; once allowed, the scene replaces the active one at the end of
 // that frame and isDone turns true.
 class SceneLoad {
-public:
+  public:
     explicit SceneLoad(std::string sceneName) : sceneName_(std::move(sceneName)) {}
 
     const std::string& sceneName() const { return sceneName_; }
@@ -19,7 +19,7 @@ public:
     bool isDone() const { return done_; }
     bool allowSceneActivation = true;
 
-private:
+  private:
     friend class Engine;
     std::string sceneName_;
     float progress_ = 0.0f;

@@ -17,7 +17,7 @@ class Scene;
 // A node of a scene: a name, a tag, an active flag, a transform, children and the
 // behaviours attached to it. Parents own their children; scenes own their top objects.
 class SceneObject {
-public:
+  public:
     SceneObject(Scene& scene, std::string name);
     ~SceneObject();
     SceneObject(const SceneObject&) = delete;
@@ -83,7 +83,7 @@ public:
     void destroy();
     bool isDestroyed() const { return destroyPending_; }
 
-private:
+  private:
     friend class Scene;
     friend class Engine;
     void attach(std::unique_ptr<Behaviour> behaviour);

@@ -13,10 +13,10 @@ namespace raft::engine {
 // through T::instance() without wiring, and nothing of it outlives its scene.
 template <class T>
 class SingleInstance : public Behaviour {
-public:
+  public:
     static T* instance() { return instance_; }
 
-protected:
+  protected:
     SingleInstance() {
         if (instance_ != nullptr) {
             spdlog::warn("a second {} was created; it replaces the first", typeid(T).name());
@@ -29,7 +29,7 @@ protected:
         }
     }
 
-private:
+  private:
     static inline T* instance_ = nullptr;
 };
 

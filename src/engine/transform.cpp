@@ -18,7 +18,9 @@ void Transform::setLocalEulerAngles(const glm::vec3& degrees) {
     setLocalRotation(glm::quat(glm::radians(degrees)));
 }
 
-glm::vec3 Transform::localEulerAngles() const { return glm::degrees(glm::eulerAngles(localRotation_)); }
+glm::vec3 Transform::localEulerAngles() const {
+    return glm::degrees(glm::eulerAngles(localRotation_));
+}
 
 glm::vec3 Transform::position() const {
     const Transform* parent = parentTransform(owner_);

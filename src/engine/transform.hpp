@@ -10,7 +10,7 @@ class SceneObject;
 // Position, rotation and scale of a scene object relative to its parent, with the world
 // pose derived through the parents. The world is left-handed: x right, y up, z forward.
 class Transform {
-public:
+  public:
     explicit Transform(SceneObject& owner) : owner_(owner) {}
 
     const glm::vec3& localPosition() const { return localPosition_; }
@@ -43,7 +43,7 @@ public:
     glm::vec3 transformPoint(const glm::vec3& local) const;
     glm::vec3 inverseTransformPoint(const glm::vec3& world) const;
 
-private:
+  private:
     SceneObject& owner_;
     glm::vec3 localPosition_{0.0f};
     glm::quat localRotation_{1.0f, 0.0f, 0.0f, 0.0f};

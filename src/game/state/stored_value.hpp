@@ -25,7 +25,7 @@ class StoredValue {
                       std::is_same_v<T, std::string>,
                   "the store holds bool, int32, float, double and text");
 
-public:
+  public:
     constexpr StoredValue(const char* key, Store store = Store::Protected)
         : key_(key), store_(store) {}
     StoredValue(const StoredValue&) = delete;
@@ -66,12 +66,14 @@ public:
         set(value);
         return *this;
     }
-    template <class U = T, class = std::enable_if_t<std::is_arithmetic_v<U> && !std::is_same_v<U, bool>>>
+    template <class U = T,
+              class = std::enable_if_t<std::is_arithmetic_v<U> && !std::is_same_v<U, bool>>>
     const StoredValue& operator+=(U delta) const {
         set(static_cast<T>(get() + delta));
         return *this;
     }
-    template <class U = T, class = std::enable_if_t<std::is_arithmetic_v<U> && !std::is_same_v<U, bool>>>
+    template <class U = T,
+              class = std::enable_if_t<std::is_arithmetic_v<U> && !std::is_same_v<U, bool>>>
     const StoredValue& operator-=(U delta) const {
         set(static_cast<T>(get() - delta));
         return *this;
@@ -80,7 +82,7 @@ public:
     std::string_view key() const { return key_; }
     Store store() const { return store_; }
 
-private:
+  private:
     device::StoreView& view() const {
         auto& save = device::Device::current().store();
         return store_ == Store::Plain ? save.plain() : save.protectedValues();

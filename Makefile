@@ -1,0 +1,49 @@
+# The two commands of the README, and the rest of the daily work.
+#   make play   installs what is needed, builds and starts the game
+#   make test   installs what is needed, builds and runs every test
+JOBS ?= $(shell nproc)
+CMAKE_FLAGS ?=
+
+.PHONY: all deps build play test sanitize bench dev format format-check clean
+
+all: build
+
+deps:
+	@bash scripts/install-deps.sh
+
+build: deps
+	@cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_FLAGS) >/dev/null
+	@cmake --build build -j $(JOBS)
+
+play: build
+	./build/src/raft --headless --seconds 5
+
+test: build
+	ctest --test-dir build --output-on-failure -j $(JOBS)
+
+# The tests once more in a development build under AddressSanitizer and
+# UndefinedBehaviorSanitizer.
+sanitize: deps
+	@cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DRAFT_SANITIZE=ON -DRAFT_DEVELOPMENT=ON >/dev/null
+	@cmake --build build-asan -j $(JOBS)
+	ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+	  ctest --test-dir build-asan --output-on-failure -j $(JOBS)
+
+bench: deps
+	@cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DRAFT_BUILD_BENCH=ON -DRAFT_BUILD_TESTS=OFF >/dev/null
+	@cmake --build build-bench -j $(JOBS)
+	taskset -c 0 ./build-bench/bench/raft_bench
+
+# A development build: the debug panel's switches and the script command `set`.
+dev: deps
+	@cmake -S . -B build-dev -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DRAFT_DEVELOPMENT=ON >/dev/null
+	@cmake --build build-dev -j $(JOBS)
+
+format:
+	@git ls-files '*.cpp' '*.hpp' | xargs clang-format -i
+
+format-check:
+	@git ls-files '*.cpp' '*.hpp' | xargs clang-format --dry-run --Werror
+
+clean:
+	rm -rf build build-asan build-bench build-dev

@@ -1,0 +1,32 @@
+#include "app/game_app.hpp"
+
+#include <spdlog/spdlog.h>
+
+#include "scenes/scenes.hpp"
+
+namespace raft::app {
+
+GameApp::GameApp(std::unique_ptr<device::SaveStore> store, device::Culture culture,
+                 std::uint64_t seed)
+    : device_(std::move(store), std::move(culture)), currentDevice_(device_), engine_(seed) {
+    engine_.addFrameEndListener([this] { device_.store().commit(); });
+    scenes::registerAll(engine_);
+    engine_.loadScene(scenes::loadingSceneName);
+}
+
+GameApp::~GameApp() {
+    // Whatever the last frame wrote reaches the disk before the scenes go.
+    device_.store().commit();
+}
+
+void GameApp::frame() {
+    engine_.tick(fixedFrameTime);
+}
+
+void GameApp::frames(std::uint64_t count) {
+    for (std::uint64_t i = 0; i < count; ++i) {
+        frame();
+    }
+}
+
+}  // namespace raft::app

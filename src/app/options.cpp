@@ -1,0 +1,88 @@
+#include "app/options.hpp"
+
+#include <cmath>
+#include <cstdlib>
+#include <iostream>
+
+#include <CLI/CLI.hpp>
+
+#include "device/culture.hpp"
+
+namespace raft::app {
+
+ParsedOptions parseOptions(int argc, const char* const* argv) {
+    CLI::App cli{"A crew on a raft, drifting across the sea.", "raft"};
+    Options options;
+    double seconds = 0.0;
+    std::string culture;
+    std::uint64_t seed = 0;
+    std::string dataDir;
+    std::string script;
+
+    cli.add_flag("--headless", options.headless,
+                 "Run without a window at a fixed 1/60 s frame, as fast as the machine allows");
+    auto* secondsOption =
+        cli.add_option("--seconds", seconds, "Stop after this many seconds of game time")
+            ->check(CLI::NonNegativeNumber);
+    auto* dataDirOption = cli.add_option("--data-dir", dataDir, "Keep the save in this directory");
+    auto* cultureOption =
+        cli.add_option("--culture", culture, "Number and date culture, for example de-DE");
+    auto* seedOption = cli.add_option("--seed", seed, "Seed of the random source, for replays");
+    auto* scriptOption =
+        cli.add_option("--script", script, "Run a QA script")->check(CLI::ExistingFile);
+
+    try {
+        cli.parse(argc, argv);
+    } catch (const CLI::CallForHelp&) {
+        std::cout << cli.help();
+        return 0;
+    } catch (const CLI::ParseError& error) {
+        std::cerr << "raft: " << error.what() << " (see --help)\n";
+        return 2;
+    }
+
+    if (*secondsOption) {
+        if (!std::isfinite(seconds)) {
+            std::cerr << "raft: --seconds: not a finite number of seconds\n";
+            return 2;
+        }
+        options.seconds = seconds;
+    }
+    if (*dataDirOption) {
+        if (dataDir.empty()) {
+            std::cerr << "raft: --data-dir: the directory name is empty\n";
+            return 2;
+        }
+        options.dataDir = dataDir;
+    }
+    if (*cultureOption) {
+        if (!device::Culture::named(culture)) {
+            std::cerr << "raft: --culture: unknown culture '" << culture
+                      << "' (try en-US or de-DE)\n";
+            return 2;
+        }
+        options.culture = culture;
+    }
+    if (*seedOption) {
+        options.seed = seed;
+    }
+    if (*scriptOption) {
+        options.script = script;
+    }
+    return options;
+}
+
+std::filesystem::path defaultDataDirectory() {
+    const char* xdg = std::getenv("XDG_DATA_HOME");
+    if (xdg != nullptr && *xdg == '/') {
+        return std::filesystem::path(xdg) / "raft";
+    }
+    const char* home = std::getenv("HOME");
+    if (home != nullptr && *home != '\0') {
+        return std::filesystem::path(home) / ".local" / "share" / "raft";
+    }
+    // No home at all (a bare service account): keep the save beside where we run.
+    return std::filesystem::current_path() / ".raft";
+}
+
+}  // namespace raft::app

@@ -1,0 +1,15 @@
+#include "game/state/game_controller.hpp"
+
+#include <spdlog/spdlog.h>
+
+namespace raft::game {
+
+void GameController::onStart() {
+    // The order matters: the upgrade panel and the raft are set up before the in-game
+    // screen shows them, and the offline earnings come last because their panel may
+    // replace that screen at once. Each controller's call joins here as it arrives:
+    //   upgrade panel, raft presentation, in-game screen, sharks, offline earnings.
+    spdlog::info("main scene started");
+}
+
+}  // namespace raft::game

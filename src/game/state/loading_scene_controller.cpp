@@ -1,0 +1,70 @@
+#include "game/state/loading_scene_controller.hpp"
+
+#include <cmath>
+
+#include <fmt/format.h>
+#include <spdlog/spdlog.h>
+
+#include "engine/engine.hpp"
+#include "game/state/data_controller.hpp"
+#include "game/state/sound_controller.hpp"
+
+namespace raft::game {
+
+std::string LoadingSceneController::percentageText(float progress) {
+    return fmt::format("{}%", std::lround(progress * 100.0f));
+}
+
+void LoadingSceneController::onStart() {
+    engine().time().targetFrameRate = 60;
+    if (loadingScreen != nullptr) {
+        loadingScreen->setActive(true);
+    }
+    if (!DataController::hasSaveGame) {
+        DataController::soundOn = true;
+        DataController::vibrateOn = true;
+        if (SoundController* sound = SoundController::instance()) {
+            sound->toggleSound(DataController::soundOn);
+        }
+        DataController::setupNewGameVariables();
+        spdlog::info("no save found: a new game was written");
+    }
+    step_ = Step::WaitOneFrame;
+}
+
+void LoadingSceneController::onFrame(float /*deltaTime*/) {
+    switch (step_) {
+        case Step::WaitOneFrame:
+            // The frame that started the scene shows the screen as it is.
+            step_ = Step::StartLoad;
+            return;
+        case Step::StartLoad:
+            load_ = engine().loadSceneAsync(sceneName);
+            load_->allowSceneActivation = false;
+            step_ = Step::Loading;
+            showProgress();
+            return;
+        case Step::Loading:
+            showProgress();
+            return;
+        case Step::Done:
+            return;
+    }
+}
+
+void LoadingSceneController::showProgress() {
+    if (load_->isDone()) {
+        step_ = Step::Done;
+        return;
+    }
+    if (loadingPercentageLabel != nullptr) {
+        loadingPercentageLabel->text = percentageText(load_->progress());
+    }
+    // The engine holds a background load at 0.9 until activation is allowed.
+    if (load_->progress() >= 0.9f && !load_->allowSceneActivation) {
+        DataController::loadingSceneName = std::string();
+        load_->allowSceneActivation = true;
+    }
+}
+
+}  // namespace raft::game

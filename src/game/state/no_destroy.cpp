@@ -1,0 +1,11 @@
+#include "game/state/no_destroy.hpp"
+
+#include "engine/engine.hpp"
+
+namespace raft::game {
+
+void NoDestroy::onStart() {
+    engine().keepAcrossScenes(sceneObject());
+}
+
+}  // namespace raft::game

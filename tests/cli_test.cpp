@@ -1,0 +1,107 @@
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include <sys/wait.h>
+#include <nlohmann/json.hpp>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct ProcessResult {
+    int exitCode = -1;
+    std::string output;  // stdout and stderr together
+};
+
+ProcessResult raft(const std::string& args, const std::string& env = "") {
+    const std::string command = env + " " RAFT_EXECUTABLE " " + args + " 2>&1";
+    ProcessResult run;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (pipe == nullptr) {
+        return run;
+    }
+    std::array<char, 4096> buffer{};
+    while (std::fgets(buffer.data(), buffer.size(), pipe) != nullptr) {
+        run.output += buffer.data();
+    }
+    const int status = pclose(pipe);
+    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return run;
+}
+
+struct CommandLine : ::testing::Test {
+    fs::path dir;
+    void SetUp() override {
+        dir = fs::temp_directory_path() /
+              ("raft-cli-" + std::to_string(::getpid()) + "-" +
+               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+    }
+    void TearDown() override { fs::remove_all(dir); }
+
+    fs::path write(const std::string& name, const std::string& text) {
+        std::ofstream(dir / name) << text;
+        return dir / name;
+    }
+};
+
+}  // namespace
+
+TEST_F(CommandLine, BadFlagsAndValuesNameThemselvesAndExitWithTwo) {
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"--bogus", "--bogus"},           {"--seconds soon", "--seconds"},
+        {"--seconds -3", "--seconds"},    {"--seed many", "--seed"},
+        {"--culture xx-QQ", "--culture"}, {"--script /nonexistent/file.txt", "--script"},
+        {"--data-dir", "--data-dir"},
+    };
+    for (const auto& [args, named] : cases) {
+        const ProcessResult run = raft("--headless " + args);
+        EXPECT_EQ(run.exitCode, 2) << args << ": " << run.output;
+        EXPECT_NE(run.output.find(named), std::string::npos) << args << ": " << run.output;
+        EXPECT_EQ(std::count(run.output.begin(), run.output.end(), '\n'), 1) << run.output;
+    }
+    EXPECT_EQ(raft("--help").exitCode, 0);
+}
+
+TEST_F(CommandLine, HeadlessRunCommitsTheSaveInTheDataDirectory) {
+    const ProcessResult run = raft("--headless --seconds 1 --data-dir " + (dir / "save").string());
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_TRUE(fs::exists(dir / "save" / "save.db"));
+    EXPECT_NE(run.output.find("ran 60 frames"), std::string::npos) << run.output;
+
+    // Without --data-dir the save goes to $XDG_DATA_HOME/raft.
+    const ProcessResult xdg =
+        raft("--headless --seconds 0.1", "XDG_DATA_HOME=" + (dir / "xdg").string());
+    EXPECT_EQ(xdg.exitCode, 0) << xdg.output;
+    EXPECT_TRUE(fs::exists(dir / "xdg" / "raft" / "save.db"));
+}
+
+TEST_F(CommandLine, ScriptErrorsGiveTheFileAndLine) {
+    const fs::path script = write("bad.txt", "wait 1\n# fine\nfly away\n");
+    const ProcessResult run =
+        raft("--headless --data-dir " + dir.string() + " --script " + script.string());
+    EXPECT_EQ(run.exitCode, 2);
+    EXPECT_NE(run.output.find("bad.txt:3: unknown command 'fly'"), std::string::npos) << run.output;
+    EXPECT_FALSE(fs::exists(dir / "save.db")) << "a bad script must stop before the game runs";
+}
+
+TEST_F(CommandLine, ScriptDumpsTheSaveAndCultureShapesTheDates) {
+    const fs::path script = write(
+        "s.txt", "wait 1\nfocus lost\nfocus gained\ndump " + (dir / "d.json").string() + "\n");
+    const ProcessResult run = raft("--headless --culture de-DE --seed 5 --data-dir " +
+                                   dir.string() + " --script " + script.string());
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    std::ifstream file(dir / "d.json");
+    const auto dump = nlohmann::json::parse(file);
+    EXPECT_EQ(dump["activeScene"], "Main");
+    EXPECT_EQ(dump["hasSaveGame"], true);
+    // German dates put the day first with dots: 22.12.2026 21:07:52.
+    const std::string stamp = dump["lastPlayedTimeStamp"];
+    EXPECT_EQ(stamp.find('.'), 2u) << stamp;
+}

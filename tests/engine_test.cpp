@@ -1,0 +1,345 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include <glm/gtc/epsilon.hpp>
+
+#include "engine/camera.hpp"
+#include "engine/collider.hpp"
+#include "engine/engine.hpp"
+#include "engine/single_instance.hpp"
+
+using namespace raft::engine;
+
+namespace {
+
+constexpr float dt = 1.0f / 60.0f;
+
+void expectNear(const glm::vec3& actual, const glm::vec3& expected) {
+    EXPECT_TRUE(glm::all(glm::epsilonEqual(actual, expected, 1e-4f)))
+        << "(" << actual.x << ", " << actual.y << ", " << actual.z << ") vs (" << expected.x << ", "
+        << expected.y << ", " << expected.z << ")";
+}
+
+// Writes every hook it gets into a shared journal.
+class Recorder : public Behaviour {
+  public:
+    explicit Recorder(std::vector<std::string>& journal) : journal_(journal) {}
+    void onCreated() override { note("created"); }
+    void onStart() override { note("start"); }
+    void onFrame(float) override { note("frame"); }
+    void onFocusChanged(bool hasFocus) override { note(hasFocus ? "focus" : "blur"); }
+    void onTriggerEnter(Collider&) override { note("enter"); }
+    void onTriggerStay(Collider&) override { note("stay"); }
+    void onTap() override { note("tap"); }
+    void onDestroyed() override { note("destroyed"); }
+
+  private:
+    void note(const char* what) { journal_.push_back(sceneObject().name() + ":" + what); }
+    std::vector<std::string>& journal_;
+};
+
+class Ping : public Behaviour {
+  public:
+    int pings = 0;
+    void onCreated() override {
+        bindCall("ping", [this] { ++pings; });
+    }
+};
+
+class Boss : public SingleInstance<Boss> {};
+
+struct EngineTest : ::testing::Test {
+    Engine engine{42};
+    std::vector<std::string> journal;
+
+    // A scene named "Test" whose content the test sets up before loading it.
+    void load(std::function<void(Scene&)> build) {
+        engine.registerScene("Test", std::move(build));
+        engine.loadScene("Test");
+    }
+};
+
+}  // namespace
+
+TEST(Transform, ChildPoseFollowsParentRotationAndScale) {
+    Engine engine;
+    Scene scene(engine, "s");
+    auto& parent = scene.createObject("parent");
+    parent.transform().setLocalPosition({10, 0, 0});
+    parent.transform().setLocalEulerAngles({0, 90, 0});
+    parent.transform().setLocalScale({2, 2, 2});
+    auto& child = parent.createChild("child");
+    child.transform().setLocalPosition({0, 0, 1});
+
+    // Turning +90 about y takes local +z to world +x; scale 2 doubles the offset.
+    expectNear(child.transform().position(), {12, 0, 0});
+    expectNear(child.transform().forward(), {1, 0, 0});
+
+    child.transform().setPosition({10, 4, 0});
+    expectNear(child.transform().localPosition(), {0, 2, 0});
+    expectNear(child.transform().position(), {10, 4, 0});
+
+    // Re-parenting to the top keeps the world pose.
+    child.setParent(nullptr);
+    EXPECT_EQ(child.parent(), nullptr);
+    expectNear(child.transform().position(), {10, 4, 0});
+}
+
+TEST(Transform, StepAndTurnTowardNeverOvershoot) {
+    expectNear(moveTowards({0, 0, 0}, {10, 0, 0}, 3), {3, 0, 0});
+    expectNear(moveTowards({0, 0, 0}, {10, 0, 0}, 30), {10, 0, 0});
+    const glm::quat from(1, 0, 0, 0);
+    const glm::quat to = glm::quat(glm::radians(glm::vec3(0, 90, 0)));
+    const glm::quat step = rotateTowards(from, to, 30);
+    EXPECT_NEAR(glm::degrees(glm::angle(step)), 30.0f, 1e-3f);
+    const glm::quat done = rotateTowards(from, to, 120);
+    EXPECT_NEAR(glm::abs(glm::dot(done, to)), 1.0f, 1e-6f);
+}
+
+TEST_F(EngineTest, HooksRunInOrderAndInactiveObjectsGetNone) {
+    load([&](Scene& s) {
+        s.createObject("a").addBehaviour<Recorder>(journal);
+        auto& hidden = s.createObject("hidden");
+        hidden.addBehaviour<Recorder>(journal);
+        hidden.setActive(false);
+    });
+    engine.tick(dt);
+    engine.tick(dt);
+    EXPECT_EQ(journal, (std::vector<std::string>{"a:created", "a:start", "a:frame", "a:frame"}));
+
+    journal.clear();
+    engine.findByName("a")->setActive(false);
+    engine.activeScene()->root().children()[1]->setActive(true);  // "hidden"
+    engine.tick(dt);
+    EXPECT_EQ(journal,
+              (std::vector<std::string>{"hidden:created", "hidden:start", "hidden:frame"}));
+
+    journal.clear();
+    engine.setFocus(false);
+    engine.setFocus(false);  // no change, no call
+    EXPECT_EQ(journal, (std::vector<std::string>{"hidden:blur"}));
+}
+
+TEST_F(EngineTest, DestructionWaitsForTheEndOfTheFrame) {
+    class Destroyer : public Behaviour {
+      public:
+        SceneObject* victim = nullptr;
+        bool victimSeenThisFrame = false;
+        void onFrame(float) override {
+            if (victim != nullptr) {
+                victim->destroy();
+                victimSeenThisFrame = sceneObject().scene().findByName("victim") == nullptr;
+                victim = nullptr;
+            }
+        }
+    };
+    Destroyer* destroyer = nullptr;
+    load([&](Scene& s) {
+        auto& victim = s.createObject("victim");
+        victim.addBehaviour<Recorder>(journal);
+        victim.createChild("child").addBehaviour<Recorder>(journal);
+        destroyer = &s.createObject("destroyer").addBehaviour<Destroyer>();
+        destroyer->victim = &victim;
+    });
+    engine.tick(dt);
+    EXPECT_TRUE(destroyer->victimSeenThisFrame);  // tag/name lookups skip it at once
+    EXPECT_EQ(engine.findByName("victim"), nullptr);
+    EXPECT_EQ(journal.back(), "victim:destroyed");
+    EXPECT_NE(std::find(journal.begin(), journal.end(), "child:destroyed"), journal.end());
+    // Its frame hook still ran in the frame it was destroyed in.
+    EXPECT_NE(std::find(journal.begin(), journal.end(), "victim:frame"), journal.end());
+}
+
+TEST_F(EngineTest, TemplatesKeepTheirLocalPoseUnderTheParent) {
+    const SceneTemplate crate{"Crate", [](SceneObject& o) {
+                                  o.setTag("FloatObject");
+                                  o.transform().setLocalPosition({1, 2, 3});
+                                  o.createChild("Lid");
+                              }};
+    load([](Scene& s) { s.createObject("holder").transform().setLocalPosition({10, 0, 0}); });
+    auto& crate1 = engine.activeScene()->instantiate(crate, engine.findByName("holder"));
+    EXPECT_EQ(crate1.name(), "Crate");
+    expectNear(crate1.transform().localPosition(), {1, 2, 3});
+    expectNear(crate1.transform().position(), {11, 2, 3});
+    ASSERT_NE(crate1.findChild("Lid"), nullptr);
+
+    auto& crate2 =
+        engine.activeScene()->instantiate(crate, nullptr, {5, 5, 5}, glm::quat(1, 0, 0, 0));
+    expectNear(crate2.transform().position(), {5, 5, 5});
+    EXPECT_EQ(engine.findAllWithTag("FloatObject").size(), 2u);
+    crate2.setActive(false);
+    EXPECT_EQ(engine.findAllWithTag("FloatObject").size(), 1u);
+}
+
+TEST_F(EngineTest, SingleInstanceLivesAndDiesWithItsScene) {
+    engine.registerScene("Other", [](Scene&) {});
+    load([](Scene& s) { s.createObject("boss").addBehaviour<Boss>(); });
+    ASSERT_NE(Boss::instance(), nullptr);
+    EXPECT_EQ(Boss::instance()->sceneObject().name(), "boss");
+    engine.loadScene("Other");
+    EXPECT_EQ(Boss::instance(), nullptr);
+}
+
+TEST_F(EngineTest, BackgroundLoadHoldsAtNinetyPercentUntilAllowed) {
+    engine.registerScene("Next",
+                         [&](Scene& s) { s.createObject("next").addBehaviour<Recorder>(journal); });
+    load([&](Scene& s) {
+        auto& keeper = s.createObject("keeper");
+        keeper.addBehaviour<Recorder>(journal);
+    });
+    engine.keepAcrossScenes(*engine.findByName("keeper"));
+    auto loadOp = engine.loadSceneAsync("Next");
+    loadOp->allowSceneActivation = false;
+    std::vector<float> seen;
+    for (int i = 0; i < 10; ++i) {
+        engine.tick(dt);
+        seen.push_back(loadOp->progress());
+    }
+    EXPECT_FLOAT_EQ(seen.back(), 0.9f);
+    EXPECT_FALSE(loadOp->isDone());
+    EXPECT_TRUE(std::is_sorted(seen.begin(), seen.end()));
+    // Built but asleep: nothing of the next scene has run.
+    EXPECT_EQ(std::count(journal.begin(), journal.end(), "next:created"), 0);
+    EXPECT_EQ(engine.activeScene()->name(), "Test");
+
+    loadOp->allowSceneActivation = true;
+    engine.tick(dt);
+    EXPECT_TRUE(loadOp->isDone());
+    EXPECT_EQ(engine.activeScene()->name(), "Next");
+    EXPECT_EQ(std::count(journal.begin(), journal.end(), "next:created"), 1);
+    EXPECT_NE(engine.findByName("keeper"), nullptr);
+    EXPECT_EQ(std::count(journal.begin(), journal.end(), "keeper:destroyed"), 0);
+}
+
+TEST(Random, SeededRangesKeepTheirEnds) {
+    Random a(7);
+    Random b(7);
+    bool sawUpperFloat = false;
+    for (int i = 0; i < 200000; ++i) {
+        const int n = a.range(0, 3);
+        ASSERT_EQ(n, b.range(0, 3));
+        ASSERT_GE(n, 0);
+        ASSERT_LT(n, 3);
+        const float f = a.range(0.0f, 1.0f);
+        ASSERT_EQ(f, b.range(0.0f, 1.0f));
+        ASSERT_GE(f, 0.0f);
+        ASSERT_LE(f, 1.0f);
+        sawUpperFloat = sawUpperFloat || f == 1.0f;
+    }
+    EXPECT_TRUE(sawUpperFloat) << "the upper end of a float range must be reachable";
+    EXPECT_EQ(a.range(5, 5), 5);
+    EXPECT_EQ(a.range(2.5f, 2.5f), 2.5f);
+}
+
+TEST_F(EngineTest, DelayedCallsFollowGameTime) {
+    Ping* ping = nullptr;
+    load([&](Scene& s) { ping = &s.createObject("p").addBehaviour<Ping>(); });
+    ping->invoke("ping", 1.0f);
+    engine.time().timeScale = 0.5f;
+    for (int i = 0; i < 100; ++i) {
+        engine.tick(dt);  // 100 frames at half speed: 0.83 s of game time
+    }
+    EXPECT_EQ(ping->pings, 0);
+    EXPECT_TRUE(ping->isInvoking("ping"));
+    for (int i = 0; i < 25; ++i) {
+        engine.tick(dt);
+    }
+    EXPECT_EQ(ping->pings, 1);
+    EXPECT_FALSE(ping->isInvoking("ping"));
+
+    ping->invoke("ping", 0.1f);
+    ping->cancelInvoke("ping");
+    ping->invoke("nothing-bound", 0.1f);  // logged and ignored
+    for (int i = 0; i < 60; ++i) {
+        engine.tick(dt);
+    }
+    EXPECT_EQ(ping->pings, 1);
+}
+
+TEST_F(EngineTest, OrthographicCameraMapsWorldToViewportAndBack) {
+    engine.setScreenSize({540, 960});
+    load([](Scene& s) {
+        auto& cam = s.createObject("cam");
+        cam.setTag("MainCamera");
+        cam.transform().setLocalPosition({0, 10, 0});
+        cam.transform().setLocalEulerAngles({90, 0, 0});  // looking straight down
+        cam.addBehaviour<Camera>().orthographicSize = 8.0f;
+        auto& floor = s.createObject("floor");
+        floor.setLayer(14);
+        Collider::box(floor, {100, 0.1f, 100});
+    });
+    Camera* cam = engine.mainCamera();
+    ASSERT_NE(cam, nullptr);
+    expectNear(cam->worldToViewportPoint({0, 0, 0}), {0.5f, 0.5f, 10.0f});
+    // Half height 8 and aspect 540/960 make the view 9 wide; looking down, up is +z.
+    const glm::vec3 corner = cam->worldToViewportPoint({-4.5f, 0, -8});
+    EXPECT_NEAR(corner.x, 0.0f, 1e-5f);
+    EXPECT_NEAR(corner.y, 0.0f, 1e-5f);
+    expectNear(cam->viewportToWorldPoint({0.25f, 0.75f, 10.0f}), {-2.25f, 0, 4});
+
+    auto hit = engine.physics().raycast(cam->screenPointToRay({135, 720}), 100.0f);
+    ASSERT_TRUE(hit);
+    EXPECT_EQ(hit->layer, 14);
+    EXPECT_NEAR(hit->point.x, -2.25f, 1e-3f);
+    EXPECT_NEAR(hit->point.z, 4.0f, 1e-3f);
+}
+
+TEST_F(EngineTest, RaysReturnEveryHitNearestFirstWithItsLayer) {
+    load([](Scene& s) {
+        auto make = [&](const char* name, float z, int layer, bool sphere) {
+            auto& o = s.createObject(name);
+            o.setLayer(layer);
+            o.transform().setLocalPosition({0, 0, z});
+            if (sphere) {
+                Collider::sphere(o, 0.5f);
+            } else {
+                Collider::box(o, {1, 1, 1});
+            }
+        };
+        make("far", 20, 11, false);
+        make("near", 5, 10, true);
+        make("mid", 10, 16, false);
+        make("beside", 0, 19, false);
+        s.findByName("beside")->transform().setLocalPosition({5, 0, 0});
+    });
+    const Ray ray{{0, 0, 0}, {0, 0, 1}};
+    auto hits = engine.physics().raycastAll(ray, 100.0f);
+    ASSERT_EQ(hits.size(), 3u);
+    EXPECT_EQ(hits[0].object->name(), "near");
+    EXPECT_EQ(hits[0].layer, 10);
+    EXPECT_NEAR(hits[0].distance, 4.5f, 1e-4f);
+    EXPECT_EQ(hits[1].object->name(), "mid");
+    EXPECT_EQ(hits[2].object->name(), "far");
+    EXPECT_EQ(engine.physics().raycastAll(ray, 12.0f).size(), 2u);
+    EXPECT_EQ(engine.physics().raycastAll(ray, 100.0f, 1 << 16).size(), 1u);
+}
+
+TEST_F(EngineTest, TriggersReportEnterThenStayAndTapsReachColliders) {
+    load([&](Scene& s) {
+        auto& cam = s.createObject("cam");
+        cam.setTag("MainCamera");
+        cam.transform().setLocalPosition({0, 0, -10});
+        cam.addBehaviour<Camera>();
+        auto& volume = s.createObject("volume");
+        volume.addBehaviour<Recorder>(journal);
+        Collider::sphere(volume, 1.0f, {}, true);
+        auto& thing = s.createObject("thing");
+        thing.transform().setLocalPosition({5, 0, 0});
+        Collider::box(thing, {1, 1, 1});
+    });
+    engine.tick(dt);
+    journal.clear();
+    engine.findByName("thing")->transform().setLocalPosition({1.2f, 0, 0});
+    engine.tick(dt);
+    engine.tick(dt);
+    std::erase_if(journal, [](const std::string& e) { return e.ends_with(":frame"); });
+    EXPECT_EQ(journal, (std::vector<std::string>{"volume:enter", "volume:stay"}));
+
+    journal.clear();
+    SceneObject* tapped = engine.tapAt({270, 480});  // the screen centre
+    ASSERT_NE(tapped, nullptr);
+    EXPECT_EQ(tapped->name(), "volume");
+    EXPECT_EQ(journal, (std::vector<std::string>{"volume:tap"}));
+}

@@ -1,0 +1,110 @@
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include "app/game_app.hpp"
+#include "app/script.hpp"
+#include "game/state/data_controller.hpp"
+
+using namespace raft::app;
+using raft::game::DataController;
+
+namespace {
+
+Script parseOk(std::string_view text, bool allowSet = true) {
+    auto parsed = parseScript(text, allowSet);
+    if (auto* error = std::get_if<ScriptError>(&parsed)) {
+        ADD_FAILURE() << "line " << error->line << ": " << error->message;
+        return {};
+    }
+    return std::get<Script>(parsed);
+}
+
+}  // namespace
+
+TEST(Script, ReadsCommandsCommentsAndBlankLines) {
+    const Script script = parseOk(
+        "# a comment\n"
+        "\n"
+        "wait 1.5   # trailing comment\n"
+        "frames 3\n"
+        "focus lost\n"
+        "focus gained\n"
+        "clock +3600\n"
+        "set wood 12.5\n"
+        "set tutorialShown 1,2\n"
+        "dump out/state.json\n"
+        "log hello   there\n");
+    ASSERT_EQ(script.commands.size(), 9u);
+    EXPECT_EQ(script.commands[0].kind, ScriptCommand::Kind::Wait);
+    EXPECT_EQ(script.commands[0].frames, 90u);
+    EXPECT_EQ(script.commands[0].line, 3);
+    EXPECT_EQ(script.commands[1].frames, 3u);
+    EXPECT_EQ(script.commands[4].seconds, 3600.0);
+    EXPECT_EQ(script.commands[5].value, raft::device::Value(12.5));
+    EXPECT_EQ(script.commands[6].value, raft::device::Value(std::string("1,2")));
+    EXPECT_EQ(script.commands[7].text, "out/state.json");
+    EXPECT_EQ(script.commands[8].text, "hello   there");
+}
+
+TEST(Script, BadLinesStopWithTheirLineNumber) {
+    struct Case {
+        const char* text;
+        int line;
+        const char* messagePart;
+    };
+    const std::vector<Case> cases = {
+        {"jump 3", 1, "unknown command 'jump'"},
+        {"wait\nwait soon", 1, "wait needs"},
+        {"wait 1\nwait -2", 2, "wait needs"},
+        {"frames 1.5", 1, "frames needs"},
+        {"frames", 1, "frames needs"},
+        {"focus sideways", 1, "focus needs"},
+        {"clock 60", 1, "clock needs +SECONDS"},
+        {"clock +abc", 1, "clock needs"},
+        {"set", 1, "no persistent key"},
+        {"set nothing 1", 1, "no persistent key named 'nothing'"},
+        {"set boatLevel two", 1, "a whole number"},
+        {"set boatLevel 99999999999", 1, "a whole number"},
+        {"set soundOn maybe", 1, "true or false"},
+        {"set wood", 1, "a number"},
+        {"\n\ndump", 3, "dump needs a file name"},
+    };
+    for (const auto& c : cases) {
+        auto parsed = parseScript(c.text, true);
+        ASSERT_TRUE(std::holds_alternative<ScriptError>(parsed)) << c.text;
+        const auto& error = std::get<ScriptError>(parsed);
+        EXPECT_EQ(error.line, c.line) << c.text;
+        EXPECT_NE(error.message.find(c.messagePart), std::string::npos)
+            << c.text << " -> " << error.message;
+    }
+}
+
+TEST(Script, SetIsRefusedOutsideDevelopmentBuilds) {
+    auto parsed = parseScript("log ok\nset wood 5\n", false);
+    ASSERT_TRUE(std::holds_alternative<ScriptError>(parsed));
+    EXPECT_EQ(std::get<ScriptError>(parsed).line, 2);
+    EXPECT_NE(std::get<ScriptError>(parsed).message.find("development builds"), std::string::npos);
+}
+
+TEST(Script, RunsOnTheGameAndDumpsWhatItReads) {
+    GameApp app(raft::device::SaveStore::openInMemory(), *raft::device::Culture::named("en-US"), 3);
+    const auto before = app.device().clock().now();
+    const Script script = parseOk("wait 0.5\nclock +7200\nset boatLevel 4\nframes 2\n");
+    ASSERT_FALSE(runScript(script, app));
+    EXPECT_EQ(app.frameCount(), 32u);
+    EXPECT_GE(app.device().clock().now() - before, std::chrono::hours(2));
+    EXPECT_EQ(DataController::boatLevel.get(), 4);
+
+    const auto dump = nlohmann::json::parse(dumpState(app));
+    EXPECT_EQ(dump["activeScene"], "Main");
+    EXPECT_TRUE(dump["activePanels"].is_array());
+    EXPECT_EQ(dump["boatLevel"], 4);
+    EXPECT_EQ(dump["gameVersion"], 1.27);  // the float as the game shows it
+    EXPECT_EQ(dump["offlineEarningPerMin"], 20.0);
+    EXPECT_EQ(dump["reviewRequested"], false);  // never written, read as the game reads it
+    EXPECT_EQ(dump["loadingSceneName"], "");
+    for (const auto& key : DataController::allKeys()) {
+        EXPECT_TRUE(dump.contains(std::string(key.name))) << key.name;
+    }
+}

@@ -1,0 +1,110 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/game_app.hpp"
+#include "engine/audio_source.hpp"
+#include "engine/label.hpp"
+#include "game/state/data_controller.hpp"
+#include "game/state/loading_scene_controller.hpp"
+#include "game/state/sound_controller.hpp"
+#include "scenes/scenes.hpp"
+
+using raft::app::GameApp;
+using raft::game::DataController;
+using raft::game::SoundController;
+
+namespace {
+
+// Records what the main scene finds in the save when it wakes up.
+class SaveProbe : public raft::engine::Behaviour {
+  public:
+    static inline bool sawSave = false;
+    static inline int wakeCount = 0;
+    void onCreated() override {
+        sawSave = DataController::hasSaveGame && DataController::GetRaftItemHealth(19) == 100;
+        ++wakeCount;
+    }
+};
+
+std::unique_ptr<GameApp> makeApp(std::unique_ptr<raft::device::SaveStore> store) {
+    auto app =
+        std::make_unique<GameApp>(std::move(store), *raft::device::Culture::named("en-US"), 1);
+    app->engine().registerScene(raft::scenes::mainSceneName, [](raft::engine::Scene& scene) {
+        raft::scenes::buildMainScene(scene);
+        scene.createObject("probe").addBehaviour<SaveProbe>();
+    });
+    return app;
+}
+
+// The percentage label's texts, one per frame, until the main scene takes over.
+std::vector<std::string> runLoading(GameApp& app) {
+    std::vector<std::string> texts;
+    for (int frame = 0; frame < 30 && app.engine().activeScene()->name() == "Loading"; ++frame) {
+        app.frame();
+        if (auto* label = app.engine().findByName("LoadingPercentage")) {
+            texts.push_back(label->getBehaviour<raft::engine::Label>()->text);
+        }
+    }
+    return texts;
+}
+
+}  // namespace
+
+TEST(Startup, FreshInstallWritesANewGameBeforeTheMainSceneStarts) {
+    SaveProbe::sawSave = false;
+    SaveProbe::wakeCount = 0;
+    auto app = makeApp(raft::device::SaveStore::openInMemory());
+    const auto labels = runLoading(*app);
+
+    EXPECT_EQ(app->engine().activeScene()->name(), "Main");
+    EXPECT_EQ(SaveProbe::wakeCount, 1);
+    EXPECT_TRUE(SaveProbe::sawSave);
+    EXPECT_EQ(app->engine().time().targetFrameRate, 60);
+    EXPECT_TRUE(DataController::soundOn);
+    EXPECT_TRUE(DataController::vibrateOn);
+    EXPECT_TRUE(app->device().store().plain().has("loadingSceneName"));
+    // The label counts up in whole percent and the main scene takes over at 90%.
+    ASSERT_FALSE(labels.empty());
+    EXPECT_EQ(labels.back(), "90%");
+    EXPECT_TRUE(std::is_sorted(
+        labels.begin(), labels.end(),
+        [](const std::string& a, const std::string& b) { return std::stoi(a) < std::stoi(b); }));
+
+    // The sound switch came along and still works.
+    SoundController* sound = SoundController::instance();
+    ASSERT_NE(sound, nullptr);
+    sound->toggleSound(false);
+    EXPECT_FALSE(sound->BGM->sceneObject().activeSelf());
+    EXPECT_FALSE(sound->SFX1->isPlaying());
+    sound->toggleSound(true);
+    EXPECT_TRUE(sound->BGM->isPlaying());
+}
+
+TEST(Startup, LaterStartWritesOnlyTheLoadingKeyAndLeavesSoundAlone) {
+    auto store = raft::device::SaveStore::openInMemory();
+    auto& saved = store->protectedValues();
+    saved.setBool("hasSaveGame", true);
+    saved.setBool("soundOn", false);  // the scene's audio objects must not follow it
+    saved.setDouble("wood", 12.5);
+    auto before = saved.values();
+
+    auto app = makeApp(std::move(store));
+    runLoading(*app);
+
+    EXPECT_EQ(app->engine().activeScene()->name(), "Main");
+    EXPECT_EQ(app->device().store().protectedValues().values(), before);
+    EXPECT_EQ(app->device().store().plain().getText("loadingSceneName"), "");
+    EXPECT_TRUE(app->device().store().plain().has("loadingSceneName"));
+    EXPECT_TRUE(SoundController::instance()->BGM->isPlaying());
+}
+
+TEST(Startup, PercentageHasNoDecimals) {
+    using raft::game::LoadingSceneController;
+    const std::vector<std::pair<float, std::string>> cases = {
+        {0.0f, "0%"}, {0.456f, "46%"}, {0.3f, "30%"}, {0.9f, "90%"}, {1.0f, "100%"}};
+    for (const auto& [progress, text] : cases) {
+        EXPECT_EQ(LoadingSceneController::percentageText(progress), text) << progress;
+    }
+}
