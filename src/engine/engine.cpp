@@ -12,6 +12,7 @@ namespace raft::engine {
 Engine::Engine(std::uint64_t seed)
     : random_(seed), physics_(*this), persistent_(std::make_unique<Scene>(*this, "Persistent")) {
     persistent_->wake();
+    previous_ = std::exchange(current_, this);
 }
 
 Engine::~Engine() {
@@ -19,6 +20,9 @@ Engine::~Engine() {
     active_.reset();
     loads_.clear();
     persistent_.reset();
+    if (current_ == this) {
+        current_ = previous_;
+    }
 }
 
 void Engine::registerScene(std::string name, SceneBuilder builder) {
@@ -143,6 +147,10 @@ std::vector<Behaviour*> Engine::activeBehaviours() const {
 void Engine::tick(float unscaledDeltaTime) {
     inFrame_ = true;
     time_.advance(unscaledDeltaTime);
+    // Background loads move between frames, so what a behaviour sets on a load (such as
+    // allowing activation) takes effect at the start of the next frame, after the frame
+    // that set it has been shown.
+    advanceLoads();
 
     // A behaviour may deactivate or destroy others during the frame, so each call checks
     // again that its target is still live.
@@ -163,7 +171,6 @@ void Engine::tick(float unscaledDeltaTime) {
     }
     physics_.step();
     runDelayedCalls();
-    advanceLoads();
 
     persistent_->destroyPending();
     if (active_) {

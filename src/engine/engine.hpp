@@ -21,14 +21,18 @@ class Camera;
 
 using SceneBuilder = std::function<void(Scene&)>;
 
-// Owns the loaded scenes and runs the frame: start, frame, physics, delayed calls, scene
-// loads, destruction and the frame-end listeners, in that order.
+// Owns the loaded scenes and runs the frame: background loads, start, frame, physics,
+// delayed calls, destruction, scene switches and the frame-end listeners, in that order.
 class Engine {
   public:
     explicit Engine(std::uint64_t seed = 0);
     ~Engine();
     Engine(const Engine&) = delete;
     Engine& operator=(const Engine&) = delete;
+
+    // The engine the game runs on, for class-level helpers that have no object at hand
+    // (the newest engine alive; tests make their own).
+    static Engine* current() { return current_; }
 
     Time& time() { return time_; }
     const Time& time() const { return time_; }
@@ -111,6 +115,8 @@ class Engine {
     std::vector<std::function<void()>> frameEndListeners_;
     bool hasFocus_ = true;
     bool inFrame_ = false;
+    Engine* previous_ = nullptr;
+    static inline Engine* current_ = nullptr;
 };
 
 }  // namespace raft::engine
