@@ -21,7 +21,7 @@ struct StoredKey {
 // Everything the game keeps from one run to the next, and the economy formulas over it.
 // Class-level only: every property reads and writes the device store on each access.
 class DataController {
-public:
+  public:
     DataController() = delete;
 
     static constexpr bool isDebugBuild = RAFT_DEVELOPMENT_BUILD != 0;
@@ -63,8 +63,7 @@ public:
     static inline const StoredValue<bool> hasRequestedReview{"hasRequestedReview"};
     static inline const StoredValue<bool> reviewRequested{"reviewRequested"};
     // The one value of the plain store, written by the loading scene.
-    static inline const StoredValue<std::string> loadingSceneName{"loadingSceneName",
-                                                                  Store::Plain};
+    static inline const StoredValue<std::string> loadingSceneName{"loadingSceneName", Store::Plain};
 
     // Every key above with its type and store, in the order of the table above.
     static std::span<const StoredKey> allKeys();

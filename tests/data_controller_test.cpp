@@ -1,0 +1,278 @@
+#include "game/state/data_controller.hpp"
+
+#include <chrono>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "device/device.hpp"
+
+namespace raft::game {
+namespace {
+
+using device::Value;
+using device::ValueType;
+using namespace std::chrono_literals;
+
+// A moment on a whole second, since the stored date-time text keeps no fraction.
+const device::DateTime kNow =
+    std::chrono::sys_days{std::chrono::year{2026} / 12 / 22} + 21h + 7min + 52s;
+
+const std::string kIntactList =
+    "100,100,100,100,100,100,100,100,100,100,100,100,100,100,100,100,100,100,100,100";
+
+class DataControllerTest : public ::testing::Test {
+  protected:
+    DataControllerTest() { dev.clock().pin(kNow); }
+
+    const Value* stored(std::string_view key) { return dev.store().protectedValues().find(key); }
+    std::string formatted(device::DateTime moment) const {
+        return dev.culture().formatDateTime(moment);
+    }
+
+    device::Device dev{device::SaveStore::openInMemory(), *device::Culture::named("en-US")};
+    device::CurrentDevice scope{dev};
+};
+
+TEST_F(DataControllerTest, KeysAreTheSaveFormat) {
+    struct Expected {
+        std::string_view name;
+        ValueType type;
+        Store store;
+    };
+    const std::vector<Expected> expected = {
+        {"hasSaveGame", ValueType::Bool, Store::Protected},
+        {"gameVersion", ValueType::Float, Store::Protected},
+        {"wood", ValueType::Double, Store::Protected},
+        {"plastic", ValueType::Double, Store::Protected},
+        {"metal", ValueType::Double, Store::Protected},
+        {"offlineEarningPerMin", ValueType::Double, Store::Protected},
+        {"boatLevel", ValueType::Int, Store::Protected},
+        {"catchLevel", ValueType::Int, Store::Protected},
+        {"weaponLevel", ValueType::Int, Store::Protected},
+        {"raftItemsHealth", ValueType::Text, Store::Protected},
+        {"lastPlayedTimeStamp", ValueType::Text, Store::Protected},
+        {"attackSharkSpawnDT", ValueType::Float, Store::Protected},
+        {"shop_2x_Income_RV_End_DateTime", ValueType::Text, Store::Protected},
+        {"sharkLevel", ValueType::Int, Store::Protected},
+        {"sharkCurrentLife", ValueType::Int, Store::Protected},
+        {"sharkAttackCount", ValueType::Int, Store::Protected},
+        {"islandArrivalCount", ValueType::Int, Store::Protected},
+        {"islandLevel", ValueType::Int, Store::Protected},
+        {"islandProgress", ValueType::Float, Store::Protected},
+        {"raftSpeed", ValueType::Float, Store::Protected},
+        {"tutorialShown", ValueType::Text, Store::Protected},
+        {"latestTutorialFinishedID", ValueType::Int, Store::Protected},
+        {"soundOn", ValueType::Bool, Store::Protected},
+        {"vibrateOn", ValueType::Bool, Store::Protected},
+        {"isPlayingAd", ValueType::Bool, Store::Protected},
+        {"isJustFinishedAd", ValueType::Bool, Store::Protected},
+        {"hasRequestedReview", ValueType::Bool, Store::Protected},
+        {"reviewRequested", ValueType::Bool, Store::Protected},
+        {"loadingSceneName", ValueType::Text, Store::Plain},
+    };
+    const auto keys = DataController::allKeys();
+    ASSERT_EQ(keys.size(), expected.size());
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+        SCOPED_TRACE(expected[i].name);
+        EXPECT_EQ(keys[i].name, expected[i].name);
+        EXPECT_EQ(keys[i].type, expected[i].type);
+        EXPECT_EQ(keys[i].store, expected[i].store);
+    }
+}
+
+TEST_F(DataControllerTest, FreshInstallReadsZeroValues) {
+    EXPECT_FALSE(DataController::hasSaveGame);
+    EXPECT_FALSE(DataController::reviewRequested);
+    EXPECT_EQ(DataController::wood.get(), 0.0);
+    EXPECT_EQ(DataController::raftItemsHealth.get(), "");
+}
+
+TEST_F(DataControllerTest, NewGameWritesEveryValueWithItsType) {
+    DataController::setupNewGameVariables();
+
+    const std::vector<std::pair<std::string_view, Value>> expected = {
+        {"hasSaveGame", true},
+        {"gameVersion", 1.27f},
+        {"wood", 0.0},
+        {"plastic", 0.0},
+        {"metal", 0.0},
+        {"offlineEarningPerMin", 20.0},
+        {"boatLevel", 0},
+        {"catchLevel", 0},
+        {"weaponLevel", 0},
+        {"raftItemsHealth", kIntactList},
+        {"lastPlayedTimeStamp", formatted(kNow)},
+        {"attackSharkSpawnDT", 0.0f},
+        {"shop_2x_Income_RV_End_DateTime", std::string()},
+        {"sharkLevel", 1},
+        {"sharkCurrentLife", 1000},
+        {"sharkAttackCount", 0},
+        {"islandArrivalCount", 0},
+        {"islandLevel", 1},
+        {"islandProgress", 0.0f},
+        {"raftSpeed", 0.0035f},
+        {"tutorialShown", std::string()},
+        {"latestTutorialFinishedID", -1},
+        {"soundOn", true},
+        {"vibrateOn", true},
+        {"isPlayingAd", false},
+        {"isJustFinishedAd", false},
+        {"hasRequestedReview", false},
+    };
+    for (const auto& [key, value] : expected) {
+        SCOPED_TRACE(key);
+        const Value* actual = stored(key);
+        ASSERT_NE(actual, nullptr);
+        EXPECT_EQ(*actual, value);
+    }
+    // Every written value is readable through its declared type.
+    for (const StoredKey& key : DataController::allKeys()) {
+        if (const Value* actual = stored(key.name); actual != nullptr) {
+            EXPECT_EQ(device::typeOf(*actual), key.type) << key.name;
+        }
+    }
+
+    EXPECT_EQ(kIntactList.size(), 79u);
+    for (int i = 0; i < DataController::raftItemCount; ++i) {
+        EXPECT_EQ(DataController::GetRaftItemHealth(i), 100) << "part " << i;
+    }
+    EXPECT_EQ(stored("passiveIncomePerMin"), nullptr);
+    EXPECT_EQ(stored("reviewRequested"), nullptr);
+    EXPECT_FALSE(dev.store().plain().has("loadingSceneName"));
+}
+
+TEST_F(DataControllerTest, NewGameKeepsTheRatingAnswer) {
+    DataController::reviewRequested = true;
+    DataController::setupNewGameVariables();
+    EXPECT_TRUE(DataController::reviewRequested);
+}
+
+TEST_F(DataControllerTest, LastPlayedTimeStampFollowsTheClock) {
+    dev.clock().advance(90min);
+    DataController::updateLastPlayedTimeStamp();
+    EXPECT_EQ(DataController::lastPlayedTimeStamp.get(), formatted(kNow + 90min));
+    EXPECT_EQ(dev.culture().parseDateTime(DataController::lastPlayedTimeStamp.get()), kNow + 90min);
+}
+
+TEST_F(DataControllerTest, SetRaftItemHealthReplacesOneEntry) {
+    struct Case {
+        std::string list;
+        int type;
+        int health;
+        std::string expected;
+    };
+    const std::vector<Case> cases = {
+        {kIntactList, 2, 57,
+         "100,100,57,100,100,100,100,100,100,100,100,100,100,100,100,100,100,100,100,100"},
+        // Nothing clamps the stored value.
+        {kIntactList, 0, -3,
+         "-3,100,100,100,100,100,100,100,100,100,100,100,100,100,100,100,100,100,100,100"},
+        {"100,100,100", 2, 250, "100,100,250"},
+        // Entries that do not parse are not the caller's to repair; they stay as they are.
+        {"100,abc,100", 0, 5, "5,abc,100"},
+        // A list cut short is filled up with intact parts so the write lands...
+        {"100,100", 4, 30, "100,100,100,100,30"},
+        {"", 2, 57, "100,100,57"},
+        {"", 0, 57, "57"},
+        // ...but an index no part can have is ignored.
+        {kIntactList, 20, 30, kIntactList},
+        {kIntactList, -1, 30, kIntactList},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("\"" + c.list + "\" [" + std::to_string(c.type) +
+                     "] = " + std::to_string(c.health));
+        DataController::raftItemsHealth = c.list;
+        DataController::SetRaftItemHealth(c.type, c.health);
+        EXPECT_EQ(DataController::raftItemsHealth.get(), c.expected);
+        if (c.expected != c.list) {
+            EXPECT_EQ(DataController::GetRaftItemHealth(c.type), c.health);
+        }
+    }
+}
+
+TEST_F(DataControllerTest, UnreadableHealthCountsAsIntactAndIsKept) {
+    struct Case {
+        std::string list;
+        int type;
+        int expected;
+    };
+    const std::vector<Case> cases = {
+        {"100,57,100", 1, 57}, {"-3,100", 0, -3},   {"100,abc,100", 1, 100}, {"100,,100", 1, 100},
+        {"100, 57", 1, 100},   {"100,57%", 1, 100}, {"99999999999", 0, 100}, {"100,50", 5, 100},
+        {"100,50", -1, 100},   {"", 0, 100},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("\"" + c.list + "\" [" + std::to_string(c.type) + "]");
+        DataController::raftItemsHealth = c.list;
+        EXPECT_EQ(DataController::GetRaftItemHealth(c.type), c.expected);
+        EXPECT_EQ(DataController::raftItemsHealth.get(), c.list);
+    }
+}
+
+TEST_F(DataControllerTest, TutorialListMatchesWholeEntries) {
+    struct Case {
+        std::string list;
+        int index;
+        bool shown;
+    };
+    const std::vector<Case> cases = {
+        {"13", 1, false}, {"13", 13, true},   {"", 0, false},
+        {"3,5", 5, true}, {"3,5", 35, false}, {"3,5", 3, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("\"" + c.list + "\" has " + std::to_string(c.index));
+        DataController::tutorialShown = c.list;
+        EXPECT_EQ(DataController::getTutorialShown(c.index), c.shown);
+    }
+}
+
+TEST_F(DataControllerTest, SetTutorialShownAppendsOnce) {
+    struct Case {
+        std::string list;
+        std::vector<int> marks;
+        std::string expected;
+    };
+    const std::vector<Case> cases = {
+        {"", {4, 4}, "4"},
+        {"", {3, 5}, "3,5"},
+        {"13", {1}, "13,1"},
+        {"3,5", {5, 3}, "3,5"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("from \"" + c.list + "\" expecting \"" + c.expected + "\"");
+        DataController::tutorialShown = c.list;
+        for (const int index : c.marks) {
+            DataController::setTutorialShown(index);
+        }
+        EXPECT_EQ(DataController::tutorialShown.get(), c.expected);
+    }
+}
+
+TEST_F(DataControllerTest, IncomeBonusRunsUntilItsEndAndStaleDatesAreCleared) {
+    struct Case {
+        std::string name;
+        std::string endText;
+        bool active;
+        std::string storedAfter;
+    };
+    const std::string future = formatted(kNow + 1h);
+    const std::vector<Case> cases = {
+        {"none", "", false, ""},
+        {"ended", formatted(kNow - 1h), false, ""},
+        {"ends this second", formatted(kNow), false, ""},
+        {"running", future, true, future},
+        {"garbage", "next tuesday", false, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DataController::shop_2x_Income_RV_End_DateTime = c.endText;
+        EXPECT_EQ(DataController::IsIncomeBonusActive(), c.active);
+        EXPECT_EQ(DataController::shop_2x_Income_RV_End_DateTime.get(), c.storedAfter);
+    }
+}
+
+}  // namespace
+}  // namespace raft::game
