@@ -12,7 +12,7 @@ namespace raft::device {
 // The device's culture: how numbers and local date-times are written and read back.
 // Backed by ICU.
 class Culture {
-public:
+  public:
     // From LC_ALL, else LANG ("de_DE.UTF-8" is de-DE); en-US when neither is set or the
     // culture is unknown.
     static Culture fromEnvironment();
@@ -43,7 +43,7 @@ public:
 
     struct Impl;
 
-private:
+  private:
     explicit Culture(std::unique_ptr<Impl> impl);
     std::unique_ptr<Impl> impl_;
 };

@@ -8,6 +8,8 @@
 #include <unordered_map>
 #include <variant>
 
+struct sqlite3;
+
 namespace raft::device {
 
 // The value types a save can hold. The order is part of the file format.
@@ -40,7 +42,7 @@ class SaveStore;
 // A key never written, or written with another type, reads as the type's zero value:
 // 0, 0.0, false or the empty text.
 class StoreView {
-public:
+  public:
     bool getBool(std::string_view key) const;
     std::int32_t getInt(std::string_view key) const;
     float getFloat(std::string_view key) const;
@@ -61,7 +63,7 @@ public:
     bool isProtected() const { return protected_; }
     const ValueMap& values() const { return values_; }
 
-private:
+  private:
     friend class SaveStore;
     StoreView(SaveStore& owner, bool isProtected) : owner_(owner), protected_(isProtected) {}
 
@@ -78,7 +80,7 @@ private:
 // starts as on a fresh install. When the directory cannot be written at all, the store
 // runs from memory and keeps trying to commit.
 class SaveStore {
-public:
+  public:
     static std::unique_ptr<SaveStore> open(const std::filesystem::path& directory);
     // A store with no file behind it, for tests and tools; commit() does nothing.
     static std::unique_ptr<SaveStore> openInMemory();
@@ -103,10 +105,15 @@ public:
 
     struct Impl;
 
-private:
+  private:
     friend class StoreView;
     SaveStore();
+    // key must view the map's own copy of the name, which lives as long as the store.
     void markDirty(bool isProtected, std::string_view key);
+    // Opens the file for writing; on the first try also loads what it holds.
+    bool connect(bool loadExisting);
+    void loadRows(sqlite3* db);
+    bool writePending();
 
     StoreView plain_;
     StoreView protected_;

@@ -14,23 +14,24 @@ namespace raft::engine {
 template <class T>
 class SingleInstance : public Behaviour {
   public:
-    static T* instance() { return instance_; }
+    static T* instance() { return static_cast<T*>(instance_); }
 
   protected:
     SingleInstance() {
         if (instance_ != nullptr) {
             spdlog::warn("a second {} was created; it replaces the first", typeid(T).name());
         }
-        instance_ = static_cast<T*>(this);
+        instance_ = this;
     }
     ~SingleInstance() override {
-        if (instance_ == static_cast<T*>(this)) {
+        if (instance_ == this) {
             instance_ = nullptr;
         }
     }
 
   private:
-    static inline T* instance_ = nullptr;
+    // The base, not T: while the base is being built the object is not a T yet.
+    static inline SingleInstance* instance_ = nullptr;
 };
 
 }  // namespace raft::engine

@@ -1,0 +1,64 @@
+// The headless game with one extra behaviour that writes the save every frame, for the
+// crash test: each frame it sets game values that agree with each other, the frame ends
+// with the game's own commit, and the committed frame number goes to stdout in one write,
+// so the test knows what must survive a kill.
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <string>
+
+#include <spdlog/sinks/stdout_sinks.h>
+#include <spdlog/spdlog.h>
+#include <CLI/CLI.hpp>
+
+#include "app/game_app.hpp"
+#include "engine/engine.hpp"
+#include "game/state/data_controller.hpp"
+
+namespace {
+
+using raft::game::DataController;
+
+// The frame counter lives in the plain store and in the protected one, so a frame split
+// across two commits would show up as a mismatch.
+const raft::game::StoredValue<std::int32_t> plainFrame{"crashTestFrame", raft::game::Store::Plain};
+const raft::game::StoredValue<std::int32_t> protectedFrame{"crashTestFrame"};
+
+class FrameWriter : public raft::engine::Behaviour {
+  public:
+    void onFrame(float) override {
+        const std::int32_t frame = protectedFrame + 1;
+        protectedFrame = frame;
+        plainFrame = frame;
+        DataController::wood = frame * 1.5;
+        DataController::plastic = frame * 2.0;
+        DataController::metal = frame * 3.0;
+        DataController::islandProgress = static_cast<float>(frame % 1000) / 1000.0f;
+    }
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    CLI::App cli{"Runs the headless game, writing the save every frame until it is killed"};
+    std::string dataDir;
+    cli.add_option("--data-dir", dataDir, "Directory of the save")->required();
+    CLI11_PARSE(cli, argc, argv);
+    spdlog::set_default_logger(spdlog::stderr_logger_st("crash_writer"));
+
+    raft::app::GameApp app(raft::device::SaveStore::open(dataDir),
+                           *raft::device::Culture::named("en-US"), 1);
+    app.engine().persistentScene().createObject("CrashWriter").addBehaviour<FrameWriter>();
+    for (;;) {
+        app.frame();
+        if (app.device().store().hasPendingWrites()) {
+            return 1;  // the commit failed: the test would learn nothing more
+        }
+        char line[16];
+        const int size = std::snprintf(line, sizeof line, "%d\n", protectedFrame.get());
+        if (::write(STDOUT_FILENO, line, static_cast<std::size_t>(size)) != size) {
+            return 2;
+        }
+    }
+}
