@@ -2,6 +2,8 @@
 
 #include <filesystem>
 
+#include <spdlog/spdlog.h>
+
 #include "app/game_app.hpp"
 
 namespace {
@@ -10,6 +12,7 @@ namespace {
 // frame-end commit. Frames per second are the items per second; `make bench` pins the
 // process to one core.
 void BM_HeadlessFrame(benchmark::State& state) {
+    spdlog::set_level(spdlog::level::warn);
     const auto dir = std::filesystem::temp_directory_path() / "raft-bench-headless";
     std::filesystem::remove_all(dir);
     {

@@ -211,7 +211,8 @@ fs::path withSuffix(fs::path path, const char* suffix) {
 fs::path asideName(const fs::path& path, const std::string& stamp) {
     for (int n = 1;; ++n) {
         fs::path candidate = path;
-        candidate += ".corrupt-" + stamp + (n == 1 ? std::string() : "-" + std::to_string(n));
+        candidate +=
+            n == 1 ? fmt::format(".corrupt-{}", stamp) : fmt::format(".corrupt-{}-{}", stamp, n);
         if (!isPresent(candidate) && !isPresent(withSuffix(candidate, "-wal"))) {
             return candidate;
         }
