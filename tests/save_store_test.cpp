@@ -122,21 +122,6 @@ class RawDb {
     sqlite3* db_ = nullptr;
 };
 
-// Values compare by bits, so NaN and -0.0 round trips are checked too.
-bool sameBits(const Value& a, const Value& b) {
-    if (a.index() != b.index()) {
-        return false;
-    }
-    if (const float* f = std::get_if<float>(&a)) {
-        return std::bit_cast<std::uint32_t>(*f) == std::bit_cast<std::uint32_t>(std::get<float>(b));
-    }
-    if (const double* d = std::get_if<double>(&a)) {
-        return std::bit_cast<std::uint64_t>(*d) ==
-               std::bit_cast<std::uint64_t>(std::get<double>(b));
-    }
-    return a == b;
-}
-
 class SaveStoreTest : public ::testing::Test {
   protected:
     void SetUp() override {

@@ -63,6 +63,20 @@ static_assert(std::variant_size_v<Value> == 5 && holds<ValueType::Bool, bool> &&
                   holds<ValueType::Double, double> && holds<ValueType::Text, std::string>,
               "ValueType must name the alternatives of Value in their order");
 
+bool sameBits(const Value& a, const Value& b) {
+    if (a.index() != b.index()) {
+        return false;
+    }
+    if (const float* f = std::get_if<float>(&a)) {
+        return std::bit_cast<std::uint32_t>(*f) == std::bit_cast<std::uint32_t>(std::get<float>(b));
+    }
+    if (const double* d = std::get_if<double>(&a)) {
+        return std::bit_cast<std::uint64_t>(*d) ==
+               std::bit_cast<std::uint64_t>(std::get<double>(b));
+    }
+    return a == b;
+}
+
 ValueType typeOf(const Value& value) {
     return static_cast<ValueType>(value.index());
 }
@@ -162,22 +176,6 @@ std::optional<Value> decodeValue(std::int64_t type, const unsigned char* data, s
             break;
     }
     return std::nullopt;
-}
-
-// Bit equality for the floating types, so writing -0.0 over 0.0 (or a NaN) still counts
-// as a change.
-bool sameValue(const Value& a, const Value& b) {
-    if (a.index() != b.index()) {
-        return false;
-    }
-    if (const float* f = std::get_if<float>(&a)) {
-        return std::bit_cast<std::uint32_t>(*f) == std::bit_cast<std::uint32_t>(std::get<float>(b));
-    }
-    if (const double* d = std::get_if<double>(&a)) {
-        return std::bit_cast<std::uint64_t>(*d) ==
-               std::bit_cast<std::uint64_t>(std::get<double>(b));
-    }
-    return a == b;
 }
 
 template <class T>
@@ -1032,7 +1030,7 @@ void StoreView::set(std::string_view key, Value value) {
     auto it = values_.find(key);
     if (it == values_.end()) {
         it = values_.emplace(std::string(key), std::move(value)).first;
-    } else if (sameValue(it->second, value)) {
+    } else if (sameBits(it->second, value)) {
         // Unchanged values are not written again: many frames write back what they read.
         return;
     } else {

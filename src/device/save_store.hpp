@@ -18,6 +18,9 @@ enum class ValueType : std::uint8_t { Bool = 0, Int = 1, Float = 2, Double = 3, 
 using Value = std::variant<bool, std::int32_t, float, double, std::string>;
 
 ValueType typeOf(const Value& value);
+// Equality that compares floats by their bits, so -0.0 differs from 0.0 and a NaN equals
+// itself.
+bool sameBits(const Value& a, const Value& b);
 
 // Hash and equality that let the maps be searched with a string_view, so a read never
 // allocates a std::string for its key.
