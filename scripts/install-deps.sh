@@ -9,7 +9,7 @@ packages=(
   libglm-dev libcli11-dev libspdlog-dev libfmt-dev nlohmann-json3-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   libsdl2-dev libsdl2-ttf-dev libsdl2-image-dev libsdl2-mixer-dev
-  fonts-dejavu-core
+  fonts-dejavu-core xvfb xauth
 )
 
 missing=()

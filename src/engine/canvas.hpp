@@ -6,11 +6,18 @@
 
 namespace raft::engine {
 
-// The root of a screen-space UI. Its size is the design resolution the UI is laid out in;
-// the presentation scales it to the window.
+// The root of a UI. A screen canvas covers the screen at the design resolution; a world
+// canvas hangs in the world at its object's position, facing the camera, with
+// `worldUnitsPerUnit` world units for each canvas unit (its overhead texts and bars).
 class Canvas : public Behaviour {
   public:
+    enum class Mode { Screen, World };
+
+    Mode mode = Mode::Screen;
     glm::vec2 size{540.0f, 960.0f};
+    float worldUnitsPerUnit = 0.01f;
+    // Screen canvases are drawn in this order, lower first; then by hierarchy order.
+    int sortOrder = 0;
 };
 
 }  // namespace raft::engine

@@ -4,6 +4,7 @@
 
 #include <spdlog/spdlog.h>
 
+#include "engine/button.hpp"
 #include "engine/camera.hpp"
 #include "engine/collider.hpp"
 
@@ -158,6 +159,7 @@ void Engine::tick(float unscaledDeltaTime) {
         return b->enabled && !b->sceneObject().isDestroyed() &&
                b->sceneObject().activeInHierarchy();
     };
+    uiEvents_.process();
     for (Behaviour* b : activeBehaviours()) {
         if (!b->started_ && live(b)) {
             b->started_ = true;
@@ -269,6 +271,9 @@ bool Engine::isScheduled(const Behaviour& target, std::string_view name) const {
 
 void Engine::forget(Behaviour& target) {
     physics_.forget(target);
+    if (auto* button = dynamic_cast<Button*>(&target)) {
+        uiEvents_.forget(*button);
+    }
     std::erase_if(delayed_, [&](const DelayedCall& c) { return c.target == &target; });
 }
 

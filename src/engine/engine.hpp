@@ -14,6 +14,7 @@
 #include "engine/scene.hpp"
 #include "engine/scene_load.hpp"
 #include "engine/time.hpp"
+#include "engine/ui_events.hpp"
 
 namespace raft::engine {
 
@@ -21,7 +22,7 @@ class Camera;
 
 using SceneBuilder = std::function<void(Scene&)>;
 
-// Owns the loaded scenes and runs the frame: background loads, start, frame, physics,
+// Owns the loaded scenes and runs the frame: background loads, pointer, start, frame, physics,
 // delayed calls, destruction, scene switches and the frame-end listeners, in that order.
 class Engine {
   public:
@@ -39,6 +40,7 @@ class Engine {
     Random& random() { return random_; }
     Physics& physics() { return physics_; }
     Input& input() { return input_; }
+    UiEvents& uiEvents() { return uiEvents_; }
 
     // Screen size in pixels; the camera's aspect follows it.
     glm::ivec2 screenSize() const { return screenSize_; }
@@ -105,6 +107,7 @@ class Engine {
     Random random_;
     Physics physics_;
     Input input_;
+    UiEvents uiEvents_{*this};
     glm::ivec2 screenSize_{540, 960};
     std::map<std::string, SceneBuilder, std::less<>> builders_;
     std::unique_ptr<Scene> persistent_;

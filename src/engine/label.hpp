@@ -7,12 +7,18 @@
 
 namespace raft::engine {
 
-// A UI text element. The presentation draws it; the game only sets its fields.
+// A UI text element, laid out by the Widget on its object. The presentation draws it;
+// the game only sets its fields.
 class Label : public Behaviour {
   public:
+    enum class Align { Left, Center, Right };
+
     std::string text;
     Colour colour = Colour::white();
     float scale = 1.0f;
+    int fontSize = 28;  // in canvas units, before `scale`
+    Align align = Align::Center;
+    bool bold = false;
 };
 
 }  // namespace raft::engine
