@@ -16,7 +16,7 @@ build: deps
 	@cmake --build build -j $(JOBS)
 
 play: build
-	./build/src/raft --headless --seconds 5
+	./build/src/raft
 
 test: build
 	ctest --test-dir build --output-on-failure -j $(JOBS)

@@ -326,11 +326,13 @@ TEST_F(EngineTest, TriggersReportEnterThenStayAndTapsReachColliders) {
         thing.transform().setLocalPosition({5, 0, 0});
         Collider::box(thing, {1, 1, 1});
     });
-    engine.tick(dt);
+    // Frames of exactly one physics step each.
+    const float step = engine.time().fixedDeltaTime;
+    engine.tick(step);
     journal.clear();
     engine.findByName("thing")->transform().setLocalPosition({1.2f, 0, 0});
-    engine.tick(dt);
-    engine.tick(dt);
+    engine.tick(step);
+    engine.tick(step);
     std::erase_if(journal, [](const std::string& e) { return e.ends_with(":frame"); });
     EXPECT_EQ(journal, (std::vector<std::string>{"volume:enter", "volume:stay"}));
 
@@ -339,4 +341,72 @@ TEST_F(EngineTest, TriggersReportEnterThenStayAndTapsReachColliders) {
     ASSERT_NE(tapped, nullptr);
     EXPECT_EQ(tapped->name(), "volume");
     EXPECT_EQ(journal, (std::vector<std::string>{"volume:tap"}));
+}
+
+namespace {
+
+// Notes how long each physics step said it was (one contact, so one call a step) and what
+// the frame hooks saw.
+class StepProbe : public Behaviour {
+  public:
+    std::vector<float> stepDeltas;
+    std::vector<float> frameDeltas;
+    bool stepFlagInSteps = true;
+    void onFrame(float deltaTime) override {
+        frameDeltas.push_back(deltaTime);
+        EXPECT_EQ(engine().time().deltaTime, deltaTime);
+        EXPECT_FALSE(engine().time().inFixedStep);
+    }
+    void onTriggerEnter(Collider&) override { noteStep(); }
+    void onTriggerStay(Collider&) override { noteStep(); }
+
+  private:
+    void noteStep() {
+        stepDeltas.push_back(engine().time().deltaTime);
+        stepFlagInSteps = stepFlagInSteps && engine().time().inFixedStep;
+    }
+};
+
+}  // namespace
+
+TEST(Physics, StepsAtTheFixedRateWhateverTheFrameRate) {
+    struct Case {
+        const char* what;
+        float frame;
+        int frames;
+        float timeScale;
+        std::size_t steps;
+    };
+    const Case cases[] = {
+        {"60 frames a second", 1.0f / 60.0f, 60, 1.0f, 50},
+        {"30 frames a second", 1.0f / 30.0f, 30, 1.0f, 50},
+        {"200 frames a second", 1.0f / 200.0f, 200, 1.0f, 50},
+        {"half speed", 1.0f / 60.0f, 60, 0.5f, 25},
+        {"paused", 1.0f / 60.0f, 60, 0.0f, 0},
+        // A 2 s hitch catches up a third of a second only.
+        {"one long frame", 2.0f, 1, 1.0f, 16},
+    };
+    for (const Case& c : cases) {
+        Engine engine;
+        StepProbe* probe = nullptr;
+        engine.registerScene("Steps", [&](Scene& s) {
+            auto& volume = s.createObject("volume");
+            probe = &volume.addBehaviour<StepProbe>();
+            Collider::sphere(volume, 1.0f, {}, true);
+            Collider::box(s.createObject("thing"), {1, 1, 1});
+        });
+        engine.loadScene("Steps");
+        ASSERT_FLOAT_EQ(engine.time().fixedDeltaTime, 0.02f);
+        engine.time().timeScale = c.timeScale;
+        for (int i = 0; i < c.frames; ++i) {
+            engine.tick(c.frame);
+        }
+        EXPECT_EQ(probe->stepDeltas.size(), c.steps) << c.what;
+        for (const float d : probe->stepDeltas) {
+            ASSERT_EQ(d, engine.time().fixedDeltaTime) << c.what;
+        }
+        EXPECT_FLOAT_EQ(probe->frameDeltas.back(), c.frame * c.timeScale) << c.what;
+        EXPECT_TRUE(probe->stepFlagInSteps) << c.what;
+        EXPECT_FALSE(engine.time().inFixedStep);
+    }
 }

@@ -4,6 +4,11 @@
 
 #include "app/game_app.hpp"
 #include "app/script.hpp"
+#include "engine/button.hpp"
+#include "engine/camera.hpp"
+#include "engine/canvas.hpp"
+#include "engine/collider.hpp"
+#include "engine/widget.hpp"
 #include "game/state/data_controller.hpp"
 
 using namespace raft::app;
@@ -69,6 +74,15 @@ TEST(Script, BadLinesStopWithTheirLineNumber) {
         {"set soundOn maybe", 1, "true or false"},
         {"set wood", 1, "a number"},
         {"\n\ndump", 3, "dump needs a file name"},
+        {"screenshot", 1, "screenshot needs a file name"},
+        {"click", 1, "click needs the name"},
+        {"tap-object", 1, "tap-object needs the name"},
+        {"hold-object FloatObject", 1, "hold-object needs a tag and a number of seconds"},
+        {"hold-object 3", 1, "hold-object needs"},
+        {"pointer 10 20", 1, "pointer needs X Y down|up"},
+        {"pointer 10 20 sideways", 1, "pointer needs"},
+        {"pointer 600 20 down", 1, "pointer needs"},
+        {"pointer 10 -1 up", 1, "pointer needs"},
     };
     for (const auto& c : cases) {
         auto parsed = parseScript(c.text, true);
@@ -106,5 +120,81 @@ TEST(Script, RunsOnTheGameAndDumpsWhatItReads) {
     EXPECT_EQ(dump["loadingSceneName"], "");
     for (const auto& key : DataController::allKeys()) {
         EXPECT_TRUE(dump.contains(std::string(key.name))) << key.name;
+    }
+}
+
+namespace {
+
+// Counts the taps its collider gets and drifts along x, as a floating material does.
+class Drifter : public raft::engine::Behaviour {
+  public:
+    static inline int taps = 0;
+    static inline int framesHeld = 0;
+    void onTap() override { ++taps; }
+    void onFrame(float dt) override {
+        const auto& input = engine().input();
+        auto* camera = engine().mainCamera();
+        const glm::vec3 here = camera->worldToScreenPoint(transform().position());
+        if (input.pointerHeld && glm::distance(glm::vec2(here), input.pointerPosition) < 2.0f) {
+            ++framesHeld;
+        }
+        transform().translate({dt, 0.0f, 0.0f});
+    }
+};
+
+// A scene with a button at the top of the screen and a tagged drifting collider.
+void buildPointerScene(raft::engine::Scene& scene) {
+    using namespace raft::engine;
+    auto& cam = scene.createObject("cam");
+    cam.setTag("MainCamera");
+    cam.transform().setLocalPosition({0, 0, -10});
+    cam.addBehaviour<Camera>();
+    auto& canvas = scene.createObject("Canvas");
+    canvas.addBehaviour<Canvas>();
+    auto& go = canvas.createChild("Go");
+    auto& widget = go.addBehaviour<Widget>();
+    widget.anchorTo(Anchor::Top);
+    widget.size = {200, 100};
+    go.addBehaviour<Button>();
+    auto& floater = scene.createObject("Floater");
+    floater.setTag("FloatObject");
+    Collider::sphere(floater, 0.5f);
+    floater.addBehaviour<Drifter>();
+}
+
+}  // namespace
+
+TEST(Script, PointerCommandsReachButtonsAndObjects) {
+    GameApp app(raft::device::SaveStore::openInMemory(), *raft::device::Culture::named("en-US"), 3);
+    app.engine().registerScene("Pointer", buildPointerScene);
+    app.engine().loadScene("Pointer");
+    int clicks = 0;
+    auto* go = app.engine().findByName("Go");
+    go->getBehaviour<raft::engine::Button>()->onClick = [&] { ++clicks; };
+    Drifter::taps = 0;
+    Drifter::framesHeld = 0;
+
+    ASSERT_FALSE(runScript(parseOk("click Go\ntap-object Floater\ntap-object FloatObject\n"), app));
+    EXPECT_EQ(clicks, 1);
+    EXPECT_EQ(Drifter::taps, 2);
+
+    // The button's rectangle is the top 100 pixels' middle 200: pointers from the top left.
+    ASSERT_FALSE(runScript(parseOk("pointer 270 50 down\nframes 1\n"), app));
+    EXPECT_TRUE(go->getBehaviour<raft::engine::Button>()->isPressed());
+    ASSERT_FALSE(runScript(parseOk("pointer 270 50 up\nframes 1\n"), app));
+    EXPECT_EQ(clicks, 2);
+
+    // Holding follows the drifting object every frame.
+    ASSERT_FALSE(runScript(parseOk("hold-object FloatObject 0.5\n"), app));
+    EXPECT_GE(Drifter::framesHeld, 29);
+    EXPECT_FALSE(app.engine().input().pointerHeld);
+
+    // A name with nothing behind it stops the script at its line.
+    for (const char* text : {"frames 1\nclick Nothing", "frames 1\ntap-object Nothing",
+                             "frames 1\nhold-object Nothing 1"}) {
+        auto error = runScript(parseOk(text), app);
+        ASSERT_TRUE(error) << text;
+        EXPECT_EQ(error->line, 2) << text;
+        EXPECT_NE(error->message.find("'Nothing'"), std::string::npos) << error->message;
     }
 }

@@ -2,6 +2,7 @@
 
 #include <spdlog/spdlog.h>
 
+#include "render/offscreen.hpp"
 #include "scenes/scenes.hpp"
 
 namespace raft::app {
@@ -17,6 +18,14 @@ GameApp::GameApp(std::unique_ptr<device::SaveStore> store, device::Culture cultu
 GameApp::~GameApp() {
     // Whatever the last frame wrote reaches the disk before the scenes go.
     device_.store().commit();
+}
+
+bool GameApp::saveScreenshot(const std::filesystem::path& file) {
+    if (!screenshots_) {
+        screenshots_ = std::make_unique<render::Offscreen>();
+    }
+    screenshots_->draw(engine_);
+    return screenshots_->savePng(file);
 }
 
 void GameApp::frame() {

@@ -2,10 +2,15 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 
 #include "device/device.hpp"
 #include "engine/engine.hpp"
+
+namespace raft::render {
+class Offscreen;
+}
 
 namespace raft::app {
 
@@ -24,14 +29,29 @@ class GameApp {
     device::Device& device() { return device_; }
 
     // One frame at the fixed frame time; the frame's writes are committed at its end.
+    // Stops early, doing nothing, once a quit has been asked for.
     void frame();
     void frames(std::uint64_t count);
+
+    // What a window does around each frame: its events before, drawing and pacing after.
+    struct FrameHooks {
+        std::function<void(engine::Engine&)> before;
+        std::function<void(engine::Engine&)> after;
+        std::function<bool()> quitRequested;
+    };
+    void setFrameHooks(FrameHooks hooks) { hooks_ = std::move(hooks); }
+    bool quitRequested() const { return hooks_.quitRequested && hooks_.quitRequested(); }
+
+    // Writes a PNG of the current frame, drawn offscreen; false when it cannot.
+    bool saveScreenshot(const std::filesystem::path& file);
     std::uint64_t frameCount() const { return engine_.time().frameCount; }
 
   private:
     device::Device device_;
     device::CurrentDevice currentDevice_;
     engine::Engine engine_;
+    FrameHooks hooks_;
+    std::unique_ptr<render::Offscreen> screenshots_;  // made on the first screenshot
 };
 
 }  // namespace raft::app

@@ -1,7 +1,7 @@
 #include <spdlog/spdlog.h>
 
-#include "app/headless.hpp"
 #include "app/options.hpp"
+#include "app/run.hpp"
 
 int main(int argc, char** argv) {
     spdlog::set_pattern("[%l] %v");
@@ -10,8 +10,5 @@ int main(int argc, char** argv) {
         return *exitCode;
     }
     const auto& options = std::get<raft::app::Options>(parsed);
-    if (!options.headless) {
-        spdlog::info("this build has no window yet; running headless");
-    }
-    return raft::app::runHeadless(options);
+    return raft::app::runGame(options);
 }

@@ -30,6 +30,9 @@ ParsedOptions parseOptions(int argc, const char* const* argv) {
     auto* seedOption = cli.add_option("--seed", seed, "Seed of the random source, for replays");
     auto* scriptOption =
         cli.add_option("--script", script, "Run a QA script")->check(CLI::ExistingFile);
+    std::string screenshot;
+    auto* screenshotOption =
+        cli.add_option("--screenshot", screenshot, "Write the last frame to this PNG file");
 
     try {
         cli.parse(argc, argv);
@@ -68,6 +71,13 @@ ParsedOptions parseOptions(int argc, const char* const* argv) {
     }
     if (*scriptOption) {
         options.script = script;
+    }
+    if (*screenshotOption) {
+        if (screenshot.empty()) {
+            std::cerr << "raft: --screenshot: the file name is empty\n";
+            return 2;
+        }
+        options.screenshot = screenshot;
     }
     return options;
 }

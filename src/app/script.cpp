@@ -10,7 +10,11 @@
 #include <nlohmann/json.hpp>
 
 #include "app/game_app.hpp"
+#include "engine/button.hpp"
+#include "engine/camera.hpp"
+#include "engine/canvas.hpp"
 #include "engine/panel.hpp"
+#include "engine/widget.hpp"
 #include "game/state/data_controller.hpp"
 
 namespace raft::app {
@@ -59,6 +63,9 @@ std::optional<std::uint64_t> secondsToFrames(std::string_view s) {
     }
     return static_cast<std::uint64_t>(std::llround(*seconds / GameApp::fixedFrameTime));
 }
+
+// Script pointers are in design pixels from the top left, as a screenshot shows them.
+constexpr glm::vec2 designSize{540.0f, 960.0f};
 
 const game::StoredKey* findKey(std::string_view name) {
     for (const auto& key : game::DataController::allKeys()) {
@@ -177,6 +184,42 @@ std::variant<ScriptCommand, std::string> parseLine(std::string_view command, std
     } else if (command == "log") {
         out.kind = Kind::Log;
         out.text = std::string(args);
+    } else if (command == "screenshot") {
+        if (args.empty()) {
+            return "screenshot needs a file name";
+        }
+        out.kind = Kind::Screenshot;
+        out.text = std::string(args);
+    } else if (command == "click" || command == "tap-object") {
+        if (args.empty()) {
+            return fmt::format("{} needs the name of an object", command);
+        }
+        out.kind = command == "click" ? Kind::Click : Kind::TapObject;
+        out.text = std::string(args);
+    } else if (command == "hold-object") {
+        const auto space = args.find_last_of(" \t");
+        const auto frames = space == std::string_view::npos
+                                ? std::nullopt
+                                : secondsToFrames(args.substr(space + 1));
+        if (!frames) {
+            return fmt::format("hold-object needs a tag and a number of seconds; got '{}'", args);
+        }
+        out.kind = Kind::HoldObject;
+        out.text = std::string(trim(args.substr(0, space)));
+        out.frames = *frames;
+    } else if (command == "pointer") {
+        auto [xText, rest] = splitWord(args);
+        auto [yText, state] = splitWord(rest);
+        const auto x = parseNumber<float>(xText);
+        const auto y = parseNumber<float>(yText);
+        if (!x || !y || *x < 0.0f || *y < 0.0f || *x > designSize.x || *y > designSize.y ||
+            (state != "down" && state != "up")) {
+            return fmt::format("pointer needs X Y down|up with X in 0..{} and Y in 0..{}; got '{}'",
+                               designSize.x, designSize.y, args);
+        }
+        out.kind = Kind::Pointer;
+        out.point = {*x, *y};
+        out.down = state == "down";
     } else {
         return fmt::format("unknown command '{}'", command);
     }
@@ -253,45 +296,197 @@ std::string dumpState(GameApp& app) {
     return out.dump(2);
 }
 
-std::optional<ScriptError> runScript(const Script& script, GameApp& app) {
+namespace {
+
+// Carries out commands one by one, keeping what spans them: the offscreen frame for
+// screenshots.
+class ScriptRunner {
+  public:
+    explicit ScriptRunner(GameApp& app) : app_(app) {}
+
+    std::optional<ScriptError> run(const ScriptCommand& cmd);
+
+  private:
+    std::optional<glm::vec2> screenPointOf(const engine::SceneObject& object) const;
+    std::optional<ScriptError> click(const ScriptCommand& cmd);
+    std::optional<ScriptError> tap(const ScriptCommand& cmd);
+    std::optional<ScriptError> hold(const ScriptCommand& cmd);
+
+    GameApp& app_;
+};
+
+ScriptError missing(const ScriptCommand& cmd, std::string_view what) {
+    return {cmd.line, fmt::format("no active {} '{}'", what, cmd.text)};
+}
+
+engine::SceneObject* findByTag(engine::Engine& engine, std::string_view tag) {
+    return engine.findWithTag(tag);
+}
+
+std::optional<glm::vec2> ScriptRunner::screenPointOf(const engine::SceneObject& object) const {
+    engine::Camera* camera = app_.engine().mainCamera();
+    if (camera == nullptr) {
+        return std::nullopt;
+    }
+    return glm::vec2(camera->worldToScreenPoint(object.transform().position()));
+}
+
+std::optional<ScriptError> ScriptRunner::click(const ScriptCommand& cmd) {
+    engine::Button* button = nullptr;
+    for (engine::Behaviour* b : app_.engine().activeBehaviours()) {
+        auto* candidate = dynamic_cast<engine::Button*>(b);
+        if (candidate != nullptr && candidate->sceneObject().name() == cmd.text) {
+            button = candidate;
+            break;
+        }
+    }
+    if (button == nullptr) {
+        return missing(cmd, "button");
+    }
+    const auto* widget = button->sceneObject().getBehaviour<engine::Widget>();
+    const auto* canvas = widget == nullptr ? nullptr : widget->canvas();
+    if (canvas != nullptr && canvas->mode == engine::Canvas::Mode::Screen) {
+        // Through the pointer, as a player would, when nothing lies on top of it.
+        const glm::vec2 point =
+            widget->rect().center() * glm::vec2(app_.engine().screenSize()) / canvas->size;
+        if (app_.engine().uiEvents().buttonAt(point) == button) {
+            app_.engine().input().press(point);
+            app_.frame();
+            app_.engine().input().release(point);
+            app_.frame();
+            return std::nullopt;
+        }
+    }
+    button->click();
+    app_.frame();
+    return std::nullopt;
+}
+
+std::optional<ScriptError> ScriptRunner::tap(const ScriptCommand& cmd) {
+    engine::Engine& engine = app_.engine();
+    engine::SceneObject* object = engine.findByName(cmd.text);
+    if (object == nullptr) {
+        object = findByTag(engine, cmd.text);
+    }
+    if (object == nullptr) {
+        return missing(cmd, "object named or tagged");
+    }
+    const auto point = screenPointOf(*object);
+    if (!point) {
+        return ScriptError{cmd.line, "tap-object: the scene has no main camera"};
+    }
+    engine.input().press(*point);
+    app_.frame();
+    engine.input().release(*point);
+    app_.frame();
+    return std::nullopt;
+}
+
+std::optional<ScriptError> ScriptRunner::hold(const ScriptCommand& cmd) {
+    engine::Engine& engine = app_.engine();
+    engine::SceneObject* target = findByTag(engine, cmd.text);
+    if (target == nullptr) {
+        return missing(cmd, "object tagged");
+    }
+    auto point = screenPointOf(*target);
+    if (!point) {
+        return ScriptError{cmd.line, "hold-object: the scene has no main camera"};
+    }
+    engine.input().press(*point);
+    // Kept by id: a caught object is freed at the end of the frame it was caught in.
+    std::uint64_t targetId = target->id();
+    for (std::uint64_t i = 0; i < cmd.frames && !app_.quitRequested(); ++i) {
+        target = engine.findById(targetId);
+        // Follow the object; once it is gone (collected), move on to the next one.
+        if (target == nullptr || target->isDestroyed() || !target->activeInHierarchy()) {
+            target = findByTag(engine, cmd.text);
+            targetId = target == nullptr ? 0 : target->id();
+        }
+        if (target != nullptr) {
+            if (auto p = screenPointOf(*target)) {
+                point = p;
+            }
+        }
+        engine.input().pointerPosition = *point;
+        app_.frame();
+    }
+    engine.input().release(*point);
+    app_.frame();
+    return std::nullopt;
+}
+
+std::optional<ScriptError> ScriptRunner::run(const ScriptCommand& cmd) {
     using Kind = ScriptCommand::Kind;
+    switch (cmd.kind) {
+        case Kind::Wait:
+        case Kind::Frames:
+            app_.frames(cmd.frames);
+            break;
+        case Kind::FocusLost:
+            app_.engine().setFocus(false);
+            break;
+        case Kind::FocusGained:
+            app_.engine().setFocus(true);
+            break;
+        case Kind::Clock:
+            app_.device().clock().advance(
+                std::chrono::duration_cast<std::chrono::system_clock::duration>(
+                    std::chrono::duration<double>(cmd.seconds)));
+            break;
+        case Kind::Set: {
+            const game::StoredKey* key = findKey(cmd.text);
+            auto& store = app_.device().store();
+            auto& view = key->store == game::Store::Plain ? store.plain() : store.protectedValues();
+            view.set(cmd.text, cmd.value);
+            store.commit();
+            break;
+        }
+        case Kind::Dump: {
+            std::ofstream file(cmd.text, std::ios::binary | std::ios::trunc);
+            file << dumpState(app_) << '\n';
+            if (!file) {
+                return ScriptError{cmd.line, fmt::format("dump: cannot write '{}'", cmd.text)};
+            }
+            break;
+        }
+        case Kind::Log:
+            spdlog::info("{}", cmd.text);
+            break;
+        case Kind::Screenshot:
+            if (!app_.saveScreenshot(cmd.text)) {
+                return ScriptError{cmd.line,
+                                   fmt::format("screenshot: cannot write '{}'", cmd.text)};
+            }
+            break;
+        case Kind::Click:
+            return click(cmd);
+        case Kind::TapObject:
+            return tap(cmd);
+        case Kind::HoldObject:
+            return hold(cmd);
+        case Kind::Pointer: {
+            const glm::vec2 point(cmd.point.x, designSize.y - cmd.point.y);
+            if (cmd.down) {
+                app_.engine().input().press(point);
+            } else {
+                app_.engine().input().release(point);
+            }
+            break;
+        }
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<ScriptError> runScript(const Script& script, GameApp& app) {
+    ScriptRunner runner(app);
     for (const ScriptCommand& cmd : script.commands) {
-        switch (cmd.kind) {
-            case Kind::Wait:
-            case Kind::Frames:
-                app.frames(cmd.frames);
-                break;
-            case Kind::FocusLost:
-                app.engine().setFocus(false);
-                break;
-            case Kind::FocusGained:
-                app.engine().setFocus(true);
-                break;
-            case Kind::Clock:
-                app.device().clock().advance(
-                    std::chrono::duration_cast<std::chrono::system_clock::duration>(
-                        std::chrono::duration<double>(cmd.seconds)));
-                break;
-            case Kind::Set: {
-                const game::StoredKey* key = findKey(cmd.text);
-                auto& store = app.device().store();
-                auto& view =
-                    key->store == game::Store::Plain ? store.plain() : store.protectedValues();
-                view.set(cmd.text, cmd.value);
-                store.commit();
-                break;
-            }
-            case Kind::Dump: {
-                std::ofstream file(cmd.text, std::ios::binary | std::ios::trunc);
-                file << dumpState(app) << '\n';
-                if (!file) {
-                    return ScriptError{cmd.line, fmt::format("dump: cannot write '{}'", cmd.text)};
-                }
-                break;
-            }
-            case Kind::Log:
-                spdlog::info("{}", cmd.text);
-                break;
+        if (app.quitRequested()) {
+            break;
+        }
+        if (auto error = runner.run(cmd)) {
+            return error;
         }
     }
     return std::nullopt;

@@ -125,22 +125,25 @@ void Engine::keepAcrossScenes(SceneObject& object) {
 }
 
 std::vector<Behaviour*> Engine::activeBehaviours() const {
+    // Called several times a frame (start, frame, each physics step, rays, UI), so it walks
+    // only the live branches: an inactive or destroyed object hides everything below it,
+    // such as the looks a floating material does not show.
     std::vector<Behaviour*> found;
-    auto collect = [&](const Scene& scene) {
-        scene.forEachObject([&](SceneObject& object) {
-            if (!object.activeInHierarchy() || object.isDestroyed()) {
-                return;
+    auto walk = [&found](auto& self, const SceneObject& object) -> void {
+        for (const auto& b : object.behaviours()) {
+            if (b->enabled && b->created_) {
+                found.push_back(b.get());
             }
-            for (const auto& b : object.behaviours()) {
-                if (b->enabled && b->created_) {
-                    found.push_back(b.get());
-                }
+        }
+        for (const auto& child : object.children()) {
+            if (child->activeSelf() && !child->isDestroyed()) {
+                self(self, *child);
             }
-        });
+        }
     };
-    collect(*persistent_);
+    walk(walk, persistent_->root());
     if (active_) {
-        collect(*active_);
+        walk(walk, active_->root());
     }
     return found;
 }
@@ -171,7 +174,7 @@ void Engine::tick(float unscaledDeltaTime) {
             b->onFrame(time_.deltaTime);
         }
     }
-    physics_.step();
+    runPhysicsSteps();
     runDelayedCalls();
 
     persistent_->destroyPending();
@@ -184,6 +187,26 @@ void Engine::tick(float unscaledDeltaTime) {
     for (auto& listener : frameEndListeners_) {
         listener();
     }
+}
+
+void Engine::runPhysicsSteps() {
+    const float frameDelta = time_.deltaTime;
+    const float step = time_.fixedDeltaTime;
+    time_.inFixedStep = true;
+    if (!(step > 0.0f)) {
+        physics_.step();
+    } else {
+        // A double, so that 1/60 s frames against 1/50 s steps keep their 5:6 rhythm over
+        // hours of play instead of drifting by float rounding.
+        physicsBacklog_ += std::max(0.0f, std::min(frameDelta, time_.maximumDeltaTime));
+        time_.deltaTime = step;
+        while (physicsBacklog_ >= static_cast<double>(step)) {
+            physicsBacklog_ -= static_cast<double>(step);
+            physics_.step();
+        }
+    }
+    time_.deltaTime = frameDelta;
+    time_.inFixedStep = false;
 }
 
 void Engine::setFocus(bool hasFocus) {
@@ -244,6 +267,22 @@ SceneObject* Engine::findByName(std::string_view name) const {
         return found;
     }
     return active_ ? active_->findByName(name) : nullptr;
+}
+
+SceneObject* Engine::findById(std::uint64_t id) const {
+    SceneObject* found = nullptr;
+    auto look = [&](const Scene& scene) {
+        scene.forEachObject([&](SceneObject& o) {
+            if (o.id() == id) {
+                found = &o;
+            }
+        });
+    };
+    look(*persistent_);
+    if (found == nullptr && active_) {
+        look(*active_);
+    }
+    return found;
 }
 
 Camera* Engine::mainCamera() const {

@@ -22,8 +22,9 @@ class Camera;
 
 using SceneBuilder = std::function<void(Scene&)>;
 
-// Owns the loaded scenes and runs the frame: background loads, pointer, start, frame, physics,
-// delayed calls, destruction, scene switches and the frame-end listeners, in that order.
+// Owns the loaded scenes and runs the frame: background loads, pointer, start, frame, the
+// fixed physics steps that fall due (see Time), delayed calls, destruction, scene switches
+// and the frame-end listeners, in that order.
 class Engine {
   public:
     explicit Engine(std::uint64_t seed = 0);
@@ -78,6 +79,8 @@ class Engine {
     SceneObject* findWithTag(std::string_view tag) const;
     std::vector<SceneObject*> findAllWithTag(std::string_view tag) const;
     SceneObject* findByName(std::string_view name) const;
+    // The object with this id if it still exists, active or not.
+    SceneObject* findById(std::uint64_t id) const;
     // The active camera tagged "MainCamera".
     Camera* mainCamera() const;
 
@@ -95,6 +98,7 @@ class Engine {
     void activate(std::unique_ptr<Scene> scene);
     void advanceLoads();
     void runDelayedCalls();
+    void runPhysicsSteps();
     void switchScenes();
 
     struct DelayedCall {
@@ -106,6 +110,7 @@ class Engine {
     Time time_;
     Random random_;
     Physics physics_;
+    double physicsBacklog_ = 0.0;  // game time the fixed physics steps have not covered yet
     Input input_;
     UiEvents uiEvents_{*this};
     glm::ivec2 screenSize_{540, 960};

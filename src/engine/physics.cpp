@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <typeinfo>
 
 #include "engine/collider.hpp"
 #include "engine/engine.hpp"
@@ -76,10 +77,13 @@ bool overlaps(const Collider& a, const Collider& b) {
 }
 
 std::vector<Collider*> Physics::activeColliders() const {
+    // Rays and steps run this several times a frame over every live behaviour. Nothing
+    // derives from Collider, so the exact type will do: a dynamic_cast, which fails for
+    // almost all of them, cost a third of a gathering frame.
     std::vector<Collider*> colliders;
     for (Behaviour* b : engine_.activeBehaviours()) {
-        if (auto* c = dynamic_cast<Collider*>(b)) {
-            colliders.push_back(c);
+        if (typeid(*b) == typeid(Collider)) {
+            colliders.push_back(static_cast<Collider*>(b));
         }
     }
     return colliders;

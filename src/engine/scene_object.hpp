@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -23,6 +24,9 @@ class SceneObject {
     SceneObject(const SceneObject&) = delete;
     SceneObject& operator=(const SceneObject&) = delete;
 
+    // Unique for the life of the process: a handle that cannot dangle, for code that must
+    // find out later whether an object it saw still exists.
+    std::uint64_t id() const { return id_; }
     const std::string& name() const { return name_; }
     void setName(std::string name) { name_ = std::move(name); }
     const std::string& tag() const { return tag_; }
@@ -93,6 +97,8 @@ class SceneObject {
     void adoptChild(std::unique_ptr<SceneObject> child);
     void setSceneRecursive(Scene& scene);
 
+    static inline std::uint64_t nextId_ = 1;
+    std::uint64_t id_ = nextId_++;
     Scene* scene_;
     SceneObject* parent_ = nullptr;  // the scene's root for a top object
     std::string name_;

@@ -1,7 +1,10 @@
 #include "engine/audio_source.hpp"
+#include "engine/canvas.hpp"
 #include "engine/label.hpp"
 #include "engine/panel.hpp"
 #include "engine/scene.hpp"
+#include "engine/sprite.hpp"
+#include "engine/widget.hpp"
 #include "game/state/loading_scene_controller.hpp"
 #include "game/state/no_destroy.hpp"
 #include "game/state/sound_controller.hpp"
@@ -10,6 +13,12 @@
 namespace raft::scenes {
 
 namespace {
+
+constexpr engine::Colour deepSea{0.05f, 0.32f, 0.52f, 1.0f};
+constexpr engine::Colour foam{0.93f, 0.97f, 1.0f, 1.0f};
+constexpr engine::Colour sand{0.98f, 0.82f, 0.45f, 1.0f};
+constexpr engine::Colour barTrack{0.02f, 0.18f, 0.30f, 1.0f};
+constexpr float barWidth = 360.0f;
 
 // Music and effects live on one object that survives scene changes, so the sound switch
 // is there for the new-game branch of this scene and for the advertisements of the main
@@ -36,25 +45,65 @@ void buildAudio(engine::Scene& scene) {
     sound.SFX1 = &sfx;
 }
 
+engine::Widget& widget(engine::SceneObject& object, engine::Anchor anchor, glm::vec2 position,
+                       glm::vec2 size) {
+    auto& w = object.addBehaviour<engine::Widget>();
+    w.anchorTo(anchor);
+    w.position = position;
+    w.size = size;
+    return w;
+}
+
+engine::Label& label(engine::SceneObject& parent, const char* name, const char* text,
+                     glm::vec2 position, int fontSize, engine::Colour colour) {
+    auto& object = parent.createChild(name);
+    widget(object, engine::Anchor::Center, position, {500.0f, 80.0f});
+    auto& l = object.addBehaviour<engine::Label>();
+    l.text = text;
+    l.fontSize = fontSize;
+    l.colour = colour;
+    return l;
+}
+
 }  // namespace
 
 void buildLoadingScene(engine::Scene& scene) {
     buildAudio(scene);
 
-    auto& canvas = scene.createObject("Canvas");
-    auto& screen = canvas.createChild("LoadingScreen");
+    auto& canvasObject = scene.createObject("Canvas");
+    canvasObject.addBehaviour<engine::Canvas>();
+
+    auto& screen = canvasObject.createChild("LoadingScreen");
+    widget(screen, engine::Anchor::Stretch, {}, {});
     screen.addBehaviour<engine::Panel>();
+    screen.addBehaviour<engine::Sprite>().colour = deepSea;
     screen.setActive(false);  // the controller shows it when the scene starts
 
-    auto& percentage = screen.createChild("LoadingPercentage").addBehaviour<engine::Label>();
-    percentage.text = "0%";
-    percentage.scale = 1.5f;
+    label(screen, "Title", "Raft", {0.0f, 180.0f}, 84, foam).bold = true;
+    label(screen, "Subtitle", "adrift on the open sea", {0.0f, 110.0f}, 26, sand);
+
+    auto& track = screen.createChild("LoadingBarTrack");
+    widget(track, engine::Anchor::Center, {0.0f, -120.0f}, {barWidth + 8.0f, 36.0f});
+    auto& trackSprite = track.addBehaviour<engine::Sprite>();
+    trackSprite.spriteName = "Bar";
+    trackSprite.colour = barTrack;
+
+    auto& fill = track.createChild("LoadingBar");
+    auto& fillWidget = widget(fill, engine::Anchor::Left, {4.0f, 0.0f}, {0.0f, 28.0f});
+    auto& fillSprite = fill.addBehaviour<engine::Sprite>();
+    fillSprite.spriteName = "Bar";
+    fillSprite.colour = sand;
+
+    auto& percentage = label(screen, "LoadingPercentage", "0%", {0.0f, -180.0f}, 40, foam);
+    percentage.bold = true;
 
     auto& controller =
         scene.createObject("LoadingSceneController").addBehaviour<game::LoadingSceneController>();
     controller.loadingScreen = &screen;
     controller.loadingPercentageLabel = &percentage;
     controller.sceneName = mainSceneName;
+    controller.loadingBar = &fillWidget;
+    controller.loadingBarWidth = barWidth;
 }
 
 }  // namespace raft::scenes

@@ -2,6 +2,8 @@
 
 #include <spdlog/spdlog.h>
 
+#include "game/screens/ui_controller.hpp"
+
 namespace raft::game {
 
 void GameController::onStart() {
@@ -9,6 +11,11 @@ void GameController::onStart() {
     // screen shows them, and the offline earnings come last because their panel may
     // replace that screen at once. Each controller's call joins here as it arrives:
     //   upgrade panel, raft presentation, in-game screen, sharks, offline earnings.
+    if (UIController* ui = UIController::instance()) {
+        ui->ShowInGameUI();
+    } else {
+        spdlog::warn("main scene has no screen switch; the in-game screen stays as built");
+    }
     spdlog::info("main scene started");
 }
 

@@ -60,6 +60,9 @@ void LoadingSceneController::showProgress() {
     if (loadingPercentageLabel != nullptr) {
         loadingPercentageLabel->text = percentageText(load_->progress());
     }
+    if (loadingBar != nullptr) {
+        loadingBar->setWidth(loadingBarWidth * load_->progress());
+    }
     // The engine holds a background load at 0.9 until activation is allowed.
     if (load_->progress() >= 0.9f && !load_->allowSceneActivation) {
         DataController::loadingSceneName = std::string();

@@ -6,6 +6,7 @@
 #include "engine/label.hpp"
 #include "engine/scene_load.hpp"
 #include "engine/single_instance.hpp"
+#include "engine/widget.hpp"
 
 namespace raft::game {
 
@@ -16,6 +17,9 @@ class LoadingSceneController : public engine::SingleInstance<LoadingSceneControl
     engine::SceneObject* loadingScreen = nullptr;
     engine::Label* loadingPercentageLabel = nullptr;
     std::string sceneName = "Main";
+    // The fill of the loading bar: its width follows the progress up to `loadingBarWidth`.
+    engine::Widget* loadingBar = nullptr;
+    float loadingBarWidth = 0.0f;
 
     void onStart() override;
     void onFrame(float deltaTime) override;

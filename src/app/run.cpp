@@ -1,4 +1,4 @@
-#include "app/headless.hpp"
+#include "app/run.hpp"
 
 #include <atomic>
 #include <chrono>
@@ -14,6 +14,7 @@
 #include "app/game_app.hpp"
 #include "app/script.hpp"
 #include "game/state/data_controller.hpp"
+#include "render/window.hpp"
 
 namespace raft::app {
 
@@ -43,12 +44,22 @@ std::optional<Script> loadScript(const std::filesystem::path& path) {
 
 }  // namespace
 
-int runHeadless(const Options& options) {
+int runGame(const Options& options) {
     std::optional<Script> script;
     if (options.script) {
         script = loadScript(*options.script);
         if (!script) {
             return 2;
+        }
+    }
+
+    std::unique_ptr<render::Window> window;
+    if (!options.headless) {
+        std::string error;
+        window = render::Window::open(error);
+        if (!window) {
+            std::cerr << "raft: " << error << "; run with --headless to play without a window\n";
+            return 1;
         }
     }
 
@@ -67,6 +78,11 @@ int runHeadless(const Options& options) {
     std::string sceneName;
     {
         GameApp app(device::SaveStore::open(dataDir), std::move(culture), seed);
+        if (window) {
+            app.setFrameHooks({[&](engine::Engine& e) { window->beforeFrame(e); },
+                               [&](engine::Engine& e) { window->afterFrame(e); },
+                               [&] { return window->quitRequested(); }});
+        }
         if (script) {
             if (auto error = runScript(*script, app)) {
                 std::cerr << options.script->string() << ":" << error->line << ": "
@@ -74,13 +90,20 @@ int runHeadless(const Options& options) {
                 return 2;
             }
         }
-        // Without a script or a time limit the game runs until it is told to stop.
+        // Without a script or a time limit the game runs until it is told to stop, or its
+        // window is closed.
         const bool runForever = !script && !options.seconds;
         const auto targetFrames = options.seconds ? static_cast<std::uint64_t>(std::llround(
                                                         *options.seconds / GameApp::fixedFrameTime))
                                                   : 0;
-        while (!stopRequested && (runForever || app.frameCount() < targetFrames)) {
+        while (!stopRequested && !app.quitRequested() &&
+               (runForever || app.frameCount() < targetFrames)) {
             app.frame();
+        }
+        if (options.screenshot && !app.saveScreenshot(*options.screenshot)) {
+            std::cerr << "raft: --screenshot: cannot write '" << options.screenshot->string()
+                      << "'\n";
+            return 1;
         }
         framesRun = app.frameCount();
         if (auto* scene = app.engine().activeScene()) {

@@ -1,0 +1,40 @@
+#include "game/gathering/touch_controller.hpp"
+
+#include <limits>
+
+#include "engine/camera.hpp"
+#include "engine/engine.hpp"
+#include "engine/scene_object.hpp"
+
+namespace raft::game {
+
+void TouchController::onFrame(float /*deltaTime*/) {
+    const engine::Input& input = engine().input();
+    if (input.pointerHeld && cube != nullptr) {
+        cube->setActive(true);
+        // An empty camera field falls back to the main camera rather than ignoring touches.
+        const engine::Camera* camera = cam != nullptr ? cam : engine().mainCamera();
+        if (camera != nullptr) {
+            const engine::Ray ray = camera->screenPointToRay(input.pointerPosition);
+            const auto hits =
+                engine().physics().raycastAll(ray, std::numeric_limits<float>::infinity());
+            // The last sea-floor hit wins, should the scene ever hold more than one.
+            const engine::SceneObject* seaFloor = nullptr;
+            for (const engine::RaycastHit& hit : hits) {
+                if (hit.object->tag() == "SeaFloor") {
+                    seaFloor = hit.object;
+                    touchedPoint = hit.point;
+                }
+            }
+            if (seaFloor != nullptr) {
+                cube->transform().setPosition(touchedPoint);
+            }
+        }
+    }
+    // Before this frame's physics: nothing is caught once the finger is up.
+    if (input.pointerReleasedThisFrame && cube != nullptr) {
+        cube->setActive(false);
+    }
+}
+
+}  // namespace raft::game

@@ -1,0 +1,71 @@
+#include "game/screens/ui_controller.hpp"
+
+#include <cstdint>
+#include <string>
+
+#include <spdlog/spdlog.h>
+
+#include "engine/label.hpp"
+#include "game/screens/ui_controller_in_game.hpp"
+#include "game/state/data_controller.hpp"
+
+namespace raft::game {
+
+namespace {
+
+// A panel through its controller's global instance; a scene without it skips that panel.
+template <class PanelController>
+void open(const char* panelName) {
+    if (auto* panel = PanelController::instance()) {
+        panel->Open();
+    } else {
+        spdlog::warn("screen switch: the scene has no {} to open", panelName);
+    }
+}
+
+template <class PanelController>
+void close() {
+    if (auto* panel = PanelController::instance()) {
+        panel->Close();
+    }
+}
+
+}  // namespace
+
+void UIController::onFrame(float /*deltaTime*/) {
+    if (levelLabel == nullptr) {
+        return;
+    }
+    // Players count raft levels from 1; the save counts from 0.
+    std::string text =
+        "Lv." + std::to_string(static_cast<std::int64_t>(DataController::boatLevel.get()) + 1);
+    if (text != levelLabel->text) {
+        levelLabel->text = std::move(text);
+    }
+}
+
+// The screens, each as its set of panels in a fixed order. The upgrade, repair and island
+// panels join these sets as they are built, one line each where the notes stand.
+void UIController::CloseAll() {
+    close<UIController_InGame>();
+    // then the upgrade, the repair and the island panel
+}
+
+void UIController::ShowInGameUI() {
+    CloseAll();
+    open<UIController_InGame>("in-game display");
+    // then the upgrade panel, and the rafts' parent shown again (other panels hide it)
+}
+
+void UIController::ShowRepairUI() {
+    CloseAll();
+    // then the repair panel; the heads-up display stays closed behind it
+}
+
+void UIController::ShowIslandUI() {
+    CloseAll();
+    open<UIController_InGame>("in-game display");
+    // then the island panel; the upgrade panel stays closed
+}
+
+}  // namespace raft::game

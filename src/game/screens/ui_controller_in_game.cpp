@@ -1,0 +1,75 @@
+#include "game/screens/ui_controller_in_game.hpp"
+
+#include <spdlog/spdlog.h>
+
+#include "engine/scene_object.hpp"
+#include "engine/sprite.hpp"
+#include "game/gathering/counting_display.hpp"
+#include "game/state/data_controller.hpp"
+
+namespace raft::game {
+
+namespace {
+
+const char* weaponSpriteName(std::int32_t weaponLevel) {
+    switch (weaponLevel) {
+        case 1:
+            return "Rock_Color";
+        case 2:
+            return "Spear_Color";
+        default:
+            return "Bow_Color";
+    }
+}
+
+void setActive(engine::SceneObject* object, bool active) {
+    if (object != nullptr) {
+        object->setActive(active);
+    }
+}
+
+void target(CountingDisplay* counter, double stock) {
+    if (counter != nullptr) {
+        counter->setValue(stock);
+    }
+}
+
+}  // namespace
+
+void UIController_InGame::onFrame(float deltaTime) {
+    DT -= deltaTime;
+    if (DT <= 0.0f) {
+        DT = updateInterval;
+        Refresh_UI();
+    }
+}
+
+void UIController_InGame::Open() {
+    if (UI == nullptr) {
+        spdlog::warn("in-game display: no panel to open");
+        return;
+    }
+    UI->setActive(true);
+}
+
+void UIController_InGame::Close() {
+    setActive(UI, false);
+}
+
+void UIController_InGame::Refresh_UI() {
+    // The counters are not told of each credit: whatever changed the save shows here.
+    target(wood, DataController::wood);
+    target(plastic, DataController::plastic);
+    target(metal, DataController::metal);
+
+    const std::int32_t boatLevel = DataController::boatLevel;
+    const std::int32_t weaponLevel = DataController::weaponLevel;
+    setActive(weaponGroup, boatLevel > 0);
+    setActive(emptyWeaponLabel, weaponLevel == 0);
+    if (weaponIcon != nullptr) {
+        weaponIcon->sceneObject().setActive(weaponLevel > 0);
+        weaponIcon->spriteName = weaponSpriteName(weaponLevel);
+    }
+}
+
+}  // namespace raft::game

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <filesystem>
+#include <memory>
+
+#include <glm/glm.hpp>
+
+struct SDL_Surface;
+
+namespace raft::engine {
+class Engine;
+}
+
+namespace raft::render {
+
+// A frame drawn without a window, by SDL's software renderer into a surface: headless
+// screenshots and the screenshot tests.
+class Offscreen {
+public:
+    explicit Offscreen(glm::ivec2 size = {540, 960});
+    ~Offscreen();
+    Offscreen(const Offscreen&) = delete;
+    Offscreen& operator=(const Offscreen&) = delete;
+
+    void draw(const engine::Engine& engine);
+    // Writes the last drawn frame as a PNG; false (and one log line) when it cannot.
+    bool savePng(const std::filesystem::path& file) const;
+    // The pixels of the last frame, for tests. ARGB8888.
+    SDL_Surface* surface() const;
+
+    struct Impl;
+
+private:
+    std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace raft::render

@@ -1,0 +1,400 @@
+#include "render/sprite_atlas.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <initializer_list>
+#include <numbers>
+#include <vector>
+
+#include <spdlog/spdlog.h>
+#include <glm/glm.hpp>
+
+namespace raft::render {
+
+namespace {
+
+using glm::vec2;
+using glm::vec4;
+
+// Signed distances in pixels, negative inside. Coverage from them gives every edge about
+// one pixel of anti-aliasing for the price of a clamp.
+using Sdf = std::function<float(vec2)>;
+
+Sdf circle(vec2 c, float r) {
+    return [=](vec2 p) { return glm::length(p - c) - r; };
+}
+
+Sdf ellipse(vec2 c, vec2 radii) {
+    return
+        [=](vec2 p) { return (glm::length((p - c) / radii) - 1.0f) * std::min(radii.x, radii.y); };
+}
+
+Sdf roundRect(vec2 min, vec2 max, float r) {
+    return [=](vec2 p) {
+        const vec2 half = (max - min) * 0.5f;
+        const vec2 q = glm::abs(p - (min + half)) - (half - vec2(r));
+        return glm::length(glm::max(q, vec2(0.0f))) + std::min(std::max(q.x, q.y), 0.0f) - r;
+    };
+}
+
+Sdf capsule(vec2 a, vec2 b, float r) {
+    return [=](vec2 p) {
+        const vec2 ab = b - a;
+        const float h = std::clamp(glm::dot(p - a, ab) / glm::dot(ab, ab), 0.0f, 1.0f);
+        return glm::length(p - a - ab * h) - r;
+    };
+}
+
+// A convex polygon in either winding.
+Sdf polygon(std::vector<vec2> points) {
+    float area = 0.0f;
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        const vec2 a = points[i];
+        const vec2 b = points[(i + 1) % points.size()];
+        area += a.x * b.y - b.x * a.y;
+    }
+    const float sign = area > 0.0f ? 1.0f : -1.0f;
+    return [points = std::move(points), sign](vec2 p) {
+        float d = -1e30f;
+        for (std::size_t i = 0; i < points.size(); ++i) {
+            const vec2 a = points[i];
+            const vec2 e = points[(i + 1) % points.size()] - a;
+            const vec2 w = p - a;
+            d = std::max(d, sign * (w.x * e.y - w.y * e.x) / glm::length(e));
+        }
+        return d;
+    };
+}
+
+Sdf unite(std::initializer_list<Sdf> parts) {
+    std::vector<Sdf> all(parts);
+    return [all = std::move(all)](vec2 p) {
+        float d = 1e30f;
+        for (const Sdf& s : all) {
+            d = std::min(d, s(p));
+        }
+        return d;
+    };
+}
+
+Sdf intersect(Sdf a, Sdf b) {
+    return [=](vec2 p) { return std::max(a(p), b(p)); };
+}
+
+Sdf grow(Sdf a, float by) {
+    return [=](vec2 p) { return a(p) - by; };
+}
+
+Sdf hollow(Sdf a, float thickness) {
+    return [=](vec2 p) { return std::abs(a(p)) - thickness * 0.5f; };
+}
+
+// Turns a shape by `degrees` about a point.
+Sdf turned(Sdf a, vec2 about, float degrees) {
+    const float r = degrees * std::numbers::pi_v<float> / 180.0f;
+    const float c = std::cos(r);
+    const float s = std::sin(r);
+    return [=](vec2 p) {
+        const vec2 d = p - about;
+        return a(about + vec2(c * d.x + s * d.y, -s * d.x + c * d.y));
+    };
+}
+
+vec4 rgb(float r, float g, float b, float a = 1.0f) {
+    return {r, g, b, a};
+}
+
+// Straight-alpha RGBA pixels of the whole atlas.
+struct Image {
+    int width;
+    int height;
+    std::vector<vec4> pixels;
+
+    Image(int w, int h) : width(w), height(h), pixels(static_cast<std::size_t>(w * h)) {}
+    vec4& at(int x, int y) { return pixels[static_cast<std::size_t>(y * width + x)]; }
+};
+
+// Paints into one region of the image, in the region's own pixel coordinates (y down).
+class Pen {
+  public:
+    Pen(Image& image, const SDL_Rect& rect) : image_(image), rect_(rect) {}
+
+    void fill(const Sdf& shape, vec4 colour) {
+        for (int y = 0; y < rect_.h; ++y) {
+            for (int x = 0; x < rect_.w; ++x) {
+                const float d =
+                    shape(vec2(static_cast<float>(x) + 0.5f, static_cast<float>(y) + 0.5f));
+                const float coverage = std::clamp(0.5f - d, 0.0f, 1.0f);
+                if (coverage > 0.0f) {
+                    over(image_.at(rect_.x + x, rect_.y + y), colour, coverage);
+                }
+            }
+        }
+    }
+    // The shape with a dark outline around it, which keeps icons readable on any panel.
+    void outlined(const Sdf& shape, vec4 colour, vec4 outline, float width = 2.0f) {
+        fill(grow(shape, width), outline);
+        fill(shape, colour);
+    }
+    // The same silhouette as `from`, in white.
+    void whiteCopyOf(const SDL_Rect& from) {
+        for (int y = 0; y < rect_.h; ++y) {
+            for (int x = 0; x < rect_.w; ++x) {
+                const float a = image_.at(from.x + x, from.y + y).w;
+                image_.at(rect_.x + x, rect_.y + y) = vec4(1.0f, 1.0f, 1.0f, a);
+            }
+        }
+    }
+
+  private:
+    static void over(vec4& dst, vec4 src, float coverage) {
+        const float a = src.w * coverage;
+        const float outA = a + dst.w * (1.0f - a);
+        if (outA <= 0.0f) {
+            return;
+        }
+        const glm::vec3 rgb = (glm::vec3(src) * a + glm::vec3(dst) * dst.w * (1.0f - a)) / outA;
+        dst = vec4(rgb, outA);
+    }
+
+    Image& image_;
+    SDL_Rect rect_;
+};
+
+const vec4 white = rgb(1, 1, 1);
+
+void paintWood(Pen& pen) {
+    const vec4 bark = rgb(0.58f, 0.35f, 0.17f);
+    const vec4 dark = rgb(0.30f, 0.17f, 0.08f);
+    const vec2 c(32, 32);
+    const float tilt = -18.0f;
+    pen.outlined(turned(roundRect({8, 21}, {50, 43}, 5), c, tilt), bark, dark);
+    pen.fill(turned(capsule({13, 27}, {40, 27}, 1.1f), c, tilt), rgb(0.44f, 0.25f, 0.11f));
+    pen.fill(turned(capsule({18, 37}, {44, 37}, 1.1f), c, tilt), rgb(0.44f, 0.25f, 0.11f));
+    const Sdf end = turned(ellipse({50, 32}, {8, 11}), c, tilt);
+    pen.outlined(end, rgb(0.94f, 0.78f, 0.52f), dark);
+    pen.fill(turned(hollow(ellipse({50, 32}, {5.2f, 7.2f}), 1.3f), c, tilt),
+             rgb(0.74f, 0.53f, 0.30f));
+    pen.fill(turned(hollow(ellipse({50, 32}, {2.4f, 3.4f}), 1.3f), c, tilt),
+             rgb(0.74f, 0.53f, 0.30f));
+}
+
+void paintPlastic(Pen& pen) {
+    const vec4 blue = rgb(0.30f, 0.66f, 0.98f);
+    const vec4 navy = rgb(0.07f, 0.22f, 0.45f);
+    const vec2 c(32, 32);
+    const float tilt = 15.0f;
+    const Sdf body = roundRect({20, 25}, {44, 58}, 8);
+    const Sdf neck = roundRect({27, 13}, {37, 30}, 3);
+    const Sdf shoulder = polygon({{27, 20}, {37, 20}, {44, 31}, {20, 31}});
+    pen.outlined(turned(unite({body, neck, shoulder}), c, tilt), blue, navy);
+    pen.fill(turned(intersect(body, roundRect({18, 37}, {46, 47}, 0)), c, tilt),
+             rgb(0.70f, 0.88f, 1.0f));
+    pen.outlined(turned(roundRect({26, 6}, {38, 14}, 2), c, tilt), rgb(0.12f, 0.36f, 0.78f), navy,
+                 1.5f);
+    pen.fill(turned(capsule({25.5f, 30}, {25.5f, 52}, 1.8f), c, tilt), rgb(1, 1, 1, 0.6f));
+}
+
+void paintMetal(Pen& pen) {
+    const vec4 dark = rgb(0.22f, 0.24f, 0.27f);
+    const Sdf plate = roundRect({9, 12}, {55, 52}, 6);
+    pen.outlined(plate, rgb(0.62f, 0.66f, 0.71f), dark);
+    pen.fill(intersect(plate, roundRect({0, 0}, {64, 27}, 0)), rgb(0.78f, 0.82f, 0.86f));
+    for (const vec2 at : {vec2(17, 20), vec2(47, 20), vec2(17, 44), vec2(47, 44)}) {
+        pen.fill(circle(at, 3.6f), rgb(0.40f, 0.43f, 0.48f));
+        pen.fill(circle(at - vec2(1.0f), 1.3f), rgb(0.92f, 0.94f, 0.96f));
+    }
+    pen.outlined(circle({32, 32}, 7), rgb(0.52f, 0.55f, 0.60f), dark, 1.5f);
+    pen.fill(capsule({28, 36}, {36, 28}, 1.2f), dark);
+}
+
+void paintBag(Pen& pen) {
+    const vec4 burlap = rgb(0.82f, 0.66f, 0.43f);
+    const vec4 dark = rgb(0.40f, 0.27f, 0.13f);
+    const Sdf body = unite({circle({32, 42}, 17), polygon({{25, 22}, {39, 22}, {49, 38}, {15, 38}}),
+                            polygon({{23, 8}, {41, 8}, {36, 21}, {28, 21}})});
+    pen.outlined(body, burlap, dark);
+    pen.fill(intersect(body, circle({40, 50}, 13)), rgb(0.74f, 0.58f, 0.36f));
+    pen.outlined(capsule({24, 21}, {40, 21}, 2.4f), rgb(0.56f, 0.37f, 0.18f), dark, 1.2f);
+    pen.fill(circle({25, 38}, 4), rgb(1, 1, 1, 0.35f));
+}
+
+void paintRock(Pen& pen) {
+    const std::vector<vec2> outline = {{10, 46}, {16, 24}, {30, 12}, {46, 16},
+                                       {56, 34}, {50, 52}, {24, 56}};
+    const Sdf rock = polygon(outline);
+    pen.outlined(rock, rgb(0.56f, 0.57f, 0.60f), rgb(0.22f, 0.22f, 0.25f));
+    pen.fill(intersect(rock, polygon({{16, 24}, {30, 12}, {46, 16}, {34, 31}})),
+             rgb(0.74f, 0.75f, 0.78f));
+    pen.fill(intersect(rock, polygon({{34, 31}, {56, 34}, {50, 52}})), rgb(0.44f, 0.45f, 0.48f));
+}
+
+void paintSpear(Pen& pen) {
+    const vec4 dark = rgb(0.20f, 0.13f, 0.07f);
+    pen.outlined(capsule({10, 56}, {42, 24}, 2.6f), rgb(0.64f, 0.43f, 0.22f), dark);
+    pen.outlined(polygon({{56, 8}, {46.5f, 26.5f}, {37.5f, 17.5f}}), rgb(0.78f, 0.81f, 0.85f),
+                 rgb(0.20f, 0.22f, 0.26f));
+    pen.fill(capsule({36, 30}, {40, 26}, 3.2f), rgb(0.40f, 0.25f, 0.11f));
+}
+
+void paintBow(Pen& pen) {
+    const vec4 dark = rgb(0.22f, 0.13f, 0.06f);
+    const vec2 centre(46, 32);
+    constexpr float radius = 27.0f;
+    constexpr int segments = 10;
+    auto along = [&](int i) {
+        const float a = (120.0f + 120.0f * static_cast<float>(i) / segments) *
+                        std::numbers::pi_v<float> / 180.0f;
+        return centre + radius * vec2(std::cos(a), std::sin(a));
+    };
+    const vec2 top = along(0);
+    const vec2 bottom = along(segments);
+    pen.fill(capsule(top, bottom, 1.0f), rgb(0.93f, 0.91f, 0.83f));
+    std::vector<Sdf> pieces;
+    for (int i = 0; i < segments; ++i) {
+        pieces.push_back(capsule(along(i), along(i + 1), 2.8f));
+    }
+    const Sdf limb = [pieces](vec2 p) {
+        float d = 1e30f;
+        for (const Sdf& s : pieces) {
+            d = std::min(d, s(p));
+        }
+        return d;
+    };
+    pen.outlined(limb, rgb(0.66f, 0.40f, 0.18f), dark);
+    pen.fill(capsule(along(segments / 2 - 1), along(segments / 2 + 1), 3.4f),
+             rgb(0.36f, 0.20f, 0.09f));
+}
+
+struct Entry {
+    const char* name;
+    int width;
+    int height;
+    int border;
+    bool solidCentre;
+    std::function<void(Pen&)> paint;
+    const char* whiteOf = nullptr;  // a white copy of this earlier entry instead
+};
+
+}  // namespace
+
+SDL_Surface* SpriteAtlas::paint(std::map<std::string, Region, std::less<>>& regions) {
+    const std::vector<Entry> entries = {
+        {"White", 8, 8, 0, true,
+         [](Pen& p) {
+             p.fill(roundRect({-1, -1}, {9, 9}, 0), white);
+         }},
+        {"Panel", 48, 48, 16, true,
+         [](Pen& p) {
+             p.fill(roundRect({0.5f, 0.5f}, {47.5f, 47.5f}, 14), white);
+         }},
+        {"Button", 48, 48, 16, true,
+         [](Pen& p) {
+             p.fill(roundRect({0.5f, 0.5f}, {47.5f, 47.5f}, 14), rgb(0.66f, 0.66f, 0.68f));
+             p.fill(roundRect({3.5f, 3.0f}, {44.5f, 42.0f}, 11), white);
+         }},
+        {"Bar", 34, 26, 12, true,
+         [](Pen& p) {
+             p.fill(roundRect({0.5f, 0.5f}, {33.5f, 25.5f}, 11), white);
+         }},
+        {"Circle", 64, 64, 0, false,
+         [](Pen& p) {
+             p.fill(circle({32, 32}, 31.5f), white);
+         }},
+        {"Wood", 64, 64, 0, false, paintWood},
+        {"Plastic", 64, 64, 0, false, paintPlastic},
+        {"Metal", 64, 64, 0, false, paintMetal},
+        {"Bag", 64, 64, 0, false, paintBag},
+        {"Rock_Color", 64, 64, 0, false, paintRock},
+        {"Spear_Color", 64, 64, 0, false, paintSpear},
+        {"Bow_Color", 64, 64, 0, false, paintBow},
+        {"Spear_White", 64, 64, 0, false, nullptr, "Spear_Color"},
+        {"Bow_White", 64, 64, 0, false, nullptr, "Bow_Color"},
+    };
+
+    // Shelves left to right, two pixels apart so that no sampling reaches a neighbour.
+    constexpr int atlasWidth = 512;
+    constexpr int gap = 2;
+    int x = gap;
+    int y = gap;
+    int shelf = 0;
+    std::vector<SDL_Rect> placed;
+    for (const Entry& e : entries) {
+        if (x + e.width + gap > atlasWidth) {
+            x = gap;
+            y += shelf + gap;
+            shelf = 0;
+        }
+        placed.push_back({x, y, e.width, e.height});
+        x += e.width + gap;
+        shelf = std::max(shelf, e.height);
+    }
+    const int atlasHeight = y + shelf + gap;
+
+    Image image(atlasWidth, atlasHeight);
+    regions.clear();
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        const Entry& e = entries[i];
+        Pen pen(image, placed[i]);
+        if (e.whiteOf != nullptr) {
+            pen.whiteCopyOf(regions.at(e.whiteOf).rect);
+        } else {
+            e.paint(pen);
+        }
+        regions[e.name] = {placed[i], e.border, e.solidCentre};
+    }
+
+    SDL_Surface* surface =
+        SDL_CreateRGBSurfaceWithFormat(0, atlasWidth, atlasHeight, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (surface == nullptr) {
+        return nullptr;
+    }
+    SDL_LockSurface(surface);
+    for (int row = 0; row < atlasHeight; ++row) {
+        auto* out =
+            reinterpret_cast<Uint32*>(static_cast<Uint8*>(surface->pixels) + row * surface->pitch);
+        for (int col = 0; col < atlasWidth; ++col) {
+            const vec4 p = glm::clamp(image.at(col, row), vec4(0.0f), vec4(1.0f));
+            auto byte = [](float v) { return static_cast<Uint32>(v * 255.0f + 0.5f); };
+            out[col] = (byte(p.w) << 24) | (byte(p.x) << 16) | (byte(p.y) << 8) | byte(p.z);
+        }
+    }
+    SDL_UnlockSurface(surface);
+    return surface;
+}
+
+SpriteAtlas::SpriteAtlas(SDL_Renderer* renderer) {
+    surface_ = paint(regions_);
+    if (surface_ == nullptr) {
+        spdlog::error("Could not make the sprite atlas surface: {}", SDL_GetError());
+        return;
+    }
+    texture_ = SDL_CreateTextureFromSurface(renderer, surface_);
+    if (texture_ == nullptr) {
+        spdlog::error("Could not upload the sprite atlas: {}", SDL_GetError());
+        return;
+    }
+    SDL_SetTextureBlendMode(texture_, SDL_BLENDMODE_BLEND);
+}
+
+SpriteAtlas::~SpriteAtlas() {
+    if (texture_ != nullptr) {
+        SDL_DestroyTexture(texture_);
+    }
+    if (surface_ != nullptr) {
+        SDL_FreeSurface(surface_);
+    }
+}
+
+const SpriteAtlas::Region& SpriteAtlas::region(std::string_view name) {
+    if (auto it = regions_.find(name); it != regions_.end()) {
+        return it->second;
+    }
+    if (warned_.insert(std::string(name)).second) {
+        spdlog::warn("No sprite named '{}' in the atlas; drawing White", name);
+    }
+    return regions_.find("White")->second;
+}
+
+}  // namespace raft::render

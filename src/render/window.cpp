@@ -1,0 +1,329 @@
+#include "render/window.hpp"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <optional>
+#include <string>
+#include <thread>
+
+#include <spdlog/spdlog.h>
+#include <glm/glm.hpp>
+
+#include "engine/engine.hpp"
+#include "render/audio.hpp"
+#include "render/frame_renderer.hpp"
+
+namespace raft::render {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// Taken while the program's statics are set up, before main: the start-up time we report
+// runs from here to the first frame on screen.
+const Clock::time_point processStart = Clock::now();
+
+constexpr int designWidth = 540;
+constexpr int designHeight = 960;
+
+// SDL counts from the top left, the engine from the bottom left.
+glm::vec2 toEngine(float x, float y) {
+    return {x, static_cast<float>(designHeight) - y};
+}
+
+// The largest 9:16 window that fits in 90% of the display's usable height, up to the design
+// size.
+glm::ivec2 windowSize() {
+    SDL_Rect usable{};
+    if (SDL_GetDisplayUsableBounds(0, &usable) != 0 || usable.h <= 0) {
+        return {designWidth, designHeight};
+    }
+    const int fit = static_cast<int>(0.9 * usable.h);
+    if (fit >= designHeight) {
+        return {designWidth, designHeight};
+    }
+    return {fit * designWidth / designHeight, fit};
+}
+
+// Without a display SDL falls back on its offscreen or dummy driver, and the game would run
+// in a window nobody can see. So only drivers that show something are tried, unless
+// SDL_VIDEODRIVER asks for one. Wayland is left out when there is no compositor to talk
+// to, or its library complains on the terminal while SDL probes it.
+bool tryOnlyVisibleDrivers() {
+    if (std::getenv("SDL_VIDEODRIVER") != nullptr) {
+        return true;
+    }
+    const bool waylandSession =
+        std::getenv("WAYLAND_DISPLAY") != nullptr || std::getenv("WAYLAND_SOCKET") != nullptr;
+    std::string drivers;
+    for (int i = 0; i < SDL_GetNumVideoDrivers(); ++i) {
+        const std::string name = SDL_GetVideoDriver(i);
+        if (name == "offscreen" || name == "dummy" || name == "evdev" ||
+            (name == "wayland" && !waylandSession)) {
+            continue;
+        }
+        drivers += (drivers.empty() ? "" : ",") + name;
+    }
+    if (drivers.empty()) {
+        return false;
+    }
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
+    return true;
+}
+
+}  // namespace
+
+struct Window::Impl {
+    bool videoStarted = false;
+    SDL_Window* window = nullptr;
+    SDL_Renderer* renderer = nullptr;
+    std::unique_ptr<FrameRenderer> frameRenderer;
+    std::unique_ptr<Audio> audio;
+
+    bool quit = false;
+    bool firstFrameShown = false;
+
+    // Focus as the engine last heard it: the window has the keyboard and is not minimised.
+    bool inputFocus = true;
+    bool minimised = false;
+
+    // The finger that is the pointer; the others are ignored until it lifts.
+    std::optional<SDL_FingerID> finger;
+
+    std::optional<Clock::time_point> deadline;
+
+    ~Impl() {
+        audio.reset();
+        frameRenderer.reset();
+        if (renderer != nullptr) {
+            SDL_DestroyRenderer(renderer);
+        }
+        if (window != nullptr) {
+            SDL_DestroyWindow(window);
+        }
+        if (videoStarted) {
+            SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        }
+    }
+
+    void focusChanged(engine::Engine& engine) {
+        const bool focused = inputFocus && !minimised;
+        if (!focused) {
+            // The button's release would go to another window and the press would hang on.
+            // It is dropped rather than released, so leaving the window never clicks.
+            engine.input().pointerHeld = false;
+            finger.reset();
+        }
+        engine.setFocus(focused);
+    }
+
+    void toggleFullscreen() {
+        const bool fullscreen = (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+        if (SDL_SetWindowFullscreen(window, fullscreen ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP) != 0) {
+            spdlog::warn("window: cannot switch fullscreen: {}", SDL_GetError());
+        }
+    }
+
+    void handle(const SDL_Event& event, engine::Engine& engine) {
+        engine::Input& input = engine.input();
+        switch (event.type) {
+            case SDL_QUIT:
+                quit = true;
+                break;
+            case SDL_WINDOWEVENT:
+                switch (event.window.event) {
+                    case SDL_WINDOWEVENT_CLOSE:
+                        quit = true;
+                        break;
+                    case SDL_WINDOWEVENT_FOCUS_GAINED:
+                        inputFocus = true;
+                        focusChanged(engine);
+                        break;
+                    case SDL_WINDOWEVENT_FOCUS_LOST:
+                        inputFocus = false;
+                        focusChanged(engine);
+                        break;
+                    case SDL_WINDOWEVENT_MINIMIZED:
+                        minimised = true;
+                        focusChanged(engine);
+                        break;
+                    case SDL_WINDOWEVENT_RESTORED:
+                    case SDL_WINDOWEVENT_MAXIMIZED:
+                        minimised = false;
+                        focusChanged(engine);
+                        break;
+                    default:
+                        break;
+                }
+                break;
+            case SDL_KEYDOWN:
+                if (event.key.keysym.sym == SDLK_F11 && event.key.repeat == 0) {
+                    toggleFullscreen();
+                }
+                break;
+            // The renderer has already turned mouse coordinates into design pixels. A finger
+            // also arrives as a synthetic mouse; that copy is dropped so it counts once.
+            case SDL_MOUSEBUTTONDOWN:
+                if (event.button.button == SDL_BUTTON_LEFT &&
+                    event.button.which != SDL_TOUCH_MOUSEID) {
+                    input.press(toEngine(static_cast<float>(event.button.x),
+                                         static_cast<float>(event.button.y)));
+                }
+                break;
+            case SDL_MOUSEBUTTONUP:
+                if (event.button.button == SDL_BUTTON_LEFT &&
+                    event.button.which != SDL_TOUCH_MOUSEID) {
+                    input.release(toEngine(static_cast<float>(event.button.x),
+                                           static_cast<float>(event.button.y)));
+                }
+                break;
+            case SDL_MOUSEMOTION:
+                if (event.motion.which != SDL_TOUCH_MOUSEID && !finger) {
+                    input.pointerPosition = toEngine(static_cast<float>(event.motion.x),
+                                                     static_cast<float>(event.motion.y));
+                }
+                break;
+            // With a logical size set, SDL's renderer rescales finger coordinates to 0..1 of
+            // the letterboxed frame itself (the bars clamp to its edges), so the design pixel
+            // is a plain multiplication; converting through the bars again would do it twice.
+            case SDL_FINGERDOWN:
+                if (!finger) {
+                    finger = event.tfinger.fingerId;
+                    input.press(fingerPoint(event.tfinger));
+                }
+                break;
+            case SDL_FINGERMOTION:
+                if (finger == event.tfinger.fingerId) {
+                    input.pointerPosition = fingerPoint(event.tfinger);
+                }
+                break;
+            case SDL_FINGERUP:
+                if (finger == event.tfinger.fingerId) {
+                    finger.reset();
+                    input.release(fingerPoint(event.tfinger));
+                }
+                break;
+            default:
+                break;
+        }
+    }
+
+    static glm::vec2 fingerPoint(const SDL_TouchFingerEvent& touch) {
+        return toEngine(touch.x * static_cast<float>(designWidth),
+                        touch.y * static_cast<float>(designHeight));
+    }
+
+    // Sleeps to the next frame's deadline. Deadlines follow one another by exactly a frame,
+    // so short sleeps and long ones even out; a frame more than one period late starts a
+    // fresh schedule instead of rushing to catch up.
+    void pace(int targetFrameRate) {
+        if (targetFrameRate <= 0) {
+            deadline.reset();
+            return;
+        }
+        const auto period = std::chrono::duration_cast<Clock::duration>(
+            std::chrono::duration<double>(1.0 / targetFrameRate));
+        const auto now = Clock::now();
+        if (!deadline) {
+            deadline = now;
+        }
+        *deadline += period;
+        if (now > *deadline + period) {
+            deadline = now;
+        } else if (now < *deadline) {
+            std::this_thread::sleep_until(*deadline);
+        }
+    }
+};
+
+Window::Window() : impl_(std::make_unique<Impl>()) {}
+
+Window::~Window() = default;
+
+std::unique_ptr<Window> Window::open(std::string& error) {
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
+    SDL_SetHint(SDL_HINT_APP_NAME, "Raft");
+    // An idle game is often left open: let the screen saver come, and leave the
+    // desktop's compositor on.
+    SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+    SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
+    // The mouse must not also arrive as a finger, or a click would count twice.
+    SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+
+    if (!tryOnlyVisibleDrivers()) {
+        error = "no display to open a window on (SDL was built without a display driver)";
+        return nullptr;
+    }
+    std::unique_ptr<Window> opened(new Window());
+    Impl& impl = *opened->impl_;
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        error = std::string("no display to open a window on (SDL: ") + SDL_GetError() + ")";
+        return nullptr;
+    }
+    impl.videoStarted = true;
+
+    const glm::ivec2 size = windowSize();
+    // Made for OpenGL from the start: SDL would otherwise build the window a second time for
+    // its OpenGL renderer, which costs start-up time. Without OpenGL it is a plain window.
+    constexpr Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+    impl.window = SDL_CreateWindow("Raft", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.x,
+                                   size.y, flags | SDL_WINDOW_OPENGL);
+    if (impl.window == nullptr) {
+        impl.window = SDL_CreateWindow("Raft", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                       size.x, size.y, flags);
+    }
+    if (impl.window == nullptr) {
+        error = std::string("no display to open a window on (SDL: ") + SDL_GetError() + ")";
+        return nullptr;
+    }
+    impl.renderer =
+        SDL_CreateRenderer(impl.window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+    if (impl.renderer == nullptr) {
+        impl.renderer = SDL_CreateRenderer(impl.window, -1, SDL_RENDERER_SOFTWARE);
+    }
+    if (impl.renderer == nullptr) {
+        error = std::string("no display that can draw the window (SDL: ") + SDL_GetError() + ")";
+        return nullptr;
+    }
+    SDL_RenderSetLogicalSize(impl.renderer, designWidth, designHeight);
+    SDL_RendererInfo info{};
+    SDL_GetRendererInfo(impl.renderer, &info);
+    spdlog::info("window: {}x{}, {} renderer{}", size.x, size.y, info.name,
+                 (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0 ? " with vsync" : "");
+
+    impl.frameRenderer = std::make_unique<FrameRenderer>(impl.renderer);
+    return opened;
+}
+
+void Window::beforeFrame(engine::Engine& engine) {
+    SDL_Event event;
+    while (SDL_PollEvent(&event) != 0) {
+        impl_->handle(event, engine);
+    }
+}
+
+void Window::afterFrame(const engine::Engine& engine) {
+    impl_->frameRenderer->draw(engine);
+    SDL_RenderPresent(impl_->renderer);
+    if (!impl_->firstFrameShown) {
+        impl_->firstFrameShown = true;
+        const auto elapsed =
+            std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - processStart);
+        spdlog::info("first frame shown after {} ms (from process start)", elapsed.count());
+        // The sound opens once the first frame is up, so the loading screen never waits on
+        // the audio device.
+        impl_->audio = std::make_unique<Audio>();
+    }
+    impl_->audio->update(engine);
+    impl_->pace(engine.time().targetFrameRate);
+}
+
+bool Window::quitRequested() const {
+    return impl_->quit;
+}
+
+}  // namespace raft::render

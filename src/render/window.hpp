@@ -1,0 +1,38 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+namespace raft::engine {
+class Engine;
+}
+
+namespace raft::render {
+
+// The desktop window: portrait 540 x 960 design resolution scaled to the window with
+// letterboxing, resizable, F11 for fullscreen. It turns the window's events into the
+// engine's pointer and focus, and draws, plays and paces each frame.
+class Window {
+public:
+    // nullptr when there is no display; `error` then says why in one line.
+    static std::unique_ptr<Window> open(std::string& error);
+    ~Window();
+    Window(const Window&) = delete;
+    Window& operator=(const Window&) = delete;
+
+    // Before a frame: the window's events (pointer, focus, keys, close) into the engine.
+    void beforeFrame(engine::Engine& engine);
+    // After a frame: draw and present it, update the sounds, and wait for the next frame
+    // at the engine's target frame rate without busy-waiting.
+    void afterFrame(const engine::Engine& engine);
+    // The player closed the window.
+    bool quitRequested() const;
+
+    struct Impl;
+
+private:
+    Window();
+    std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace raft::render

@@ -1,0 +1,80 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include <SDL2/SDL.h>
+#include <glm/glm.hpp>
+
+namespace raft::engine {
+class Camera;
+class Shape;
+}  // namespace raft::engine
+
+namespace raft::render {
+
+// The design resolution every frame is laid out in.
+inline constexpr glm::vec2 designSize{540.0f, 960.0f};
+
+// The main camera's mapping from the world to design pixels (x right, y down) and depth,
+// the same as Camera::worldToViewportPoint scaled to the design resolution.
+struct CameraView {
+    glm::mat4 viewFromWorld{1.0f};  // camera-local: x right, y up, z the depth in front
+    glm::vec2 viewSize{1.0f};       // world units the view spans
+    float nearClip = 0.3f;
+    float farClip = 1000.0f;
+
+    static CameraView of(const engine::Camera& camera);
+
+    glm::vec2 pixelsPerUnit() const { return designSize / viewSize; }
+    glm::vec2 toPixels(const glm::vec3& view) const {
+        return {(view.x / viewSize.x + 0.5f) * designSize.x,
+                (0.5f - view.y / viewSize.y) * designSize.y};
+    }
+    // x, y in design pixels and z the depth.
+    glm::vec3 project(const glm::vec3& world) const {
+        const glm::vec3 view(viewFromWorld * glm::vec4(world, 1.0f));
+        return {toPixels(view), view.z};
+    }
+};
+
+// Draws the shapes of the world as flat-shaded low-poly meshes: every visible triangle of
+// the frame goes into one vertex list, sorted far to near, and out in one geometry call.
+class WorldRenderer {
+  public:
+    void draw(SDL_Renderer* renderer, const CameraView& view,
+              const std::vector<const engine::Shape*>& shapes, double time);
+    // Triangles sent by the last draw, for the benchmark.
+    std::size_t triangleCount() const { return triangleCount_; }
+
+  private:
+    struct Key {
+        float depth;
+        std::uint32_t first;  // the first of its three vertices
+    };
+    struct Surface {
+        glm::vec3 point{0.0f};
+        glm::vec3 normal{0.0f, 1.0f, 0.0f};
+    };
+
+    void addMesh(const engine::Shape& shape, const CameraView& view);
+    void addWater(const engine::Shape& shape, const CameraView& view, double time);
+    void addTriangle(const glm::vec3 (&v)[3], SDL_Color colour, std::vector<Key>& layer,
+                     const CameraView& view);
+    std::vector<Key>& layerFor(const glm::vec3 (&v)[3]);
+
+    glm::vec3 lightInView_{0.0f, 1.0f, 0.0f};
+    glm::vec3 halfwayInView_{0.0f, 1.0f, 0.0f};
+    bool hasSea_ = false;
+    Surface sea_;  // in view space
+    std::vector<SDL_Vertex> vertices_;
+    std::vector<Key> under_;  // below the sea's surface: drawn first, then covered by it
+    std::vector<Key> seaKeys_;
+    std::vector<Key> above_;
+    std::vector<int> indices_;
+    std::vector<glm::vec3> grid_;
+    std::size_t triangleCount_ = 0;
+};
+
+}  // namespace raft::render

@@ -1,0 +1,238 @@
+// The gathering part of the main scene: where materials and rocks come from, what they look
+// like, and the touch volume that sweeps them up.
+//
+// The camera looks down at 45 degrees from (0, 30, -30) with a half height of 12, so on the
+// sea it sees x within about +-6.75 and z within about +-17. The current runs toward the
+// viewer (-z): things enter at the top of the screen and leave at the bottom, passing the
+// 5 x 5 raft at the origin on either side.
+
+#include <glm/glm.hpp>
+
+#include "engine/camera.hpp"
+#include "engine/collider.hpp"
+#include "engine/scene.hpp"
+#include "engine/shape.hpp"
+#include "game/gathering/resource.hpp"
+#include "game/gathering/resource_collect_controller.hpp"
+#include "game/gathering/resource_spawn_controller.hpp"
+#include "game/gathering/rock_spawner.hpp"
+#include "game/gathering/tdm_controller.hpp"
+#include "game/gathering/touch_controller.hpp"
+#include "game/gathering/touch_sphere.hpp"
+#include "game/motion/auto_movement.hpp"
+#include "game/motion/delayed_movement.hpp"
+#include "game/motion/out_of_area_destroyer.hpp"
+#include "scenes/main_scene_parts.hpp"
+
+namespace raft::scenes {
+
+namespace {
+
+// ---- Editor values ------------------------------------------------------------------------
+
+// Spawn points sit just above the top edge of the view, so a material appears from off
+// screen and its centre is in view 0.75 s after it spawns. The first spawn comes on the
+// first frame.
+constexpr float spawnLineZ = 18.0f;
+// Two lanes each side of the raft. A line's rows spread 2 x spawnGap toward +x from the
+// point, so every row stays between the raft (|x| < 2.5) and the screen edge (|x| < 6.75).
+constexpr float spawnPointXs[] = {-6.2f, -5.6f, 3.0f, 3.6f};
+
+// At 2 units a second a material takes about 18 s to cross the view: with one every 3 s
+// about six float by at a time. Faster spawning comes from the raft level (0.2 s less per
+// level), which reaches one spawn a frame at level 15; a shorter base would get there sooner.
+constexpr float driftSpeed = 2.0f;
+constexpr float spawnInterval = 3.0f;
+// Groups come with the first spawn due after 22 s: every 24 s at level 0, inside the
+// 20 to 30 s that keeps a first minute lively without crowding out the singles.
+constexpr float groupSpawnInterval = 22.0f;
+// Rows of three, 1.3 apart: wide enough that each member can be swept on its own, narrow
+// enough that a row fits in a lane.
+constexpr float spawnGap = 1.3f;
+constexpr float gapDiv = 3.0f;
+
+// A finger is about 60 of 960 pixels, 1.5 units here; the volume is a little wider so a
+// sweep forgives a near miss. Materials are caught when the centres come within 1.8.
+constexpr float touchRadius = 1.2f;
+constexpr float materialRadius = 0.6f;
+constexpr float bagRadius = 0.75f;
+// A held finger empties a bag (20 catches) in about 4 s, quicker than it drifts away.
+constexpr float stayInterval = 0.2f;
+// The "+amount" rises from above the catch, clear of the finger.
+constexpr glm::vec3 textOffset{0.0f, 1.5f, 0.0f};
+
+// Rocks are scenery: one every 11 s, just outside the left lane, moving with the current
+// so the sea reads as one body of water. Their spawner is already out of view, so they
+// need not wait before setting off.
+constexpr float rockInterval = 11.0f;
+constexpr glm::vec3 rockSpawnerPosition{-7.4f, 0.0f, spawnLineZ + 1.0f};
+constexpr float rockDelay = 0.0f;
+
+// Anything leaving this box is removed: the bottom edge is past the view's bottom by more
+// than the largest object, the top is far enough upstream for a line of any length.
+constexpr glm::vec3 playAreaMin{-14.0f, -10.0f, -20.0f};
+constexpr glm::vec3 playAreaMax{14.0f, 10.0f, 1000.0f};
+
+// ---- Looks --------------------------------------------------------------------------------
+
+constexpr engine::Colour logBrown{0.50f, 0.32f, 0.16f, 1.0f};
+constexpr engine::Colour barkDark{0.36f, 0.22f, 0.10f, 1.0f};
+constexpr engine::Colour jerrycanBlue{0.14f, 0.42f, 0.92f, 1.0f};
+constexpr engine::Colour capWhite{0.95f, 0.95f, 0.92f, 1.0f};
+constexpr engine::Colour barrelGrey{0.62f, 0.64f, 0.68f, 1.0f};
+constexpr engine::Colour hoopDark{0.36f, 0.38f, 0.42f, 1.0f};
+constexpr engine::Colour sackBeige{0.78f, 0.64f, 0.40f, 1.0f};
+constexpr engine::Colour ropeRed{0.72f, 0.20f, 0.16f, 1.0f};
+constexpr engine::Colour rockGrey{0.46f, 0.45f, 0.43f, 1.0f};
+constexpr engine::Colour foamWhite{0.86f, 0.95f, 1.0f, 1.0f};
+
+using Kind = engine::Shape::Kind;
+
+void part(engine::SceneObject& parent, const char* name, Kind kind, glm::vec3 position,
+          glm::vec3 size, engine::Colour colour, glm::vec3 euler = glm::vec3(0.0f)) {
+    auto& object = parent.createChild(name);
+    object.transform().setLocalPosition(position);
+    object.transform().setLocalEulerAngles(euler);
+    auto& shape = object.addBehaviour<engine::Shape>();
+    shape.kind = kind;
+    shape.size = size;
+    shape.colour = colour;
+}
+
+// A look starts inactive; the Resource shows the one it picks.
+engine::SceneObject& look(engine::SceneObject& root, const char* name) {
+    auto& object = root.createChild(name);
+    object.setActive(false);
+    return object;
+}
+
+// A brown log lying across the current, with a stub of a branch.
+engine::SceneObject& woodLook(engine::SceneObject& root) {
+    auto& wood = look(root, "Wood");
+    part(wood, "Log", Kind::Cylinder, {0, 0, 0}, {0.42f, 1.4f, 0.42f}, logBrown, {0, 0, 90});
+    part(wood, "Branch", Kind::Cylinder, {0.25f, 0.2f, 0}, {0.12f, 0.4f, 0.12f}, barkDark,
+         {0, 0, -30});
+    return wood;
+}
+
+// A blue jerrycan bobbing upright, white cap on one shoulder.
+engine::SceneObject& plasticLook(engine::SceneObject& root) {
+    auto& plastic = look(root, "Plastic");
+    part(plastic, "Can", Kind::Box, {0, 0.1f, 0}, {0.6f, 0.7f, 0.36f}, jerrycanBlue);
+    part(plastic, "Cap", Kind::Cylinder, {0.18f, 0.5f, 0}, {0.16f, 0.14f, 0.16f}, capWhite);
+    part(plastic, "Handle", Kind::Box, {-0.08f, 0.5f, 0}, {0.26f, 0.1f, 0.12f}, jerrycanBlue);
+    return plastic;
+}
+
+// A grey oil barrel on its side, with two dark hoops.
+engine::SceneObject& metalLook(engine::SceneObject& root) {
+    auto& metal = look(root, "Metal");
+    part(metal, "Barrel", Kind::Cylinder, {0, 0, 0}, {0.62f, 0.9f, 0.62f}, barrelGrey, {0, 0, 90});
+    for (const float x : {-0.22f, 0.22f}) {
+        part(metal, "Hoop", Kind::Cylinder, {x, 0, 0}, {0.66f, 0.06f, 0.66f}, hoopDark, {0, 0, 90});
+    }
+    return metal;
+}
+
+// A fat sack tied at the neck with red rope.
+engine::SceneObject& bagLook(engine::SceneObject& root) {
+    auto& bag = look(root, "Sack");
+    part(bag, "Body", Kind::Sphere, {0, 0.1f, 0}, {1.0f, 0.8f, 0.9f}, sackBeige);
+    part(bag, "Tie", Kind::Cylinder, {0, 0.52f, 0}, {0.24f, 0.08f, 0.24f}, ropeRed);
+    part(bag, "Tuft", Kind::Cone, {0, 0.68f, 0}, {0.34f, 0.26f, 0.34f}, sackBeige);
+    return bag;
+}
+
+// What every floating object carries: the tag and collider the touch volume looks for, the
+// drift on the current (the spawn point faces downstream, so +z is with it), and removal
+// once it has floated out of the play area.
+void floating(engine::SceneObject& root, float radius) {
+    root.setTag("FloatObject");
+    root.transform().setLocalPosition({0.0f, 0.2f, 0.0f});
+    engine::Collider::sphere(root, radius);
+    root.addBehaviour<game::AutoMovement>().speed = {0.0f, 0.0f, driftSpeed};
+    auto& limit = root.addBehaviour<game::OutOfAreaDestroyer>();
+    limit.areaMin = playAreaMin;
+    limit.areaMax = playAreaMax;
+}
+
+const engine::SceneTemplate floatingMaterial{
+    "FloatingMaterial", [](engine::SceneObject& root) {
+        floating(root, materialRadius);
+        auto& resource = root.addBehaviour<game::Resource>();
+        resource.mesh = {&woodLook(root), &plasticLook(root), &metalLook(root)};
+    }};
+
+const engine::SceneTemplate floatingBag{"FloatingBag", [](engine::SceneObject& root) {
+                                            floating(root, bagRadius);
+                                            auto& resource = root.addBehaviour<game::Resource>();
+                                            resource.isBag = true;
+                                            resource.mesh = {&bagLook(root)};
+                                        }};
+
+// A low boulder with a smaller one leaning on it; no collider, so touches pass it by.
+const engine::SceneTemplate rock{
+    "Rock", [](engine::SceneObject& root) {
+        part(root, "Boulder", Kind::Sphere, {0, 0, 0}, {1.6f, 0.9f, 1.3f}, rockGrey);
+        part(root, "Stone", Kind::Sphere, {0.7f, -0.05f, -0.4f}, {0.8f, 0.6f, 0.7f}, rockGrey);
+        auto& move = root.addBehaviour<game::DelayedMovement>();
+        move.delay = rockDelay;
+        move.movementSpeed = {0.0f, 0.0f, -driftSpeed};
+        move.movementType = game::DelayedMovement::MovementType::LocalPosition;
+        auto& limit = root.addBehaviour<game::OutOfAreaDestroyer>();
+        limit.areaMin = playAreaMin;
+        limit.areaMax = playAreaMax;
+    }};
+
+}  // namespace
+
+void buildGathering(engine::Scene& scene) {
+    auto& points = scene.createObject("ResourceSpawnPoints");
+    for (const float x : spawnPointXs) {
+        auto& point = points.createChild("SpawnPoint");
+        point.transform().setLocalPosition({x, 0.0f, spawnLineZ});
+        // Facing downstream: local +z is the current and a line trails back upstream.
+        point.transform().setLocalEulerAngles({0.0f, 180.0f, 0.0f});
+    }
+    auto& spawner =
+        scene.createObject("ResourceSpawnController").addBehaviour<game::ResourceSpawnController>();
+    spawner.spawnInterval = spawnInterval;
+    spawner.templates = {floatingMaterial, floatingBag};
+    spawner.spawnPointsParent = &points;
+    spawner.spawnGap = spawnGap;
+    spawner.gapDiv = gapDiv;
+    spawner.groupSpawnInterval = groupSpawnInterval;
+
+    // Rocks join a still object at the raft's origin once they set off, so whatever the
+    // spawner may later be attached to does not carry them along.
+    auto& rockLane = scene.createObject("RockLane");
+    auto& rockSpawnerObject = scene.createObject("RockSpawner");
+    rockSpawnerObject.transform().setLocalPosition(rockSpawnerPosition);
+    auto& rocks = rockSpawnerObject.addBehaviour<game::RockSpawner>();
+    rocks.rockTemplate = rock;
+    rocks.allRaftParent = &rockLane;
+    rocks.interval = rockInterval;
+
+    // The touch volume exists only while a finger is down, so it starts inactive. The foam
+    // disc shows the player where the sweep reaches.
+    auto& cube = scene.createObject("TouchVolume");
+    engine::Collider::sphere(cube, touchRadius, {}, true);
+    cube.addBehaviour<game::TouchSphere>().stayInterval = stayInterval;
+    part(cube, "Foam", Kind::Cylinder, {0, 0.02f, 0},
+         {2.0f * touchRadius, 0.02f, 2.0f * touchRadius}, foamWhite);
+    cube.setActive(false);
+
+    auto& touch = scene.createObject("TouchController").addBehaviour<game::TouchController>();
+    if (auto* camera = scene.findWithTag("MainCamera")) {
+        touch.cam = camera->getBehaviour<engine::Camera>();
+    }
+    touch.cube = &cube;
+
+    scene.createObject("ResourceCollectController")
+        .addBehaviour<game::ResourceCollectController>()
+        .resourceOverHeadDisplayOffset = textOffset;
+    // Its textManager is found at creation: the heads-up display builds the package.
+    scene.createObject("TDMController").addBehaviour<game::TDMController>();
+}
+
+}  // namespace raft::scenes

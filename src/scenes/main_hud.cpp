@@ -1,0 +1,269 @@
+#include <array>
+
+#include <spdlog/spdlog.h>
+
+#include "engine/camera.hpp"
+#include "engine/canvas.hpp"
+#include "engine/label.hpp"
+#include "engine/panel.hpp"
+#include "engine/scene.hpp"
+#include "engine/sprite.hpp"
+#include "engine/widget.hpp"
+#include "fx/collect_effect_manager.hpp"
+#include "fx/floating_text.hpp"
+#include "game/gathering/collection_system.hpp"
+#include "game/gathering/counting_display.hpp"
+#include "game/screens/ui_controller.hpp"
+#include "game/screens/ui_controller_in_game.hpp"
+#include "scenes/main_scene_parts.hpp"
+
+namespace raft::scenes {
+
+namespace {
+
+// --- editor values: the heads-up display on a 540 x 960 portrait screen ---------------
+
+constexpr engine::Colour ink{0.03f, 0.16f, 0.26f, 0.85f};  // pills and the weapon disc
+constexpr engine::Colour topShade{0.02f, 0.10f, 0.18f, 0.30f};
+constexpr engine::Colour foam{0.93f, 0.97f, 1.0f, 1.0f};
+constexpr engine::Colour sand{0.98f, 0.82f, 0.45f, 1.0f};
+constexpr engine::Colour navy{0.05f, 0.18f, 0.30f, 1.0f};
+constexpr engine::Colour gainGreen{0.55f, 1.0f, 0.45f, 1.0f};
+constexpr engine::Colour lossRed{1.0f, 0.42f, 0.38f, 1.0f};
+
+constexpr float topBandHeight = 180.0f;  // shaded strip behind everything at the top
+constexpr float edgeMargin = 16.0f;
+
+// Three counters side by side along the top edge, as pills: icon left, number right.
+constexpr glm::vec2 counterSize{164.0f, 56.0f};
+constexpr float counterSpacing = 175.0f;  // centre to centre
+constexpr float counterTop = 18.0f;       // below the top edge
+constexpr glm::vec2 counterIconSize{48.0f, 48.0f};
+constexpr float counterIconInset = 30.0f;  // icon centre from the pill's left edge
+constexpr float counterTextLeft = 60.0f;   // number from the pill's left edge
+constexpr float counterTextRight = 10.0f;  // and from its right edge
+constexpr int counterFontSize = 30;
+
+// The rolling numbers: a green or red flash while they change, and a gentle swell.
+constexpr float counterFlashHold = 0.1f;
+constexpr float counterSwell = 1.1f;
+constexpr float counterSwellSpeed = 1.2f;  // scale units per second
+
+// The raft level, a sand badge under the counters on the left.
+constexpr glm::vec2 levelBadgeSize{116.0f, 48.0f};
+constexpr float levelBadgeTop = 88.0f;
+constexpr int levelFontSize = 30;
+
+// The crew's weapon, a disc under the counters on the right, with a note while empty.
+constexpr glm::vec2 weaponDiscSize{84.0f, 84.0f};
+constexpr float weaponDiscTop = 86.0f;
+constexpr glm::vec2 weaponIconSize{60.0f, 60.0f};
+constexpr glm::vec2 emptyWeaponSize{140.0f, 26.0f};
+constexpr int emptyWeaponFontSize = 18;
+constexpr const char* emptyWeaponText = "No weapon";
+
+// Fly-to-counter: icons per material pop where the catch was and fly to its counter.
+constexpr int startPointCount = 4;  // at least the largest pool
+constexpr int managersPerMaterial = 3;
+constexpr glm::vec2 startPointSize{40.0f, 40.0f};
+constexpr glm::vec2 flyingIconSize{46.0f, 46.0f};
+
+struct Material {
+    const char* name;    // object names
+    const char* sprite;  // atlas sprite of its icon
+};
+constexpr std::array<Material, 3> materials = {{
+    {"Wood", "Wood"},
+    {"Plastic", "Plastic"},
+    {"Metal", "Metal"},
+}};
+
+// -------------------------------------------------------------------------------------
+
+engine::Widget& widget(engine::SceneObject& object, engine::Anchor anchor, glm::vec2 position,
+                       glm::vec2 size) {
+    auto& w = object.addBehaviour<engine::Widget>();
+    w.anchorTo(anchor);
+    w.position = position;
+    w.size = size;
+    return w;
+}
+
+engine::Sprite& sprite(engine::SceneObject& object, const char* name, engine::Colour colour) {
+    auto& s = object.addBehaviour<engine::Sprite>();
+    s.spriteName = name;
+    s.colour = colour;
+    return s;
+}
+
+engine::Label& label(engine::SceneObject& object, const char* text, int fontSize,
+                     engine::Colour colour, engine::Label::Align align) {
+    auto& l = object.addBehaviour<engine::Label>();
+    l.text = text;
+    l.fontSize = fontSize;
+    l.colour = colour;
+    l.align = align;
+    l.bold = true;
+    return l;
+}
+
+struct Counter {
+    engine::SceneObject* icon;
+    game::CountingDisplay* display;
+};
+
+Counter buildCounter(engine::SceneObject& row, const Material& material, float centreX) {
+    auto& pill = row.createChild(std::string(material.name) + "Counter");
+    widget(pill, engine::Anchor::Top, {centreX, -counterTop}, counterSize);
+    sprite(pill, "Panel", ink);
+
+    auto& icon = pill.createChild("Icon");
+    // Centred on its inset, so icons of any size line up and a punch swells it in place.
+    auto& iconArea = widget(icon, engine::Anchor::Left, {counterIconInset, 0.0f}, counterIconSize);
+    iconArea.pivot = {0.5f, 0.5f};
+    sprite(icon, material.sprite, engine::Colour::white());
+
+    // The number fills the pill right of the icon, left-aligned so it grows to the right.
+    auto& count = pill.createChild("Count");
+    widget(count, engine::Anchor::Stretch, {(counterTextLeft - counterTextRight) * 0.5f, 0.0f},
+           {-(counterTextLeft + counterTextRight), 0.0f});
+    label(count, "0", counterFontSize, foam, engine::Label::Align::Left);
+    auto& display = count.addBehaviour<game::CountingDisplay>();
+    display.addComma = true;
+    display.changeColor = true;
+    display.normalColor = foam;
+    display.addColor = gainGreen;
+    display.minusColor = lossRed;
+    display.colorChangeDuration = counterFlashHold;
+    display.changeScale = true;
+    display.normalScale = glm::vec3(1.0f);
+    display.updatingScale = glm::vec3(counterSwell);
+    display.scaleSpeed = counterSwellSpeed;
+    return {&icon, &display};
+}
+
+// The in-game panel: counters, level badge and weapon indicator. It starts closed; the
+// start-up sequence opens it.
+void buildInGamePanel(engine::SceneObject& canvas, game::UIController& screens,
+                      game::UIController_InGame& hud, std::array<Counter, 3>& counters,
+                      engine::SceneObject*& counterRow) {
+    auto& panel = canvas.createChild("InGameUI");
+    widget(panel, engine::Anchor::Stretch, {}, {});
+    panel.addBehaviour<engine::Panel>();
+    panel.setActive(false);
+
+    auto& shade = panel.createChild("TopShade");
+    auto& shadeArea = widget(shade, engine::Anchor::Top, {}, {0.0f, topBandHeight});
+    shadeArea.anchorMin = {0.0f, 1.0f};
+    shadeArea.anchorMax = {1.0f, 1.0f};
+    sprite(shade, "White", topShade);
+
+    auto& row = panel.createChild("Counters");
+    counterRow = &row;
+    for (std::size_t i = 0; i < materials.size(); ++i) {
+        const float centreX = (static_cast<float>(i) - 1.0f) * counterSpacing;
+        counters[i] = buildCounter(row, materials[i], centreX);
+    }
+
+    auto& badge = panel.createChild("Level");
+    widget(badge, engine::Anchor::TopLeft, {edgeMargin, -levelBadgeTop}, levelBadgeSize);
+    sprite(badge, "Panel", sand);
+    auto& levelText = badge.createChild("LevelLabel");
+    widget(levelText, engine::Anchor::Stretch, {}, {});
+    auto& level = label(levelText, "Lv.1", levelFontSize, navy, engine::Label::Align::Center);
+
+    auto& weapon = panel.createChild("WeaponGroup");
+    widget(weapon, engine::Anchor::TopRight, {-edgeMargin, -weaponDiscTop}, weaponDiscSize);
+    sprite(weapon, "Circle", ink);
+    auto& icon = weapon.createChild("WeaponIcon");
+    widget(icon, engine::Anchor::Center, {}, weaponIconSize);
+    auto& iconSprite = sprite(icon, "Bow_Color", engine::Colour::white());
+    icon.setActive(false);
+    // Under the disc, flush with its right edge so it stays on screen.
+    auto& empty = weapon.createChild("EmptyWeaponLabel");
+    auto& emptyArea = widget(empty, engine::Anchor::BottomRight, {0.0f, -4.0f}, emptyWeaponSize);
+    emptyArea.pivot = {1.0f, 1.0f};
+    label(empty, emptyWeaponText, emptyWeaponFontSize, foam, engine::Label::Align::Right);
+    weapon.setActive(false);
+
+    screens.levelLabel = &level;
+    hud.UI = &panel;
+    hud.wood = counters[0].display;
+    hud.plastic = counters[1].display;
+    hud.metal = counters[2].display;
+    hud.emptyWeaponLabel = &empty;
+    hud.weaponGroup = &weapon;
+    hud.weaponIcon = &iconSprite;
+}
+
+engine::SceneTemplate flyingIcon(const Material& material) {
+    return {std::string(material.name) + "Icon",
+            [sprite = material.sprite](engine::SceneObject& o) {
+                widget(o, engine::Anchor::Center, {}, flyingIconSize);
+                auto& s = o.addBehaviour<engine::Sprite>();
+                s.spriteName = sprite;
+            }};
+}
+
+// Drawn after the panels of its canvas, so the icons fly over the counters.
+void buildCollection(engine::Scene& scene, engine::SceneObject& canvas,
+                     const std::array<Counter, 3>& counters, engine::SceneObject* counterRow) {
+    auto& root = canvas.createChild("CollectionSystem");
+
+    // Start rectangles are anchored at the canvas centre: the system places them by
+    // screen positions relative to it.
+    auto& starts = root.createChild("StartPoints");
+    for (int k = 0; k < startPointCount; ++k) {
+        widget(starts.createChild("StartPoint_" + std::to_string(k)), engine::Anchor::Center, {},
+               startPointSize);
+    }
+
+    std::array<engine::SceneObject*, 3> managerParents{};
+    for (std::size_t i = 0; i < materials.size(); ++i) {
+        auto& parent = root.createChild(std::string("Managers_") + materials[i].name);
+        for (int k = 0; k < managersPerMaterial; ++k) {
+            parent.createChild(std::string(materials[i].name) + "_" + std::to_string(k))
+                .addBehaviour<fx::CollectEffectManager>();
+        }
+        managerParents[i] = &parent;
+    }
+
+    auto& system = root.addBehaviour<game::CollectionSystem>();
+    system.startPointsParent = &starts;
+    system.endPointsParent = counterRow;
+    system.mgrParent_Wood = managerParents[0];
+    system.mgrParent_Plastic = managerParents[1];
+    system.mgrParent_Metal = managerParents[2];
+    for (std::size_t i = 0; i < materials.size(); ++i) {
+        system.collectItemTemplates.push_back(flyingIcon(materials[i]));
+        system.endPoints.push_back(counters[i].icon);
+    }
+    system.nextManagerIndexes = {0, 0, 0};
+    system.canvas = canvas.getBehaviour<engine::Canvas>();
+    if (engine::SceneObject* camera = scene.findWithTag("MainCamera")) {
+        system.mainCamera = camera->getBehaviour<engine::Camera>();
+    }
+    if (system.mainCamera == nullptr) {
+        spdlog::warn("heads-up display: no main camera yet; collected icons pop where they were");
+    }
+}
+
+}  // namespace
+
+void buildHud(engine::Scene& scene) {
+    auto& screens = scene.createObject("UIController").addBehaviour<game::UIController>();
+    auto& hud = scene.createObject("UIController_InGame").addBehaviour<game::UIController_InGame>();
+    hud.updateInterval = 0.1f;
+
+    auto& canvas = scene.createObject("HUDCanvas");
+    canvas.addBehaviour<engine::Canvas>();
+
+    std::array<Counter, 3> counters{};
+    engine::SceneObject* counterRow = nullptr;
+    buildInGamePanel(canvas, screens, hud, counters, counterRow);
+    buildCollection(scene, canvas, counters, counterRow);
+
+    scene.createObject("FloatingTextManager").addBehaviour<fx::FloatingTextManager>();
+}
+
+}  // namespace raft::scenes

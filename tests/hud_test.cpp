@@ -1,0 +1,160 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "app/game_app.hpp"
+#include "app/script.hpp"
+#include "engine/canvas.hpp"
+#include "engine/label.hpp"
+#include "engine/sprite.hpp"
+#include "fx/floating_text.hpp"
+#include "game/gathering/counting_display.hpp"
+#include "game/screens/ui_controller.hpp"
+#include "game/screens/ui_controller_in_game.hpp"
+#include "game/state/data_controller.hpp"
+
+using raft::app::GameApp;
+using raft::game::DataController;
+using raft::game::UIController;
+using raft::game::UIController_InGame;
+
+namespace {
+
+// The whole game from a fresh install, run until the main scene has started.
+struct HudTest : ::testing::Test {
+    GameApp app{raft::device::SaveStore::openInMemory(), *raft::device::Culture::named("en-US"), 5};
+    UIController_InGame* hud = nullptr;
+
+    HudTest() {
+        for (int frame = 0; frame < 30 && app.engine().activeScene()->name() != "Main"; ++frame) {
+            app.frame();
+        }
+        hud = UIController_InGame::instance();
+    }
+
+    // The refresh timer drops its overshoot, so at 60 frames a second a refresh comes every
+    // seventh frame: the first frame at or past 0.1 s.
+    void oneRefresh() { app.frames(7); }
+
+    std::vector<std::string> activePanels() {
+        const auto dump = nlohmann::json::parse(raft::app::dumpState(app));
+        return dump["activePanels"].get<std::vector<std::string>>();
+    }
+    bool hudOpen() {
+        const auto panels = activePanels();
+        return std::find(panels.begin(), panels.end(), "InGameUI") != panels.end();
+    }
+    std::string levelText() { return UIController::instance()->levelLabel->text; }
+};
+
+}  // namespace
+
+TEST_F(HudTest, NewGameOpensTheHudAtLevelOneWithoutWeapon) {
+    ASSERT_EQ(app.engine().activeScene()->name(), "Main");
+    ASSERT_NE(hud, nullptr);
+    app.frames(2);
+    EXPECT_TRUE(hudOpen()) << "the start-up sequence shows the in-game screen";
+    EXPECT_EQ(levelText(), "Lv.1");
+    EXPECT_FALSE(hud->weaponGroup->activeInHierarchy());
+    for (auto* counter : {hud->wood, hud->plastic, hud->metal}) {
+        EXPECT_EQ(counter->targetValue, 0.0);
+        EXPECT_EQ(counter->targetLabel->text, "0");
+    }
+}
+
+TEST_F(HudTest, WeaponIndicatorFollowsRaftAndWeaponLevels) {
+    struct Case {
+        int boatLevel;
+        int weaponLevel;
+        bool group;
+        bool emptyLabel;
+        bool icon;
+        const char* sprite;
+        const char* level;
+    };
+    const std::vector<Case> cases = {
+        {0, 0, false, true, false, "Bow_Color", "Lv.1"},
+        {1, 0, true, true, false, "Bow_Color", "Lv.2"},
+        {3, 1, true, false, true, "Rock_Color", "Lv.4"},
+        {6, 2, true, false, true, "Spear_Color", "Lv.7"},
+        {9, 3, true, false, true, "Bow_Color", "Lv.10"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.level);
+        DataController::boatLevel = c.boatLevel;
+        DataController::weaponLevel = c.weaponLevel;
+        oneRefresh();
+        EXPECT_EQ(hud->weaponGroup->activeSelf(), c.group);
+        EXPECT_EQ(hud->emptyWeaponLabel->activeSelf(), c.emptyLabel);
+        EXPECT_EQ(hud->weaponIcon->sceneObject().activeSelf(), c.icon);
+        EXPECT_EQ(hud->weaponIcon->spriteName, c.sprite);
+        EXPECT_EQ(levelText(), c.level);
+    }
+}
+
+TEST_F(HudTest, CreditedMaterialBecomesTheCounterTargetAtTheNextRefresh) {
+    app.frames(3);
+    DataController::wood += 120.0;
+    DataController::metal += 45000.0;
+    oneRefresh();
+    EXPECT_EQ(hud->wood->targetValue, 120.0);
+    EXPECT_EQ(hud->plastic->targetValue, 0.0);
+    EXPECT_EQ(hud->metal->targetValue, 45000.0);
+    app.frames(60);
+    EXPECT_EQ(hud->wood->targetLabel->text, "120");
+    EXPECT_EQ(hud->metal->targetLabel->text, "45.0K");
+}
+
+TEST_F(HudTest, EachScreenOpensItsOwnSet) {
+    struct Step {
+        const char* name;
+        void (UIController::*show)();
+        bool hud;
+    };
+    // In an order where every step changes what is open.
+    const std::vector<Step> steps = {
+        {"CloseAll", &UIController::CloseAll, false},
+        {"ShowInGameUI", &UIController::ShowInGameUI, true},
+        {"ShowRepairUI", &UIController::ShowRepairUI, false},
+        {"ShowIslandUI", &UIController::ShowIslandUI, true},
+    };
+    app.frames(1);
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        (UIController::instance()->*step.show)();
+        app.frames(1);
+        EXPECT_EQ(hudOpen(), step.hud);
+    }
+}
+
+TEST_F(HudTest, FloatingTextRisesFadesAndGoes) {
+    auto* texts = raft::fx::FloatingTextManager::instance();
+    ASSERT_NE(texts, nullptr);
+    const glm::vec3 at{1.0f, 0.5f, 2.0f};
+    texts->add("+10", at);
+    ASSERT_EQ(texts->liveTexts(), 1u);
+    auto& text = *texts->sceneObject().children().back();
+    EXPECT_EQ(text.getBehaviour<raft::engine::Canvas>()->mode, raft::engine::Canvas::Mode::World);
+    const auto* label = text.getBehaviourInChildren<raft::engine::Label>();
+    EXPECT_EQ(label->text, "+10");
+
+    app.frames(30);
+    EXPECT_GT(text.transform().position().y, at.y + 0.75f);
+    EXPECT_LT(label->colour.a, 1.0f);
+    EXPECT_GT(label->colour.a, 0.0f);
+    app.frames(31);
+    EXPECT_EQ(texts->liveTexts(), 0u);
+    EXPECT_TRUE(texts->sceneObject().children().empty());
+
+    // A burst is capped; an unknown style still shows.
+    for (int i = 0; i < 100; ++i) {
+        texts->add("+1", at, i == 0 ? "shiny" : "default");
+    }
+    EXPECT_EQ(texts->liveTexts(), texts->maxLiveTexts);
+    app.frames(1);
+    EXPECT_EQ(texts->sceneObject().children().size(), texts->maxLiveTexts);
+}

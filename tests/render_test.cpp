@@ -1,0 +1,478 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <SDL2/SDL.h>
+
+#include "app/game_app.hpp"
+#include "device/save_store.hpp"
+#include "engine/button.hpp"
+#include "engine/camera.hpp"
+#include "engine/canvas.hpp"
+#include "engine/engine.hpp"
+#include "engine/label.hpp"
+#include "engine/scene.hpp"
+#include "engine/shape.hpp"
+#include "engine/sprite.hpp"
+#include "engine/widget.hpp"
+#include "render/offscreen.hpp"
+#include "render/text_cache.hpp"
+
+using namespace raft::engine;
+using raft::render::Offscreen;
+
+namespace {
+
+constexpr float dt = 1.0f / 60.0f;
+
+struct Rgb {
+    int r, g, b;
+    bool reddish() const { return r > 120 && r > 2 * g && r > 2 * b; }
+    bool bluish() const { return b > 120 && b > 2 * r && b > 2 * g; }
+};
+
+// A frame's pixels, copied out of the offscreen surface.
+struct Picture {
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint32_t> pixels;
+
+    explicit Picture(const Offscreen& offscreen) {
+        const SDL_Surface* s = offscreen.surface();
+        width = s->w;
+        height = s->h;
+        pixels.resize(static_cast<std::size_t>(width * height));
+        for (int y = 0; y < height; ++y) {
+            const auto* row = reinterpret_cast<const std::uint32_t*>(
+                static_cast<const std::uint8_t*>(s->pixels) + y * s->pitch);
+            std::copy(row, row + width, pixels.begin() + y * width);
+        }
+    }
+    std::uint32_t at(int x, int y) const {
+        return pixels[static_cast<std::size_t>(std::clamp(y, 0, height - 1) * width +
+                                               std::clamp(x, 0, width - 1))];
+    }
+    Rgb rgb(int x, int y) const {
+        const std::uint32_t p = at(x, y);
+        return {static_cast<int>((p >> 16) & 255), static_cast<int>((p >> 8) & 255),
+                static_cast<int>(p & 255)};
+    }
+    Rgb rgb(const glm::vec2& p) const { return rgb(static_cast<int>(p.x), static_cast<int>(p.y)); }
+};
+
+// Design pixels of a rectangle, x right and y down.
+struct PixelRect {
+    int x0, y0, x1, y1;
+    bool contains(int x, int y, int margin = 0) const {
+        return x >= x0 - margin && x < x1 + margin && y >= y0 - margin && y < y1 + margin;
+    }
+};
+
+// Where a widget on a full-screen 540 x 960 canvas lands.
+PixelRect pixelsOf(const Rect& r) {
+    return {static_cast<int>(std::floor(r.min.x)), static_cast<int>(std::floor(960.0f - r.max.y)),
+            static_cast<int>(std::ceil(r.max.x)), static_cast<int>(std::ceil(960.0f - r.min.y))};
+}
+
+struct Difference {
+    int inside = 0;
+    int outside = 0;
+    int minX = 1 << 30;
+    int maxX = -1;
+};
+
+Difference compare(const Picture& a, const Picture& b, const PixelRect& rect, int margin) {
+    Difference d;
+    for (int y = 0; y < a.height; ++y) {
+        for (int x = 0; x < a.width; ++x) {
+            if (a.at(x, y) == b.at(x, y)) {
+                continue;
+            }
+            if (rect.contains(x, y)) {
+                ++d.inside;
+                d.minX = std::min(d.minX, x);
+                d.maxX = std::max(d.maxX, x);
+            } else if (!rect.contains(x, y, margin)) {
+                ++d.outside;
+            }
+        }
+    }
+    return d;
+}
+
+int differingPixels(const Picture& a, const Picture& b) {
+    int n = 0;
+    for (std::size_t i = 0; i < a.pixels.size(); ++i) {
+        n += a.pixels[i] != b.pixels[i] ? 1 : 0;
+    }
+    return n;
+}
+
+Camera& addCamera(Scene& scene, glm::vec3 position, glm::vec3 degrees, float size) {
+    auto& o = scene.createObject("Main Camera");
+    o.setTag("MainCamera");
+    o.transform().setLocalPosition(position);
+    o.transform().setLocalEulerAngles(degrees);
+    auto& camera = o.addBehaviour<Camera>();
+    camera.orthographicSize = size;
+    return camera;
+}
+
+Shape& addShape(Scene& scene, Shape::Kind kind, glm::vec3 position, Colour colour,
+                glm::vec3 size = glm::vec3(1.0f), glm::vec3 degrees = glm::vec3(0.0f)) {
+    auto& o = scene.createObject("Shape");
+    o.transform().setLocalPosition(position);
+    o.transform().setLocalEulerAngles(degrees);
+    auto& s = o.addBehaviour<Shape>();
+    s.kind = kind;
+    s.colour = colour;
+    s.size = size;
+    return s;
+}
+
+SceneObject& addCanvas(Scene& scene, int sortOrder = 0) {
+    auto& o = scene.createObject("Canvas");
+    o.addBehaviour<Canvas>().sortOrder = sortOrder;
+    return o;
+}
+
+Widget& addWidget(SceneObject& o, glm::vec2 position, glm::vec2 size) {
+    auto& w = o.addBehaviour<Widget>();
+    w.position = position;
+    w.size = size;
+    return w;
+}
+
+Sprite& addSprite(SceneObject& parent, const char* name, Colour colour, glm::vec2 position,
+                  glm::vec2 size) {
+    auto& o = parent.createChild(name);
+    addWidget(o, position, size);
+    auto& s = o.addBehaviour<Sprite>();
+    s.spriteName = name;
+    s.colour = colour;
+    return s;
+}
+
+constexpr Colour red{0.9f, 0.1f, 0.1f, 1.0f};
+constexpr Colour blue{0.1f, 0.1f, 0.9f, 1.0f};
+
+struct RenderTest : ::testing::Test {
+    Engine engine{3};
+    Offscreen offscreen;
+
+    void load(std::function<void(Scene&)> build) {
+        engine.registerScene("T", std::move(build));
+        engine.loadScene("T");
+        engine.tick(dt);
+    }
+    Picture draw() {
+        offscreen.draw(engine);
+        return Picture(offscreen);
+    }
+    // Where the main camera shows a world point, in design pixels.
+    glm::vec2 pixelOf(const glm::vec3& world) const {
+        const glm::vec3 v = engine.mainCamera()->worldToViewportPoint(world);
+        return {v.x * 540.0f, (1.0f - v.y) * 960.0f};
+    }
+};
+
+}  // namespace
+
+// The box is drawn where the camera's own projection puts it, for cameras looking down,
+// tilted like the game's, and turned, with the box moved, turned and stretched.
+TEST_F(RenderTest, ShapeLandsWhereTheCameraProjectsIt) {
+    struct Case {
+        glm::vec3 cameraAt, cameraDegrees;
+        float size;
+        glm::vec3 boxAt, boxDegrees, boxSize;
+    };
+    const Case cases[] = {
+        {{0, 20, 0}, {90, 0, 0}, 5, {1, 0, 2}, {0, 0, 0}, {1, 1, 1}},
+        {{0, 30, -30}, {45, 0, 0}, 12, {-3, 0, 5}, {0, 30, 0}, {1.5f, 1, 1}},
+        {{0, 10, -10}, {40, 30, 0}, 6, {5.5f, 1, 0}, {10, 45, 20}, {2, 0.5f, 1}},
+    };
+    for (const Case& c : cases) {
+        Engine local{1};
+        local.registerScene("T", [&](Scene& scene) {
+            addCamera(scene, c.cameraAt, c.cameraDegrees, c.size);
+            addShape(scene, Shape::Kind::Box, c.boxAt, red, c.boxSize, c.boxDegrees);
+        });
+        local.loadScene("T");
+        local.tick(dt);
+        offscreen.draw(local);
+        const Picture picture(offscreen);
+        const glm::vec3 v = local.mainCamera()->worldToViewportPoint(c.boxAt);
+        const glm::vec2 at(v.x * 540.0f, (1.0f - v.y) * 960.0f);
+        ASSERT_TRUE(at.x > 100 && at.x < 440 && at.y > 100 && at.y < 860) << at.x << "," << at.y;
+        EXPECT_TRUE(picture.rgb(at).reddish()) << "box at " << at.x << "," << at.y;
+        const glm::vec2 away(at.x < 270 ? at.x + 200 : at.x - 200,
+                             at.y < 480 ? at.y + 300 : at.y - 300);
+        EXPECT_FALSE(picture.rgb(away).reddish());
+    }
+}
+
+// Near covers far whatever the order of the objects in the scene, and a shape under the
+// sea is hidden by it.
+TEST_F(RenderTest, NearerShapesCoverFartherOnesAndTheSeaCoversWhatIsBelow) {
+    for (const bool nearFirst : {true, false}) {
+        Engine local{1};
+        local.registerScene("T", [&](Scene& scene) {
+            addCamera(scene, {0, 30, -30}, {45, 0, 0}, 8);
+            // Along the view direction: the blue box is 4 units nearer the camera.
+            const glm::vec3 towardCamera = glm::normalize(glm::vec3(0, 1, -1)) * 4.0f;
+            if (nearFirst) {
+                addShape(scene, Shape::Kind::Box, towardCamera, blue);
+            }
+            addShape(scene, Shape::Kind::Sphere, {0, 0, 0}, red, glm::vec3(2.0f));
+            if (!nearFirst) {
+                addShape(scene, Shape::Kind::Box, towardCamera, blue);
+            }
+            addShape(scene, Shape::Kind::Box, {4, -2, 0}, red);  // well under the sea
+            addShape(scene, Shape::Kind::Water, {0, 0, 0}, {0.2f, 0.7f, 0.3f, 1}, {60, 0, 60});
+        });
+        local.loadScene("T");
+        local.tick(dt);
+        offscreen.draw(local);
+        const Picture picture(offscreen);
+        auto pixel = [&](glm::vec3 world) {
+            const glm::vec3 v = local.mainCamera()->worldToViewportPoint(world);
+            return picture.rgb(glm::vec2(v.x * 540.0f, (1.0f - v.y) * 960.0f));
+        };
+        EXPECT_TRUE(pixel({0, 0, 0}).bluish()) << "near box first: " << nearFirst;
+        EXPECT_TRUE(pixel({0.8f, 0, 0}).reddish()) << "the sphere shows round the box";
+        EXPECT_FALSE(pixel({4, -2, 0}).reddish()) << "the sunken box shows through the sea";
+    }
+}
+
+// A triangle far larger than the screen is clipped, not handed to the rasteriser whole.
+TEST_F(RenderTest, HugeShapeStillFillsTheScreen) {
+    load([](Scene& scene) {
+        addCamera(scene, {0, 20, 0}, {90, 0, 0}, 5);
+        addShape(scene, Shape::Kind::Plane, {0, 0, 0}, red, {1e6f, 1, 1e6f}, {0, 17, 0});
+    });
+    const Picture picture = draw();
+    for (const glm::vec2 p : {glm::vec2(2, 2), glm::vec2(270, 480), glm::vec2(537, 957)}) {
+        EXPECT_TRUE(picture.rgb(p).reddish()) << p.x << "," << p.y;
+    }
+}
+
+TEST_F(RenderTest, SeaMovesWithTime) {
+    load([](Scene& scene) {
+        addCamera(scene, {0, 30, -30}, {45, 0, 0}, 12);
+        addShape(scene, Shape::Kind::Water, {0, 0, 0}, {0.12f, 0.55f, 0.78f, 1}, {90, 0, 90});
+    });
+    const Picture first = draw();
+    EXPECT_EQ(differingPixels(first, draw()), 0) << "the same instant draws the same frame";
+    engine.time().time += 0.5;
+    const Picture later = draw();
+    // Most of the screen is sea, and much of it changes shade in half a second.
+    EXPECT_GT(differingPixels(first, later), 540 * 960 / 10);
+}
+
+// Text appears inside its label's rectangle, placed by its alignment, and nowhere else.
+TEST_F(RenderTest, LabelTextStaysInsideItsRectangle) {
+    Label* label = nullptr;
+    load([&](Scene& scene) {
+        auto& o = addCanvas(scene).createChild("Label");
+        addWidget(o, {0, 200}, {360, 80});
+        label = &o.addBehaviour<Label>();
+        label->fontSize = 36;
+        label->colour = {1.0f, 0.9f, 0.2f, 1.0f};
+    });
+    const PixelRect rect = pixelsOf(label->sceneObject().getBehaviour<Widget>()->rect());
+    label->text = "";
+    const Picture empty = draw();
+    for (const auto align : {Label::Align::Left, Label::Align::Center, Label::Align::Right}) {
+        label->text = "Sharks ahead!";
+        label->align = align;
+        label->bold = align == Label::Align::Center;
+        const Difference d = compare(empty, draw(), rect, 2);
+        EXPECT_GT(d.inside, 300);
+        EXPECT_EQ(d.outside, 0);
+        const int middle = (rect.x0 + rect.x1) / 2;
+        switch (align) {
+            case Label::Align::Left:
+                EXPECT_LE(d.minX - rect.x0, 6);
+                EXPECT_LT(d.maxX, middle + 80);
+                break;
+            case Label::Align::Center:
+                EXPECT_LE(std::abs((d.minX + d.maxX) / 2 - middle), 4);
+                break;
+            case Label::Align::Right:
+                EXPECT_LE(rect.x1 - 1 - d.maxX, 6);
+                EXPECT_GT(d.minX, middle - 80);
+                break;
+        }
+    }
+}
+
+TEST_F(RenderTest, PressedButtonLooksPressedUntilReleased) {
+    Sprite* sprite = nullptr;
+    load([&](Scene& scene) {
+        auto& canvas = addCanvas(scene);
+        sprite = &addSprite(canvas, "Button", {1.0f, 0.75f, 0.3f, 1}, {0, -300}, {200, 90});
+        sprite->sceneObject().addBehaviour<Button>().pressedTint = {0.6f, 0.6f, 0.6f, 1};
+    });
+    const Rect rect = sprite->sceneObject().getBehaviour<Widget>()->rect();
+    const PixelRect pixels = pixelsOf(rect);
+    auto brightness = [&](const Picture& p) {
+        long sum = 0;
+        for (int y = pixels.y0; y < pixels.y1; ++y) {
+            for (int x = pixels.x0; x < pixels.x1; ++x) {
+                const Rgb c = p.rgb(x, y);
+                sum += c.r + c.g + c.b;
+            }
+        }
+        return sum;
+    };
+    const Picture up = draw();
+    engine.input().press(rect.center());  // screen and canvas share units here
+    engine.tick(dt);
+    ASSERT_TRUE(sprite->sceneObject().getBehaviour<Button>()->isPressed());
+    const Picture down = draw();
+    EXPECT_EQ(compare(up, down, pixels, 0).outside, 0);
+    EXPECT_LT(brightness(down), brightness(up) * 7 / 10);
+    engine.input().release(rect.center());
+    engine.tick(dt);
+    EXPECT_EQ(differingPixels(up, draw()), 0);
+}
+
+// Screen canvases stack by sort order, then hierarchy order; inside a canvas, children
+// cover their parents; a sprite name the atlas lacks draws as plain white, tinted.
+TEST_F(RenderTest, CanvasesAndSpritesStackInDrawOrder) {
+    load([](Scene& scene) {
+        auto& top = addCanvas(scene, 1);
+        addSprite(top, "White", red, {0, 0}, {100, 100});
+        auto& bottom = addCanvas(scene, 0);
+        addSprite(bottom, "Panel", blue, {0, 0}, {300, 300});
+        addSprite(bottom, "White", blue, {0, 300}, {100, 100});
+        auto& child = bottom.findChild("White")->createChild("Child");
+        addWidget(child, {0, 0}, {0, 0}).anchorTo(Anchor::Stretch);
+        auto& tinted = child.addBehaviour<Sprite>();
+        tinted.spriteName = "NoSuchSprite";
+        tinted.colour = red;
+    });
+    const Picture picture = draw();
+    EXPECT_TRUE(picture.rgb(270, 480).reddish()) << "sort order 1 over 0";
+    EXPECT_TRUE(picture.rgb(270, 480 - 120).bluish()) << "the panel round it";
+    EXPECT_TRUE(picture.rgb(270, 480 - 300).reddish()) << "the child over its parent";
+    EXPECT_FALSE(picture.rgb(270, 480 - 420).bluish()) << "nothing drawn there";
+}
+
+// A world canvas hangs at its object's projection, sized by its world units per unit.
+TEST_F(RenderTest, WorldCanvasHangsAtItsObjectAtWorldScale) {
+    load([](Scene& scene) {
+        addCamera(scene, {0, 20, 0}, {90, 0, 0}, 5);  // 96 pixels per world unit
+        auto& o = scene.createObject("Overhead");
+        o.transform().setLocalPosition({1, 2, 1});
+        auto& canvas = o.addBehaviour<Canvas>();
+        canvas.mode = Canvas::Mode::World;
+        canvas.size = {100, 20};
+        canvas.worldUnitsPerUnit = 0.02f;
+        auto& bar = o.createChild("Bar");
+        addWidget(bar, {0, 0}, {0, 0}).anchorTo(Anchor::Stretch);
+        bar.addBehaviour<Sprite>().colour = red;
+    });
+    const Picture picture = draw();
+    const glm::vec2 at = pixelOf({1, 2, 1});
+    ASSERT_TRUE(picture.rgb(at).reddish());
+    int left = static_cast<int>(at.x);
+    int right = left;
+    const int row = static_cast<int>(at.y);
+    while (picture.rgb(left - 1, row).reddish() && left > 0) {
+        --left;
+    }
+    while (picture.rgb(right + 1, row).reddish() && right < 539) {
+        ++right;
+    }
+    EXPECT_NEAR(right - left + 1, 100 * 0.02f * 96, 2);
+    EXPECT_NEAR((left + right) / 2.0f, at.x, 2);
+}
+
+TEST(RenderLoading, LoadingPercentageShows) {
+    raft::app::GameApp app(raft::device::SaveStore::openInMemory(),
+                           *raft::device::Culture::named("en-US"), 1);
+    app.frames(3);
+    SceneObject* object = app.engine().findByName("LoadingPercentage");
+    ASSERT_NE(object, nullptr);
+    auto* label = object->getBehaviour<Label>();
+    auto* widget = object->getBehaviour<Widget>();
+    ASSERT_NE(label, nullptr);
+    ASSERT_NE(widget, nullptr);
+    ASSERT_NE(widget->canvas(), nullptr);
+    ASSERT_FALSE(label->text.empty());
+    const glm::vec2 size = widget->canvas()->size;
+    const Rect r = widget->rect();
+    const PixelRect rect{static_cast<int>(r.min.x * 540 / size.x),
+                         static_cast<int>((size.y - r.max.y) * 960 / size.y),
+                         static_cast<int>(r.max.x * 540 / size.x),
+                         static_cast<int>((size.y - r.min.y) * 960 / size.y)};
+
+    Offscreen offscreen;
+    offscreen.draw(app.engine());
+    const Picture shown(offscreen);
+    const std::string text = label->text;
+    label->text.clear();
+    offscreen.draw(app.engine());
+    EXPECT_GT(compare(shown, Picture(offscreen), rect, 0).inside, 50) << "'" << text << "'";
+}
+
+TEST(RenderText, MissingFontDrawsNoTextAndCacheForgetsUnusedEntries) {
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, 64, 64, 32, SDL_PIXELFORMAT_ARGB8888);
+    SDL_Renderer* renderer = SDL_CreateSoftwareRenderer(surface);
+    ASSERT_NE(renderer, nullptr);
+    {
+        raft::render::TextCache missing(renderer, "/nonexistent/font.ttf", "/nonexistent/b.ttf");
+        EXPECT_EQ(missing.get("Hello", 20, false), nullptr);
+        EXPECT_EQ(missing.get("Hello", 20, true), nullptr);
+
+        raft::render::TextCache cache(renderer, RAFT_FONT_PATH, RAFT_BOLD_FONT_PATH);
+        const auto* hello = cache.get("Hello", 20, false);
+        ASSERT_NE(hello, nullptr);
+        EXPECT_GT(hello->width, hello->height);
+        EXPECT_EQ(cache.get("Hello", 20, false), hello) << "the same text is not made again";
+        EXPECT_NE(cache.get("Hello", 20, true), nullptr);
+        EXPECT_EQ(cache.get("", 20, false), nullptr);
+        EXPECT_EQ(cache.size(), 2u);
+
+        const auto start = raft::render::TextCache::Clock::now();
+        cache.endFrame(start + std::chrono::seconds(1));
+        EXPECT_NE(cache.get("Hello", 20, false), nullptr);  // used again at 1 s
+        cache.endFrame(start + std::chrono::milliseconds(3500));
+        EXPECT_EQ(cache.size(), 1u) << "the bold one went unused for over 3 s";
+        cache.endFrame(start + std::chrono::seconds(10));
+        EXPECT_EQ(cache.size(), 0u);
+        EXPECT_EQ(cache.fontCount(), 0u);
+
+        // A label whose text changes every frame cannot grow the cache without bound.
+        for (int i = 0; i < 700; ++i) {
+            cache.get(std::to_string(i), 12, false);
+        }
+        EXPECT_LE(cache.size(), raft::render::TextCache::maxEntries);
+    }
+    SDL_DestroyRenderer(renderer);
+    SDL_FreeSurface(surface);
+}
+
+TEST(RenderOffscreen, SavesPngCreatingDirectoriesAndFailsCleanly) {
+    const auto dir = std::filesystem::temp_directory_path() / "raft-render-test";
+    std::filesystem::remove_all(dir);
+    Engine engine;
+    Offscreen offscreen({270, 480});
+    offscreen.draw(engine);
+    EXPECT_EQ(offscreen.surface()->w, 270);
+    EXPECT_TRUE(offscreen.savePng(dir / "a" / "b" / "frame.png"));
+    EXPECT_GT(std::filesystem::file_size(dir / "a" / "b" / "frame.png"), 100u);
+
+    std::ofstream(dir / "file") << "x";
+    EXPECT_FALSE(offscreen.savePng(dir / "file" / "frame.png")) << "a file is in the way";
+    std::filesystem::remove_all(dir);
+}

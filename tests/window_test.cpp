@@ -1,0 +1,386 @@
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+#include <SDL_mixer.h>
+
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <sys/wait.h>
+
+#include "engine/audio_source.hpp"
+#include "engine/engine.hpp"
+#include "engine/scene_object.hpp"
+#include "render/audio.hpp"
+#include "render/synth.hpp"
+#include "render/window.hpp"
+
+namespace fs = std::filesystem;
+using namespace raft;
+
+namespace {
+
+struct ProcessResult {
+    int exitCode = -1;  // -1 when it did not exit by itself (a signal)
+    std::string output;
+};
+
+ProcessResult run(const std::string& command) {
+    ProcessResult result;
+    FILE* pipe = popen((command + " 2>&1").c_str(), "r");
+    if (pipe == nullptr) {
+        return result;
+    }
+    std::array<char, 4096> buffer{};
+    while (std::fgets(buffer.data(), buffer.size(), pipe) != nullptr) {
+        result.output += buffer.data();
+    }
+    const int status = pclose(pipe);
+    result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return result;
+}
+
+bool haveXvfb() {
+    return std::system("command -v xvfb-run >/dev/null 2>&1") == 0;
+}
+
+const std::string xvfb = "xvfb-run -a -s '-screen 0 720x1280x24' ";
+
+// How far one sample is from the next, per channel, over the whole clip.
+std::vector<int> steps(const render::synth::Pcm& pcm, std::size_t channel) {
+    std::vector<int> found;
+    for (std::size_t i = 1; i < pcm.frames(); ++i) {
+        found.push_back(
+            std::abs(pcm.samples[i * 2 + channel] - pcm.samples[(i - 1) * 2 + channel]));
+    }
+    std::sort(found.begin(), found.end());
+    return found;
+}
+
+int peak(const render::synth::Pcm& pcm) {
+    int loudest = 0;
+    for (std::int16_t s : pcm.samples) {
+        loudest = std::max(loudest, std::abs(static_cast<int>(s)));
+    }
+    return loudest;
+}
+
+}  // namespace
+
+TEST(Synth, MusicLoopsWithoutASeamAndWithoutClipping) {
+    const render::synth::Pcm music = render::synth::music();
+    EXPECT_GE(music.seconds(), 8.0);
+    EXPECT_LE(music.seconds(), 16.0);
+    EXPECT_LT(peak(music), 32767);
+    EXPECT_GT(peak(music), 8000) << "far too quiet";
+    // Going from the last frame back to the first must sound like any other step: a jump
+    // there is a click every loop.
+    const std::size_t last = music.frames() - 1;
+    for (std::size_t channel = 0; channel < 2; ++channel) {
+        const std::vector<int> inside = steps(music, channel);
+        const int seam = std::abs(music.samples[channel] - music.samples[last * 2 + channel]);
+        EXPECT_LE(seam, inside[inside.size() * 99 / 100]) << "channel " << channel;
+    }
+}
+
+TEST(Synth, CatchSoundIsShortAndStartsAndEndsInSilence) {
+    const render::synth::Pcm pcm = render::synth::catchSound();
+    EXPECT_GT(pcm.seconds(), 0.1);
+    EXPECT_LT(pcm.seconds(), 0.3);
+    EXPECT_GT(peak(pcm), 8000);
+    for (std::size_t channel = 0; channel < 2; ++channel) {
+        EXPECT_LT(std::abs(pcm.samples[channel]), 200);
+        EXPECT_EQ(pcm.samples[(pcm.frames() - 1) * 2 + channel], 0);
+    }
+}
+
+TEST(Synth, WavFileReadsBackInSdlAsTheSameSound) {
+    const render::synth::Pcm pcm = render::synth::catchSound();
+    const std::vector<std::uint8_t> wav = render::synth::wavFile(pcm);
+    SDL_AudioSpec spec{};
+    Uint8* data = nullptr;
+    Uint32 length = 0;
+    ASSERT_NE(SDL_LoadWAV_RW(SDL_RWFromConstMem(wav.data(), static_cast<int>(wav.size())), 1, &spec,
+                             &data, &length),
+              nullptr)
+        << SDL_GetError();
+    EXPECT_EQ(spec.freq, 44100);
+    EXPECT_EQ(spec.channels, 2);
+    EXPECT_EQ(spec.format, AUDIO_S16LSB);
+    ASSERT_EQ(length, pcm.samples.size() * 2);
+    std::vector<std::int16_t> back(pcm.samples.size());
+    std::memcpy(back.data(), data, length);
+    EXPECT_EQ(back, pcm.samples);
+    SDL_FreeWAV(data);
+}
+
+namespace {
+
+// The game's sound on SDL's dummy device, which plays in real time into nothing: enough
+// to see which channels play.
+struct AudioTest : ::testing::Test {
+    engine::Engine engine{1};
+    engine::AudioSource* music = nullptr;
+    engine::AudioSource* effect = nullptr;
+    std::unique_ptr<render::Audio> audio;
+
+    void SetUp() override {
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+        engine.registerScene("Sound", [this](engine::Scene& scene) {
+            music = &scene.createObject("BGM").addBehaviour<engine::AudioSource>();
+            music->clip = "bgm";
+            music->loop = true;
+            music->volume = 0.5f;
+            music->playOnAwake = true;
+            effect = &scene.createObject("SFX1").addBehaviour<engine::AudioSource>();
+            effect->clip = "sfx";
+        });
+        engine.loadScene("Sound");
+        engine.tick(1.0f / 60.0f);
+        audio = std::make_unique<render::Audio>();
+        unsetenv("SDL_AUDIODRIVER");
+        if (!audio->available()) {
+            GTEST_SKIP() << "SDL has no dummy audio driver here";
+        }
+    }
+
+    // One frame, then the playing channels with their volumes.
+    std::vector<int> frame() {
+        engine.tick(1.0f / 60.0f);
+        audio->update(engine);
+        std::vector<int> volumes;
+        for (int channel = 0; channel < Mix_AllocateChannels(-1); ++channel) {
+            if (Mix_Playing(channel) != 0) {
+                volumes.push_back(Mix_Volume(channel, -1));
+            }
+        }
+        return volumes;
+    }
+
+    // Frames until `done` holds; false after two seconds. The clips are synthesised in the
+    // background and a one-shot ends in real time, so some waiting is part of it.
+    bool framesUntil(const std::function<bool(const std::vector<int>&)>& done) {
+        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+        while (std::chrono::steady_clock::now() < giveUp) {
+            if (done(frame())) {
+                return true;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        return false;
+    }
+};
+
+}  // namespace
+
+TEST_F(AudioTest, PlayingSourcesAreHeardAndOthersAreSilent) {
+    ASSERT_TRUE(framesUntil([](const auto& playing) { return !playing.empty(); }))
+        << "the music never started";
+    EXPECT_EQ(frame(), std::vector<int>{MIX_MAX_VOLUME / 2}) << "the music alone, at half volume";
+
+    // The sound switch deactivates the objects; that must silence them, and the music comes
+    // back when they are active again.
+    music->sceneObject().setActive(false);
+    EXPECT_TRUE(frame().empty());
+    music->sceneObject().setActive(true);
+    EXPECT_EQ(frame().size(), 1u);
+
+    // A one-shot plays once while it is "playing" and does not start over by itself.
+    effect->play();
+    EXPECT_EQ(frame().size(), 2u);
+    EXPECT_TRUE(framesUntil([](const auto& playing) { return playing.size() == 1; }))
+        << "the catch sound never ended";
+    EXPECT_EQ(frame().size(), 1u);
+    // Stopped for a frame, it plays again from the start.
+    effect->stop();
+    EXPECT_EQ(frame().size(), 1u);
+    effect->play();
+    EXPECT_EQ(frame().size(), 2u);
+
+    // A destroyed source is silent at once; its pointer is never followed again.
+    music->sceneObject().destroy();
+    effect->sceneObject().destroy();
+    EXPECT_TRUE(frame().empty());
+}
+
+// The window's own events, driven from inside this test binary re-run under Xvfb (see
+// GameWindow.TranslatesEventsUnderXvfb); a plain test run skips it.
+TEST(WindowEvents, PointerFocusAndCloseReachTheEngine) {
+    if (std::getenv("RAFT_WINDOW_EVENTS_UNDER_XVFB") == nullptr) {
+        GTEST_SKIP() << "runs inside Xvfb through GameWindow.TranslatesEventsUnderXvfb";
+    }
+    engine::Engine engine{1};
+    engine.registerScene("Empty", [](engine::Scene&) {});
+    engine.loadScene("Empty");
+    std::string error;
+    auto window = render::Window::open(error);
+    ASSERT_NE(window, nullptr) << error;
+    SDL_Window* sdlWindow = SDL_GetWindowFromID(1);
+    ASSERT_NE(sdlWindow, nullptr);
+    int width = 0;
+    int height = 0;
+    SDL_GetWindowSize(sdlWindow, &width, &height);
+    ASSERT_EQ(width, 540);
+    ASSERT_EQ(height, 960);
+    // Whatever the X server has to say after mapping the window comes first.
+    for (int i = 0; i < 10; ++i) {
+        window->beforeFrame(engine);
+        window->afterFrame(engine);
+    }
+    engine.setFocus(true);
+
+    const Uint32 id = SDL_GetWindowID(sdlWindow);
+    auto mouse = [&](Uint32 type, int x, int y, Uint8 button = SDL_BUTTON_LEFT, Uint32 which = 0) {
+        SDL_Event event{};
+        event.type = type;
+        if (type == SDL_MOUSEMOTION) {
+            event.motion = {type, 0, id, which, 0, x, y, 0, 0};
+        } else {
+            event.button = {type, 0, id, which, button, 0, 1, 0, x, y};
+        }
+        SDL_PushEvent(&event);
+    };
+    auto finger = [&](Uint32 type, SDL_FingerID fingerId, float x, float y) {
+        SDL_Event event{};
+        event.type = type;
+        event.tfinger = {type, 0, 1, fingerId, x, y, 0.0f, 0.0f, 1.0f, id};
+        SDL_PushEvent(&event);
+    };
+    auto windowEvent = [&](Uint8 what) {
+        SDL_Event event{};
+        event.type = SDL_WINDOWEVENT;
+        event.window = {SDL_WINDOWEVENT, 0, id, what, 0, 0, 0, 0, 0};
+        SDL_PushEvent(&event);
+    };
+    engine::Input& input = engine.input();
+    auto frame = [&] {
+        input.endFrame();
+        window->beforeFrame(engine);
+    };
+
+    // The pointer as the engine's frame sees it.
+    enum Pointer { up, pressed, held, released };
+    auto pointer = [&] {
+        if (input.pointerHeld) {
+            return input.pointerPressedThisFrame ? pressed : held;
+        }
+        return input.pointerReleasedThisFrame ? released : up;
+    };
+    struct Step {
+        const char* what;
+        std::function<void()> events;
+        Pointer state;
+        glm::vec2 position;  // the engine's: from the bottom left
+        bool focus = true;
+    };
+    const std::vector<Step> steps = {
+        {"left button down", [&] { mouse(SDL_MOUSEBUTTONDOWN, 100, 200); }, pressed, {100, 760}},
+        {"drag", [&] { mouse(SDL_MOUSEMOTION, 120, 900); }, held, {120, 60}},
+        {"left button up", [&] { mouse(SDL_MOUSEBUTTONUP, 130, 910); }, released, {130, 50}},
+        {"right button",
+         [&] { mouse(SDL_MOUSEBUTTONDOWN, 10, 10, SDL_BUTTON_RIGHT); },
+         up,
+         {130, 50}},
+        {"a finger's synthetic mouse",
+         [&] { mouse(SDL_MOUSEBUTTONDOWN, 10, 10, SDL_BUTTON_LEFT, SDL_TOUCH_MOUSEID); },
+         up,
+         {130, 50}},
+        {"finger down", [&] { finger(SDL_FINGERDOWN, 7, 0.5f, 0.25f); }, pressed, {270, 720}},
+        {"second finger", [&] { finger(SDL_FINGERDOWN, 8, 0.1f, 0.1f); }, held, {270, 720}},
+        {"second finger lifts", [&] { finger(SDL_FINGERUP, 8, 0.1f, 0.1f); }, held, {270, 720}},
+        {"finger moves", [&] { finger(SDL_FINGERMOTION, 7, 0.5f, 0.5f); }, held, {270, 480}},
+        {"finger lifts", [&] { finger(SDL_FINGERUP, 7, 0.75f, 0.5f); }, released, {405, 480}},
+        {"focus lost", [&] { windowEvent(SDL_WINDOWEVENT_FOCUS_LOST); }, up, {405, 480}, false},
+        {"focus gained", [&] { windowEvent(SDL_WINDOWEVENT_FOCUS_GAINED); }, up, {405, 480}},
+        {"held, then minimised: dropped, never released",
+         [&] {
+             mouse(SDL_MOUSEBUTTONDOWN, 40, 60);
+             windowEvent(SDL_WINDOWEVENT_MINIMIZED);
+         },
+         up,
+         {40, 900},
+         false},
+        {"restored", [&] { windowEvent(SDL_WINDOWEVENT_RESTORED); }, up, {40, 900}},
+        {"pressed again", [&] { mouse(SDL_MOUSEBUTTONDOWN, 50, 60); }, pressed, {50, 900}},
+    };
+    for (const Step& step : steps) {
+        step.events();
+        frame();
+        EXPECT_EQ(pointer(), step.state) << step.what;
+        EXPECT_FLOAT_EQ(input.pointerPosition.x, step.position.x) << step.what;
+        EXPECT_FLOAT_EQ(input.pointerPosition.y, step.position.y) << step.what;
+        EXPECT_EQ(engine.hasFocus(), step.focus) << step.what;
+    }
+
+    EXPECT_FALSE(window->quitRequested());
+    windowEvent(SDL_WINDOWEVENT_CLOSE);
+    frame();
+    EXPECT_TRUE(window->quitRequested());
+}
+
+namespace {
+
+// A game run with its own data directory.
+struct GameRun : ::testing::Test {
+    fs::path dir;
+    void SetUp() override {
+        dir = fs::temp_directory_path() /
+              ("raft-window-" + std::to_string(::getpid()) + "-" +
+               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+    }
+    void TearDown() override { fs::remove_all(dir); }
+};
+
+// The same in a virtual X display of its own (-a picks a free one, so parallel runs do not
+// meet).
+struct GameWindow : GameRun {
+    void SetUp() override {
+        if (!haveXvfb()) {
+            GTEST_SKIP() << "xvfb-run is not installed (scripts/install-deps.sh installs it)";
+        }
+        GameRun::SetUp();
+    }
+};
+
+}  // namespace
+
+TEST_F(GameWindow, TranslatesEventsUnderXvfb) {
+    const ProcessResult inner =
+        run("RAFT_WINDOW_EVENTS_UNDER_XVFB=1 " + xvfb +
+            fs::read_symlink("/proc/self/exe").string() + " --gtest_filter=WindowEvents.*");
+    EXPECT_EQ(inner.exitCode, 0) << inner.output;
+    EXPECT_NE(inner.output.find("[  PASSED  ] 1 test"), std::string::npos) << inner.output;
+}
+
+TEST_F(GameWindow, ShowsTheLoadingSceneThenTheMainOne) {
+    const ProcessResult game =
+        run(xvfb + RAFT_EXECUTABLE " --seconds 3 --data-dir " + (dir / "save").string());
+    ASSERT_EQ(game.exitCode, 0) << game.output;
+    const auto loading = game.output.find("scene \"Loading\" is active");
+    const auto main = game.output.find("scene \"Main\" is active");
+    ASSERT_NE(loading, std::string::npos) << game.output;
+    ASSERT_NE(main, std::string::npos) << game.output;
+    EXPECT_LT(loading, main);
+    EXPECT_NE(game.output.find("first frame shown after"), std::string::npos) << game.output;
+    EXPECT_TRUE(fs::exists(dir / "save" / "save.db"));
+}
+
+TEST_F(GameRun, WithoutADisplayItSaysToRunHeadless) {
+    const ProcessResult game =
+        run("env -u DISPLAY -u WAYLAND_DISPLAY " RAFT_EXECUTABLE " --seconds 1 --data-dir " +
+            (dir / "save").string());
+    EXPECT_GT(game.exitCode, 0) << "a non-zero exit, not a crash: " << game.output;
+    EXPECT_NE(game.output.find("--headless"), std::string::npos) << game.output;
+    EXPECT_EQ(std::count(game.output.begin(), game.output.end(), '\n'), 1) << game.output;
+}
