@@ -71,7 +71,8 @@ Label& label(SceneObject& parent, std::string text, Anchor anchor, glm::vec2 pos
 }
 
 // What the full game has on screen at a busy moment, added to the real main scene: the
-// sea, flotsam, the raft and its crew, a shark, an island, the HUD and the overhead bars.
+// sea (unless it has one), flotsam, a bigger raft and its crew, a shark, an island, more
+// HUD and the overhead bars.
 void addBusyMoment(raft::engine::Engine& engine) {
     raft::engine::Scene& scene = *engine.activeScene();
     std::mt19937 random(7);
@@ -170,19 +171,12 @@ void addBusyMoment(raft::engine::Engine& engine) {
               {0.30f, 0.70f, 0.32f, 1}, {0, i * 50.0f, 0});
     }
 
-    // The HUD: resources along the top, buttons along the bottom.
+    // More HUD beside the main scene's own counters and badge: the bag, the weapon
+    // buttons, a progress bar and the screen buttons along the bottom.
     SceneObject& hud = scene.createObject("Hud");
     hud.addBehaviour<Canvas>();
-    sprite(hud, "Panel", Anchor::Top, {0, -10}, {520, 86}, {0.08f, 0.20f, 0.32f, 0.75f});
-    const char* icons[3] = {"Wood", "Plastic", "Metal"};
-    const char* amounts[3] = {"1,284", "356", "42"};
-    for (int i = 0; i < 3; ++i) {
-        sprite(hud, icons[i], Anchor::TopLeft, {24.0f + 170.0f * i, -22}, {60, 60});
-        label(hud, amounts[i], Anchor::TopLeft, {88.0f + 170.0f * i, -22}, {96, 60}, 26,
-              Label::Align::Left);
-    }
-    sprite(hud, "Bag", Anchor::TopRight, {-18, -108}, {64, 64});
-    label(hud, "37/50", Anchor::TopRight, {-90, -110}, {90, 60}, 24, Label::Align::Right);
+    sprite(hud, "Bag", Anchor::TopRight, {-18, -150}, {64, 64});
+    label(hud, "37/50", Anchor::TopRight, {-90, -152}, {90, 60}, 24, Label::Align::Right);
     const char* buttons[4] = {"Raft", "Crew", "Net", "Map"};
     for (int i = 0; i < 4; ++i) {
         sprite(hud, "Button", Anchor::Bottom, {-195.0f + 130.0f * i, 24}, {120, 70},
@@ -193,9 +187,9 @@ void addBusyMoment(raft::engine::Engine& engine) {
     sprite(hud, "Spear_White", Anchor::BottomRight, {-26, 126}, {60, 60});
     sprite(hud, "Circle", Anchor::BottomLeft, {20, 120}, {72, 72}, {0.3f, 0.6f, 0.9f, 1});
     sprite(hud, "Bow_Color", Anchor::BottomLeft, {26, 126}, {60, 60});
-    sprite(hud, "Bar", Anchor::Top, {0, -112}, {300, 26}, {0, 0, 0, 0.4f});
-    sprite(hud, "Bar", Anchor::Top, {-40, -112}, {220, 26}, {0.4f, 0.9f, 0.4f, 1});
-    label(hud, "Day 12", Anchor::Top, {0, -150}, {200, 40}, 24);
+    sprite(hud, "Bar", Anchor::Top, {0, -190}, {300, 26}, {0, 0, 0, 0.4f});
+    sprite(hud, "Bar", Anchor::Top, {-40, -190}, {220, 26}, {0.4f, 0.9f, 0.4f, 1});
+    label(hud, "Day 12", Anchor::Top, {0, -222}, {200, 40}, 24);
 
     // Overhead canvases: the shark's name and life, and four raft parts' health.
     auto bars = [&](SceneObject& host, glm::vec3 at, const char* name, float life) {

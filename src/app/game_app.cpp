@@ -29,11 +29,20 @@ bool GameApp::saveScreenshot(const std::filesystem::path& file) {
 }
 
 void GameApp::frame() {
+    if (quitRequested()) {
+        return;
+    }
+    if (hooks_.before) {
+        hooks_.before(engine_);
+    }
     engine_.tick(fixedFrameTime);
+    if (hooks_.after) {
+        hooks_.after(engine_);
+    }
 }
 
 void GameApp::frames(std::uint64_t count) {
-    for (std::uint64_t i = 0; i < count; ++i) {
+    for (std::uint64_t i = 0; i < count && !quitRequested(); ++i) {
         frame();
     }
 }

@@ -71,8 +71,8 @@ int runGame(const Options& options) {
     std::signal(SIGINT, requestStop);
     std::signal(SIGTERM, requestStop);
 
-    spdlog::info("headless run: save in {}, culture {}, seed {}", dataDir.string(), culture.name(),
-                 seed);
+    spdlog::info("{} run: save in {}, culture {}, seed {}", window ? "window" : "headless",
+                 dataDir.string(), culture.name(), seed);
     const auto started = std::chrono::steady_clock::now();
     std::uint64_t framesRun = 0;
     std::string sceneName;

@@ -77,12 +77,18 @@ bool overlaps(const Collider& a, const Collider& b) {
 }
 
 std::vector<Collider*> Physics::activeColliders() const {
-    // Rays and steps run this several times a frame over every live behaviour. Nothing
-    // derives from Collider, so the exact type will do: a dynamic_cast, which fails for
-    // almost all of them, cost a third of a gathering frame.
+    // Rays and steps run this several times a frame over every live behaviour, and a
+    // dynamic_cast that fails, as it does for almost all of them, cost a third of a
+    // gathering frame. Whether it succeeds depends on the dynamic type alone, so it is
+    // asked once per type.
     std::vector<Collider*> colliders;
     for (Behaviour* b : engine_.activeBehaviours()) {
-        if (typeid(*b) == typeid(Collider)) {
+        const std::type_info* type = &typeid(*b);
+        auto known = colliderTypes_.find(type);
+        if (known == colliderTypes_.end()) {
+            known = colliderTypes_.emplace(type, dynamic_cast<Collider*>(b) != nullptr).first;
+        }
+        if (known->second) {
             colliders.push_back(static_cast<Collider*>(b));
         }
     }

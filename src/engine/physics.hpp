@@ -1,6 +1,8 @@
 #pragma once
 
 #include <optional>
+#include <typeinfo>
+#include <unordered_map>
 #include <vector>
 
 #include <glm/glm.hpp>
@@ -55,6 +57,8 @@ class Physics {
 
     Engine& engine_;
     std::vector<Contact> contacts_;
+    // Per behaviour type: is it a Collider? (see activeColliders)
+    mutable std::unordered_map<const std::type_info*, bool> colliderTypes_;
 };
 
 // Where a ray meets a collider, as a distance along the ray; nullopt when it misses.

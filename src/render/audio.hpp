@@ -12,7 +12,7 @@ namespace raft::render {
 // synthesised at start-up, so nothing has to be downloaded. Each frame, every audio source
 // that is playing and active is heard, and the others are silent.
 class Audio {
-public:
+  public:
     // Without an audio device the game simply runs silent (one log line).
     Audio();
     ~Audio();
@@ -24,7 +24,7 @@ public:
 
     struct Impl;
 
-private:
+  private:
     std::unique_ptr<Impl> impl_;
 };
 

@@ -135,7 +135,7 @@ void FrameRenderer::Impl::draw(const engine::Engine& engine) {
 
     if (const engine::Camera* camera = engine.mainCamera()) {
         const CameraView view = CameraView::of(*camera);
-        world.draw(renderer, view, shapes, engine.time().time);
+        world.draw(renderer, view, shapes, engine.time().time, background);
 
         // World canvases hang at their object, far ones first so near ones cover them.
         std::vector<const CanvasDraw*> hanging;

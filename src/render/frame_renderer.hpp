@@ -15,7 +15,7 @@ namespace raft::render {
 // the world canvases, then the screen canvases. It owns what it made for that renderer
 // (the sprite atlas, the text textures), so it lives as long as the renderer.
 class FrameRenderer {
-public:
+  public:
     explicit FrameRenderer(SDL_Renderer* renderer);
     ~FrameRenderer();
     FrameRenderer(const FrameRenderer&) = delete;
@@ -25,7 +25,7 @@ public:
 
     struct Impl;
 
-private:
+  private:
     std::unique_ptr<Impl> impl_;
 };
 

@@ -16,7 +16,7 @@ namespace raft::render {
 // A frame drawn without a window, by SDL's software renderer into a surface: headless
 // screenshots and the screenshot tests.
 class Offscreen {
-public:
+  public:
     explicit Offscreen(glm::ivec2 size = {540, 960});
     ~Offscreen();
     Offscreen(const Offscreen&) = delete;
@@ -30,7 +30,7 @@ public:
 
     struct Impl;
 
-private:
+  private:
     std::unique_ptr<Impl> impl_;
 };
 

@@ -185,9 +185,9 @@ void paintPlastic(Pen& pen) {
     const vec4 navy = rgb(0.07f, 0.22f, 0.45f);
     const vec2 c(32, 32);
     const float tilt = 15.0f;
-    const Sdf body = roundRect({20, 25}, {44, 58}, 8);
+    const Sdf body = roundRect({20, 24}, {44, 58}, 9);
     const Sdf neck = roundRect({27, 13}, {37, 30}, 3);
-    const Sdf shoulder = polygon({{27, 20}, {37, 20}, {44, 31}, {20, 31}});
+    const Sdf shoulder = polygon({{27, 17}, {37, 17}, {42.5f, 28}, {21.5f, 28}});
     pen.outlined(turned(unite({body, neck, shoulder}), c, tilt), blue, navy);
     pen.fill(turned(intersect(body, roundRect({18, 37}, {46, 47}, 0)), c, tilt),
              rgb(0.70f, 0.88f, 1.0f));
@@ -212,10 +212,10 @@ void paintMetal(Pen& pen) {
 void paintBag(Pen& pen) {
     const vec4 burlap = rgb(0.82f, 0.66f, 0.43f);
     const vec4 dark = rgb(0.40f, 0.27f, 0.13f);
-    const Sdf body = unite({circle({32, 42}, 17), polygon({{25, 22}, {39, 22}, {49, 38}, {15, 38}}),
-                            polygon({{23, 8}, {41, 8}, {36, 21}, {28, 21}})});
+    const Sdf body = unite({circle({32, 41}, 19), polygon({{25, 22}, {39, 22}, {47, 32}, {17, 32}}),
+                            polygon({{21, 8}, {43, 8}, {36, 21}, {28, 21}})});
     pen.outlined(body, burlap, dark);
-    pen.fill(intersect(body, circle({40, 50}, 13)), rgb(0.74f, 0.58f, 0.36f));
+    pen.fill(intersect(body, circle({42, 52}, 15)), rgb(0.74f, 0.58f, 0.36f));
     pen.outlined(capsule({24, 21}, {40, 21}, 2.4f), rgb(0.56f, 0.37f, 0.18f), dark, 1.2f);
     pen.fill(circle({25, 38}, 4), rgb(1, 1, 1, 0.35f));
 }

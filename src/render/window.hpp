@@ -13,7 +13,7 @@ namespace raft::render {
 // letterboxing, resizable, F11 for fullscreen. It turns the window's events into the
 // engine's pointer and focus, and draws, plays and paces each frame.
 class Window {
-public:
+  public:
     // nullptr when there is no display; `error` then says why in one line.
     static std::unique_ptr<Window> open(std::string& error);
     ~Window();
@@ -30,7 +30,7 @@ public:
 
     struct Impl;
 
-private:
+  private:
     Window();
     std::unique_ptr<Impl> impl_;
 };

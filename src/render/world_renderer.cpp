@@ -27,10 +27,10 @@ constexpr float diffuse = 0.50f;
 // rasteriser never sees coordinates large enough to overflow its integer maths.
 constexpr float guardBand = 256.0f;
 
-// The sea is gridded over what the camera sees with about this many cells across, at
-// most maxSeaCells per side.
+// The sea is gridded over what the camera sees with 24 to 48 cells along its longer side,
+// at most maxSeaCells per side.
 constexpr float seaCellsAcross = 24.0f;
-constexpr int maxSeaCells = 48;
+constexpr int maxSeaCells = 64;
 
 Uint8 channel(float value) {
     return static_cast<Uint8>(std::clamp(value, 0.0f, 1.0f) * 255.0f + 0.5f);
@@ -125,12 +125,12 @@ CameraView CameraView::of(const engine::Camera& camera) {
 }
 
 void WorldRenderer::draw(SDL_Renderer* renderer, const CameraView& view,
-                         const std::vector<const engine::Shape*>& shapes, double time) {
+                         const std::vector<const engine::Shape*>& shapes, double time,
+                         SDL_Color background) {
     vertices_.clear();
     under_.clear();
     seaKeys_.clear();
     above_.clear();
-    indices_.clear();
 
     const glm::mat3 viewRotation(view.viewFromWorld);
     lightInView_ = glm::normalize(viewRotation * sunDirection);
@@ -165,18 +165,77 @@ void WorldRenderer::draw(SDL_Renderer* renderer, const CameraView& view,
     auto farFirst = [](const Key& a, const Key& b) { return a.depth > b.depth; };
     for (std::vector<Key>* layer : {&under_, &seaKeys_, &above_}) {
         std::sort(layer->begin(), layer->end(), farFirst);
+    }
+    // Opaque: the software rasteriser's fastest path.
+    SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_NONE);
+    if (drawSeaAtHalfSize(renderer, background)) {
+        drawLayers(renderer, {&above_});
+    } else {
+        drawLayers(renderer, {&under_, &seaKeys_, &above_});
+    }
+}
+
+WorldRenderer::~WorldRenderer() {
+    if (seaTarget_ != nullptr) {
+        SDL_DestroyTexture(seaTarget_);
+    }
+}
+
+void WorldRenderer::drawLayers(SDL_Renderer* renderer,
+                               std::initializer_list<const std::vector<Key>*> layers) {
+    indices_.clear();
+    for (const std::vector<Key>* layer : layers) {
         for (const Key& key : *layer) {
             const int first = static_cast<int>(key.first);
             indices_.insert(indices_.end(), {first, first + 1, first + 2});
         }
     }
-    triangleCount_ = indices_.size() / 3;
     if (!indices_.empty()) {
-        // Opaque: the software rasteriser's fastest path.
-        SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_NONE);
         SDL_RenderGeometry(renderer, nullptr, vertices_.data(), static_cast<int>(vertices_.size()),
                            indices_.data(), static_cast<int>(indices_.size()));
     }
+}
+
+// The software rasteriser walks every triangle's bounding box, twice the triangle's area,
+// and the sea covers the screen: at half the size in each direction, stretched, it costs a
+// quarter. Its facets are large and soft in colour, so the stretch hardly shows; what
+// stands on the sea is drawn sharp over it. A renderer with a GPU draws it at full size.
+bool WorldRenderer::drawSeaAtHalfSize(SDL_Renderer* renderer, SDL_Color background) {
+    SDL_RendererInfo info{};
+    if (seaKeys_.empty() || seaTargetFailed_ || SDL_GetRendererInfo(renderer, &info) != 0 ||
+        (info.flags & SDL_RENDERER_SOFTWARE) == 0 || SDL_GetRenderTarget(renderer) != nullptr) {
+        return false;
+    }
+    const int width = static_cast<int>(designSize.x) / 2;
+    const int height = static_cast<int>(designSize.y) / 2;
+    if (seaTarget_ == nullptr) {
+        seaTarget_ = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET,
+                                       width, height);
+        if (seaTarget_ == nullptr) {
+            seaTargetFailed_ = true;
+            return false;
+        }
+        SDL_SetTextureBlendMode(seaTarget_, SDL_BLENDMODE_NONE);
+    }
+    for (const std::vector<Key>* layer : {&under_, &seaKeys_}) {
+        for (const Key& key : *layer) {
+            for (std::uint32_t i = key.first; i < key.first + 3; ++i) {
+                vertices_[i].position.x *= 0.5f;
+                vertices_[i].position.y *= 0.5f;
+            }
+        }
+    }
+    if (SDL_SetRenderTarget(renderer, seaTarget_) != 0) {
+        seaTargetFailed_ = true;
+        return false;
+    }
+    SDL_SetRenderDrawColor(renderer, background.r, background.g, background.b, 255);
+    SDL_RenderClear(renderer);
+    drawLayers(renderer, {&under_, &seaKeys_});
+    SDL_SetRenderTarget(renderer, nullptr);
+    const SDL_Rect whole{0, 0, static_cast<int>(designSize.x), static_cast<int>(designSize.y)};
+    SDL_RenderCopy(renderer, seaTarget_, nullptr, &whole);
+    return true;
 }
 
 std::vector<WorldRenderer::Key>& WorldRenderer::layerFor(const glm::vec3 (&v)[3]) {
@@ -304,7 +363,7 @@ void WorldRenderer::addWater(const engine::Shape& shape, const CameraView& view,
     // Cells of a power-of-two size on a lattice fixed to the water, so the grid does not
     // swim as the camera pans; the size changes only with the zoom.
     const float span = std::max(hi.x - lo.x, hi.y - lo.y);
-    float cell = std::exp2(std::round(std::log2(std::max(span / seaCellsAcross, 1e-3f))));
+    float cell = std::exp2(std::floor(std::log2(std::max(span / seaCellsAcross, 1e-3f))));
     int i0 = 0, i1 = 0, j0 = 0, j1 = 0;
     for (;;) {
         i0 = static_cast<int>(std::floor(lo.x / cell));

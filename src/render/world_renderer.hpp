@@ -1,7 +1,7 @@
 #pragma once
 
-#include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 #include <vector>
 
 #include <SDL2/SDL.h>
@@ -40,13 +40,18 @@ struct CameraView {
 };
 
 // Draws the shapes of the world as flat-shaded low-poly meshes: every visible triangle of
-// the frame goes into one vertex list, sorted far to near, and out in one geometry call.
+// the frame goes into one vertex list, sorted far to near in three layers (what is under
+// the sea, the sea, what is above it), and out in one or two geometry calls.
 class WorldRenderer {
   public:
+    WorldRenderer() = default;
+    ~WorldRenderer();
+    WorldRenderer(const WorldRenderer&) = delete;
+    WorldRenderer& operator=(const WorldRenderer&) = delete;
+
+    // `background` shows where the camera sees no water.
     void draw(SDL_Renderer* renderer, const CameraView& view,
-              const std::vector<const engine::Shape*>& shapes, double time);
-    // Triangles sent by the last draw, for the benchmark.
-    std::size_t triangleCount() const { return triangleCount_; }
+              const std::vector<const engine::Shape*>& shapes, double time, SDL_Color background);
 
   private:
     struct Key {
@@ -63,6 +68,8 @@ class WorldRenderer {
     void addTriangle(const glm::vec3 (&v)[3], SDL_Color colour, std::vector<Key>& layer,
                      const CameraView& view);
     std::vector<Key>& layerFor(const glm::vec3 (&v)[3]);
+    void drawLayers(SDL_Renderer* renderer, std::initializer_list<const std::vector<Key>*> layers);
+    bool drawSeaAtHalfSize(SDL_Renderer* renderer, SDL_Color background);
 
     glm::vec3 lightInView_{0.0f, 1.0f, 0.0f};
     glm::vec3 halfwayInView_{0.0f, 1.0f, 0.0f};
@@ -74,7 +81,8 @@ class WorldRenderer {
     std::vector<Key> above_;
     std::vector<int> indices_;
     std::vector<glm::vec3> grid_;
-    std::size_t triangleCount_ = 0;
+    SDL_Texture* seaTarget_ = nullptr;
+    bool seaTargetFailed_ = false;
 };
 
 }  // namespace raft::render

@@ -34,9 +34,11 @@ namespace {
 // screen and its centre is in view 0.75 s after it spawns. The first spawn comes on the
 // first frame.
 constexpr float spawnLineZ = 18.0f;
-// Two lanes each side of the raft. A line's rows spread 2 x spawnGap toward +x from the
-// point, so every row stays between the raft (|x| < 2.5) and the screen edge (|x| < 6.75).
-constexpr float spawnPointXs[] = {-6.2f, -5.6f, 3.0f, 3.6f};
+// Two lanes each side of the raft, close to it, where a thumb rests. A single comes at its
+// point; a line's rows spread 2 x spawnGap outward from it (the left points are mirrored
+// for that), so with looks at most 1 wide every row stays clear of the raft (|x| < 2.6)
+// and inside the screen (|x| < 6.75).
+constexpr float spawnPointXs[] = {-3.6f, -3.2f, 3.2f, 3.6f};
 
 // At 2 units a second a material takes about 18 s to cross the view: with one every 3 s
 // about six float by at a time. Faster spawning comes from the raft level (0.2 s less per
@@ -46,26 +48,26 @@ constexpr float spawnInterval = 3.0f;
 // Groups come with the first spawn due after 22 s: every 24 s at level 0, inside the
 // 20 to 30 s that keeps a first minute lively without crowding out the singles.
 constexpr float groupSpawnInterval = 22.0f;
-// Rows of three, 1.3 apart: wide enough that each member can be swept on its own, narrow
-// enough that a row fits in a lane.
+// Rows of three, 1.3 apart: a hand's breadth between neighbours, so a row reads as a row,
+// and narrow enough that it fits in a lane.
 constexpr float spawnGap = 1.3f;
 constexpr float gapDiv = 3.0f;
 
 // A finger is about 60 of 960 pixels, 1.5 units here; the volume is a little wider so a
-// sweep forgives a near miss. Materials are caught when the centres come within 1.8.
+// sweep forgives a near miss. Materials are caught when the centres come within 1.9.
 constexpr float touchRadius = 1.2f;
-constexpr float materialRadius = 0.6f;
-constexpr float bagRadius = 0.75f;
+constexpr float materialRadius = 0.7f;
+constexpr float bagRadius = 0.85f;
 // A held finger empties a bag (20 catches) in about 4 s, quicker than it drifts away.
 constexpr float stayInterval = 0.2f;
 // The "+amount" rises from above the catch, clear of the finger.
 constexpr glm::vec3 textOffset{0.0f, 1.5f, 0.0f};
 
-// Rocks are scenery: one every 11 s, just outside the left lane, moving with the current
-// so the sea reads as one body of water. Their spawner is already out of view, so they
-// need not wait before setting off.
+// Rocks are scenery: one every 11 s, half showing at the left edge of the screen, moving
+// with the current so the sea reads as one body of water. Their spawner is already out of
+// view, so they need not wait before setting off.
 constexpr float rockInterval = 11.0f;
-constexpr glm::vec3 rockSpawnerPosition{-7.4f, 0.0f, spawnLineZ + 1.0f};
+constexpr glm::vec3 rockSpawnerPosition{-7.1f, 0.0f, spawnLineZ + 1.0f};
 constexpr float rockDelay = 0.0f;
 
 // Anything leaving this box is removed: the bottom edge is past the view's bottom by more
@@ -84,7 +86,7 @@ constexpr engine::Colour hoopDark{0.36f, 0.38f, 0.42f, 1.0f};
 constexpr engine::Colour sackBeige{0.78f, 0.64f, 0.40f, 1.0f};
 constexpr engine::Colour ropeRed{0.72f, 0.20f, 0.16f, 1.0f};
 constexpr engine::Colour rockGrey{0.46f, 0.45f, 0.43f, 1.0f};
-constexpr engine::Colour foamWhite{0.86f, 0.95f, 1.0f, 1.0f};
+constexpr engine::Colour foamWhite{0.74f, 0.90f, 0.97f, 1.0f};
 
 using Kind = engine::Shape::Kind;
 
@@ -106,30 +108,30 @@ engine::SceneObject& look(engine::SceneObject& root, const char* name) {
     return object;
 }
 
-// A brown log lying across the current, with a stub of a branch.
+// A brown log lying along the current, as drifting logs do, with a stub of a branch.
 engine::SceneObject& woodLook(engine::SceneObject& root) {
     auto& wood = look(root, "Wood");
-    part(wood, "Log", Kind::Cylinder, {0, 0, 0}, {0.42f, 1.4f, 0.42f}, logBrown, {0, 0, 90});
-    part(wood, "Branch", Kind::Cylinder, {0.25f, 0.2f, 0}, {0.12f, 0.4f, 0.12f}, barkDark,
-         {0, 0, -30});
+    part(wood, "Log", Kind::Cylinder, {0, 0, 0}, {0.5f, 1.6f, 0.5f}, logBrown, {90, 0, 0});
+    part(wood, "Branch", Kind::Cylinder, {0.22f, 0.2f, 0.3f}, {0.14f, 0.45f, 0.14f}, barkDark,
+         {0, 0, -40});
     return wood;
 }
 
 // A blue jerrycan bobbing upright, white cap on one shoulder.
 engine::SceneObject& plasticLook(engine::SceneObject& root) {
     auto& plastic = look(root, "Plastic");
-    part(plastic, "Can", Kind::Box, {0, 0.1f, 0}, {0.6f, 0.7f, 0.36f}, jerrycanBlue);
-    part(plastic, "Cap", Kind::Cylinder, {0.18f, 0.5f, 0}, {0.16f, 0.14f, 0.16f}, capWhite);
-    part(plastic, "Handle", Kind::Box, {-0.08f, 0.5f, 0}, {0.26f, 0.1f, 0.12f}, jerrycanBlue);
+    part(plastic, "Can", Kind::Box, {0, 0.12f, 0}, {0.75f, 0.85f, 0.45f}, jerrycanBlue);
+    part(plastic, "Cap", Kind::Cylinder, {0.22f, 0.6f, 0}, {0.2f, 0.16f, 0.2f}, capWhite);
+    part(plastic, "Handle", Kind::Box, {-0.1f, 0.6f, 0}, {0.32f, 0.12f, 0.14f}, jerrycanBlue);
     return plastic;
 }
 
 // A grey oil barrel on its side, with two dark hoops.
 engine::SceneObject& metalLook(engine::SceneObject& root) {
     auto& metal = look(root, "Metal");
-    part(metal, "Barrel", Kind::Cylinder, {0, 0, 0}, {0.62f, 0.9f, 0.62f}, barrelGrey, {0, 0, 90});
-    for (const float x : {-0.22f, 0.22f}) {
-        part(metal, "Hoop", Kind::Cylinder, {x, 0, 0}, {0.66f, 0.06f, 0.66f}, hoopDark, {0, 0, 90});
+    part(metal, "Barrel", Kind::Cylinder, {0, 0, 0}, {0.8f, 1.0f, 0.8f}, barrelGrey, {0, 0, 90});
+    for (const float x : {-0.25f, 0.25f}) {
+        part(metal, "Hoop", Kind::Cylinder, {x, 0, 0}, {0.85f, 0.07f, 0.85f}, hoopDark, {0, 0, 90});
     }
     return metal;
 }
@@ -137,9 +139,9 @@ engine::SceneObject& metalLook(engine::SceneObject& root) {
 // A fat sack tied at the neck with red rope.
 engine::SceneObject& bagLook(engine::SceneObject& root) {
     auto& bag = look(root, "Sack");
-    part(bag, "Body", Kind::Sphere, {0, 0.1f, 0}, {1.0f, 0.8f, 0.9f}, sackBeige);
-    part(bag, "Tie", Kind::Cylinder, {0, 0.52f, 0}, {0.24f, 0.08f, 0.24f}, ropeRed);
-    part(bag, "Tuft", Kind::Cone, {0, 0.68f, 0}, {0.34f, 0.26f, 0.34f}, sackBeige);
+    part(bag, "Body", Kind::Sphere, {0, 0.12f, 0}, {1.25f, 1.0f, 1.1f}, sackBeige);
+    part(bag, "Tie", Kind::Cylinder, {0, 0.65f, 0}, {0.3f, 0.1f, 0.3f}, ropeRed);
+    part(bag, "Tuft", Kind::Cone, {0, 0.85f, 0}, {0.42f, 0.32f, 0.42f}, sackBeige);
     return bag;
 }
 
@@ -174,7 +176,7 @@ const engine::SceneTemplate floatingBag{"FloatingBag", [](engine::SceneObject& r
 const engine::SceneTemplate rock{
     "Rock", [](engine::SceneObject& root) {
         part(root, "Boulder", Kind::Sphere, {0, 0, 0}, {1.6f, 0.9f, 1.3f}, rockGrey);
-        part(root, "Stone", Kind::Sphere, {0.7f, -0.05f, -0.4f}, {0.8f, 0.6f, 0.7f}, rockGrey);
+        part(root, "Stone", Kind::Sphere, {0.75f, -0.05f, -0.4f}, {0.8f, 0.6f, 0.7f}, rockGrey);
         auto& move = root.addBehaviour<game::DelayedMovement>();
         move.delay = rockDelay;
         move.movementSpeed = {0.0f, 0.0f, -driftSpeed};
@@ -191,8 +193,10 @@ void buildGathering(engine::Scene& scene) {
     for (const float x : spawnPointXs) {
         auto& point = points.createChild("SpawnPoint");
         point.transform().setLocalPosition({x, 0.0f, spawnLineZ});
-        // Facing downstream: local +z is the current and a line trails back upstream.
+        // Facing downstream: local +z is the current and a line trails back upstream, its
+        // rows toward world +x, or toward -x on the left where the point is mirrored.
         point.transform().setLocalEulerAngles({0.0f, 180.0f, 0.0f});
+        point.transform().setLocalScale({x < 0.0f ? -1.0f : 1.0f, 1.0f, 1.0f});
     }
     auto& spawner =
         scene.createObject("ResourceSpawnController").addBehaviour<game::ResourceSpawnController>();

@@ -23,7 +23,7 @@ namespace {
 
 // --- editor values: the heads-up display on a 540 x 960 portrait screen ---------------
 
-constexpr engine::Colour ink{0.03f, 0.16f, 0.26f, 0.85f};  // pills and the weapon disc
+constexpr engine::Colour ink{0.03f, 0.16f, 0.26f, 1.0f};  // pills and the weapon disc
 constexpr engine::Colour topShade{0.02f, 0.10f, 0.18f, 0.30f};
 constexpr engine::Colour foam{0.93f, 0.97f, 1.0f, 1.0f};
 constexpr engine::Colour sand{0.98f, 0.82f, 0.45f, 1.0f};
@@ -35,14 +35,14 @@ constexpr float topBandHeight = 180.0f;  // shaded strip behind everything at th
 constexpr float edgeMargin = 16.0f;
 
 // Three counters side by side along the top edge, as pills: icon left, number right.
-constexpr glm::vec2 counterSize{164.0f, 56.0f};
-constexpr float counterSpacing = 175.0f;  // centre to centre
+constexpr glm::vec2 counterSize{168.0f, 56.0f};
+constexpr float counterSpacing = 176.0f;  // centre to centre
 constexpr float counterTop = 18.0f;       // below the top edge
-constexpr glm::vec2 counterIconSize{48.0f, 48.0f};
-constexpr float counterIconInset = 30.0f;  // icon centre from the pill's left edge
-constexpr float counterTextLeft = 60.0f;   // number from the pill's left edge
-constexpr float counterTextRight = 10.0f;  // and from its right edge
-constexpr int counterFontSize = 30;
+constexpr glm::vec2 counterIconSize{40.0f, 40.0f};
+constexpr float counterIconInset = 26.0f;  // icon centre from the pill's left edge
+constexpr float counterTextLeft = 52.0f;   // number from the pill's left edge
+constexpr float counterTextRight = 4.0f;   // and from its right edge
+constexpr int counterFontSize = 24;        // room for "999.9aa"
 
 // The rolling numbers: a green or red flash while they change, and a gentle swell.
 constexpr float counterFlashHold = 0.1f;
