@@ -231,8 +231,11 @@ TEST(WindowEvents, PointerFocusAndCloseReachTheEngine) {
     SDL_GetWindowSize(sdlWindow, &width, &height);
     ASSERT_EQ(width, 540);
     ASSERT_EQ(height, 960);
-    // Whatever the X server has to say after mapping the window comes first.
-    for (int i = 0; i < 10; ++i) {
+    // Whatever the X server has to say after mapping the window (focus, the pointer entering)
+    // comes first: frames until five in a row bring no event.
+    for (int frames = 0, quiet = 0; quiet < 5 && frames < 300; ++frames) {
+        SDL_PumpEvents();
+        quiet = SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT) ? 0 : quiet + 1;
         window->beforeFrame(engine);
         window->afterFrame(engine);
     }

@@ -11,7 +11,7 @@ struct Input {
     bool pointerPressedThisFrame = false;
     bool pointerReleasedThisFrame = false;
     glm::vec2 pointerPosition{0.0f};
-    // The pointer is on a UI button, so the world should not take it as a touch.
+    // The current press began on a UI button, so the world should not take it as a touch.
     bool pointerOverUI = false;
 
     void press(const glm::vec2& position) {

@@ -70,7 +70,9 @@ void UiEvents::process() {
             engine_.tapAt(input.pointerPosition);
         }
     }
-    input.pointerOverUI = pressed_ != nullptr || buttonAt(input.pointerPosition) != nullptr;
+    // Only a press that began on a button belongs to the UI; looking for buttons under a
+    // pointer that merely moves would cost a search every frame of a sweep.
+    input.pointerOverUI = pressed_ != nullptr;
     if (input.pointerReleasedThisFrame && pressed_ != nullptr) {
         Button* released = pressed_;
         pressed_ = nullptr;

@@ -268,10 +268,14 @@ std::unique_ptr<Window> Window::open(std::string& error) {
 
     const glm::ivec2 size = windowSize();
     // Made for OpenGL from the start: SDL would otherwise build the window a second time for
-    // its OpenGL renderer, which costs start-up time. Without OpenGL it is a plain window.
+    // its OpenGL renderer, which costs start-up time. Not when SDL_RENDER_DRIVER asks for
+    // the software renderer, as loading OpenGL is most of the start-up on a machine without
+    // a GPU.
     constexpr Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+    const char* renderDriver = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
+    const bool software = renderDriver != nullptr && SDL_strcasecmp(renderDriver, "software") == 0;
     impl.window = SDL_CreateWindow("Raft", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.x,
-                                   size.y, flags | SDL_WINDOW_OPENGL);
+                                   size.y, software ? flags : flags | SDL_WINDOW_OPENGL);
     if (impl.window == nullptr) {
         impl.window = SDL_CreateWindow("Raft", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                        size.x, size.y, flags);

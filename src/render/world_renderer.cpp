@@ -216,6 +216,9 @@ bool WorldRenderer::drawSeaAtHalfSize(SDL_Renderer* renderer, SDL_Color backgrou
             return false;
         }
         SDL_SetTextureBlendMode(seaTarget_, SDL_BLENDMODE_NONE);
+        // Whatever the window asked for: a smooth stretch costs the software renderer
+        // several times a plain one.
+        SDL_SetTextureScaleMode(seaTarget_, SDL_ScaleModeNearest);
     }
     for (const std::vector<Key>* layer : {&under_, &seaKeys_}) {
         for (const Key& key : *layer) {

@@ -31,7 +31,7 @@ namespace {
 // ---- Editor values ------------------------------------------------------------------------
 
 // Spawn points sit just above the top edge of the view, so a material appears from off
-// screen and its centre is in view 0.75 s after it spawns. The first spawn comes on the
+// screen and its centre is in view 0.6 s after it spawns. The first spawn comes on the
 // first frame.
 constexpr float spawnLineZ = 18.0f;
 // Two lanes each side of the raft, close to it, where a thumb rests. A single comes at its
@@ -58,7 +58,8 @@ constexpr float gapDiv = 3.0f;
 constexpr float touchRadius = 1.2f;
 constexpr float materialRadius = 0.7f;
 constexpr float bagRadius = 0.85f;
-// A held finger empties a bag (20 catches) in about 4 s, quicker than it drifts away.
+// A finger that follows a bag empties it (20 catches) in about 4 s; the bag takes 13 s
+// to cross the view.
 constexpr float stayInterval = 0.2f;
 // The "+amount" rises from above the catch, clear of the finger.
 constexpr glm::vec3 textOffset{0.0f, 1.5f, 0.0f};
