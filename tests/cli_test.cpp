@@ -105,3 +105,25 @@ TEST_F(CommandLine, ScriptDumpsTheSaveAndCultureShapesTheDates) {
     const std::string stamp = dump["lastPlayedTimeStamp"];
     EXPECT_EQ(stamp.find('.'), 2u) << stamp;
 }
+
+TEST_F(CommandLine, SameSeedAndScriptGiveTheSameRun) {
+    auto runOnce = [&](const std::string& name) {
+        const fs::path dump = dir / (name + ".json");
+        const fs::path script =
+            write(name + ".txt", "wait 2\nhold-object FloatObject 6\ndump " + dump.string() + "\n");
+        const ProcessResult run = raft("--headless --seed 11 --data-dir " + (dir / name).string() +
+                                       " --script " + script.string());
+        EXPECT_EQ(run.exitCode, 0) << run.output;
+        std::ifstream file(dump);
+        auto state = nlohmann::json::parse(file);
+        state.erase("lastPlayedTimeStamp");  // the wall clock differs between the runs
+        return state;
+    };
+    const auto first = runOnce("a");
+    const auto second = runOnce("b");
+    EXPECT_EQ(first, second);
+    EXPECT_GT(
+        first["wood"].get<double>() + first["plastic"].get<double>() + first["metal"].get<double>(),
+        0.0)
+        << "holding on the drifting materials should have caught some";
+}

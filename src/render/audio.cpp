@@ -33,7 +33,8 @@ extern "C" void alsaToLog(const char* file, int line, const char* function, int 
     va_start(arguments, format);
     std::vsnprintf(text.data(), text.size(), format, arguments);
     va_end(arguments);
-    spdlog::debug("alsa: {} ({}:{} {}, error {})", text.data(), file, line, function, error);
+    spdlog::debug("alsa: {} ({}:{} {}, error {})", text.data(), file != nullptr ? file : "?", line,
+                  function != nullptr ? function : "?", error);
 }
 
 }  // namespace
