@@ -53,7 +53,12 @@ bool haveXvfb() {
     return std::system("command -v xvfb-run >/dev/null 2>&1") == 0;
 }
 
-const std::string xvfb = "xvfb-run -a -s '-screen 0 720x1280x24' ";
+// Under the sanitizers, the X, GL and D-Bus libraries a window loads keep allocations
+// until exit that the leak checker reports (often from drivers already unloaded, so they
+// cannot be suppressed by name); leak checks stay on for everything that runs headless.
+const std::string xvfb =
+    "ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0 "
+    "xvfb-run -a -s '-screen 0 720x1280x24' ";
 
 // How far one sample is from the next, per channel, over the whole clip.
 std::vector<int> steps(const render::synth::Pcm& pcm, std::size_t channel) {
