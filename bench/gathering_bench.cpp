@@ -4,7 +4,9 @@
 // count over an hour of play, which the removal of drifted-off objects keeps bounded.
 
 #include <benchmark/benchmark.h>
+
 #include <stdlib.h>
+#include "temp_dir.hpp"
 
 #include <algorithm>
 #include <filesystem>
@@ -22,26 +24,6 @@ namespace {
 namespace fs = std::filesystem;
 using raft::app::GameApp;
 using raft::game::DataController;
-
-class TempDir {
-  public:
-    TempDir() {
-        std::string pattern = (fs::temp_directory_path() / "raft-gather-bench-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) != nullptr) {
-            path_ = pattern;
-        }
-    }
-    ~TempDir() {
-        std::error_code ec;
-        fs::remove_all(path_, ec);
-    }
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-    const fs::path& path() const { return path_; }
-
-  private:
-    fs::path path_;
-};
 
 // Through the loading scene into the main one, on a real save.
 std::unique_ptr<GameApp> startGame(const TempDir& dir) {
@@ -69,7 +51,7 @@ double stock() {
 
 // Frames per second are the items per second; `make bench` pins the process to one core.
 void BM_GatheringFrame(benchmark::State& state) {
-    TempDir dir;
+    TempDir dir{"raft-gather-bench"};
     auto app = startGame(dir);
     auto& engine = app->engine();
     if (engine.activeScene()->name() != raft::scenes::mainSceneName || !engine.mainCamera()) {
@@ -96,7 +78,7 @@ BENCHMARK(BM_GatheringFrame)->MinTime(2.0);
 // stays alive; the argument is the raft level.
 void BM_GatheringHourLiveObjects(benchmark::State& state) {
     for (auto _ : state) {
-        TempDir dir;
+        TempDir dir{"raft-gather-bench"};
         auto app = startGame(dir);
         DataController::boatLevel = static_cast<std::int32_t>(state.range(0));
         auto& engine = app->engine();

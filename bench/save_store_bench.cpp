@@ -3,8 +3,10 @@
 // writes every value through on its own.
 
 #include <benchmark/benchmark.h>
+
 #include <sqlite3.h>
 #include <stdlib.h>
+#include "temp_dir.hpp"
 
 #include <filesystem>
 #include <string>
@@ -18,27 +20,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using raft::device::SaveStore;
-
-// A directory on the same disk as the build, so commits pay for a real file system.
-class TempDir {
-  public:
-    TempDir() {
-        std::string pattern = (fs::temp_directory_path() / "raft-save-bench-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) != nullptr) {
-            path_ = pattern;
-        }
-    }
-    ~TempDir() {
-        std::error_code ec;
-        fs::remove_all(path_, ec);
-    }
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-    const fs::path& path() const { return path_; }
-
-  private:
-    fs::path path_;
-};
 
 // The keys the game keeps, so the maps are as full as in play.
 constexpr const char* gameKeys[] = {
@@ -97,7 +78,7 @@ BENCHMARK(BM_ReadFloat_UnorderedMap);
 // The key comes as the game's stored values pass it, a C string whose length is not known
 // at compile time.
 void BM_ReadFloat_ProtectedView(benchmark::State& state) {
-    TempDir dir;
+    TempDir dir{"raft-save-bench"};
     auto store = openFilledStore(dir);
     const raft::device::StoreView& values = store->protectedValues();
     const char* key = "islandProgress";
@@ -110,7 +91,7 @@ BENCHMARK(BM_ReadFloat_ProtectedView);
 
 // The voyage moves islandProgress every frame and the frame ends with a commit.
 void BM_Frame_ProtectedFloatWriteAndCommit(benchmark::State& state) {
-    TempDir dir;
+    TempDir dir{"raft-save-bench"};
     auto store = openFilledStore(dir);
     int frame = 0;
     for (auto _ : state) {
@@ -126,7 +107,7 @@ void BM_Frame_ProtectedFloatWriteAndCommit(benchmark::State& state) {
 BENCHMARK(BM_Frame_ProtectedFloatWriteAndCommit)->UseRealTime();
 
 void BM_TenValues_OneCommit(benchmark::State& state) {
-    TempDir dir;
+    TempDir dir{"raft-save-bench"};
     auto store = openFilledStore(dir);
     double frame = 0.0;
     for (auto _ : state) {
@@ -145,7 +126,7 @@ BENCHMARK(BM_TenValues_OneCommit)->UseRealTime();
 // A store that writes every value through as it is set: its own file, SQLite's default
 // rollback journal and synchronous setting, one autocommit statement per value.
 void BM_TenValues_NaiveWriteThrough(benchmark::State& state) {
-    TempDir dir;
+    TempDir dir{"raft-save-bench"};
     sqlite3* db = nullptr;
     sqlite3_stmt* write = nullptr;
     if (sqlite3_open((dir.path() / "naive.db").c_str(), &db) != SQLITE_OK ||

@@ -8,6 +8,7 @@
 #include "game/state/loading_scene_controller.hpp"
 #include "game/state/no_destroy.hpp"
 #include "game/state/sound_controller.hpp"
+#include "scenes/authoring.hpp"
 #include "scenes/scenes.hpp"
 
 namespace raft::scenes {
@@ -45,19 +46,12 @@ void buildAudio(engine::Scene& scene) {
     sound.SFX1 = &sfx;
 }
 
-engine::Widget& widget(engine::SceneObject& object, engine::Anchor anchor, glm::vec2 position,
-                       glm::vec2 size) {
-    auto& w = object.addBehaviour<engine::Widget>();
-    w.anchorTo(anchor);
-    w.position = position;
-    w.size = size;
-    return w;
-}
+using authoring::addWidget;
 
 engine::Label& label(engine::SceneObject& parent, const char* name, const char* text,
                      glm::vec2 position, int fontSize, engine::Colour colour) {
     auto& object = parent.createChild(name);
-    widget(object, engine::Anchor::Center, position, {500.0f, 80.0f});
+    addWidget(object, engine::Anchor::Center, position, {500.0f, 80.0f});
     auto& l = object.addBehaviour<engine::Label>();
     l.text = text;
     l.fontSize = fontSize;
@@ -74,7 +68,7 @@ void buildLoadingScene(engine::Scene& scene) {
     canvasObject.addBehaviour<engine::Canvas>();
 
     auto& screen = canvasObject.createChild("LoadingScreen");
-    widget(screen, engine::Anchor::Stretch, {}, {});
+    addWidget(screen, engine::Anchor::Stretch, {}, {});
     screen.addBehaviour<engine::Panel>();
     screen.addBehaviour<engine::Sprite>().colour = deepSea;
     screen.setActive(false);  // the controller shows it when the scene starts
@@ -83,13 +77,13 @@ void buildLoadingScene(engine::Scene& scene) {
     label(screen, "Subtitle", "adrift on the open sea", {0.0f, 110.0f}, 26, sand);
 
     auto& track = screen.createChild("LoadingBarTrack");
-    widget(track, engine::Anchor::Center, {0.0f, -120.0f}, {barWidth + 8.0f, 36.0f});
+    addWidget(track, engine::Anchor::Center, {0.0f, -120.0f}, {barWidth + 8.0f, 36.0f});
     auto& trackSprite = track.addBehaviour<engine::Sprite>();
     trackSprite.spriteName = "Bar";
     trackSprite.colour = barTrack;
 
     auto& fill = track.createChild("LoadingBar");
-    auto& fillWidget = widget(fill, engine::Anchor::Left, {4.0f, 0.0f}, {0.0f, 28.0f});
+    auto& fillWidget = addWidget(fill, engine::Anchor::Left, {4.0f, 0.0f}, {0.0f, 28.0f});
     auto& fillSprite = fill.addBehaviour<engine::Sprite>();
     fillSprite.spriteName = "Bar";
     fillSprite.colour = sand;

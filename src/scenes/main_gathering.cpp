@@ -22,11 +22,14 @@
 #include "game/motion/auto_movement.hpp"
 #include "game/motion/delayed_movement.hpp"
 #include "game/motion/out_of_area_destroyer.hpp"
+#include "scenes/authoring.hpp"
 #include "scenes/main_scene_parts.hpp"
 
 namespace raft::scenes {
 
 namespace {
+
+using authoring::addShape;
 
 // ---- Editor values ------------------------------------------------------------------------
 
@@ -91,17 +94,6 @@ constexpr engine::Colour foamWhite{0.74f, 0.90f, 0.97f, 1.0f};
 
 using Kind = engine::Shape::Kind;
 
-void part(engine::SceneObject& parent, const char* name, Kind kind, glm::vec3 position,
-          glm::vec3 size, engine::Colour colour, glm::vec3 euler = glm::vec3(0.0f)) {
-    auto& object = parent.createChild(name);
-    object.transform().setLocalPosition(position);
-    object.transform().setLocalEulerAngles(euler);
-    auto& shape = object.addBehaviour<engine::Shape>();
-    shape.kind = kind;
-    shape.size = size;
-    shape.colour = colour;
-}
-
 // A look starts inactive; the Resource shows the one it picks.
 engine::SceneObject& look(engine::SceneObject& root, const char* name) {
     auto& object = root.createChild(name);
@@ -112,27 +104,29 @@ engine::SceneObject& look(engine::SceneObject& root, const char* name) {
 // A brown log lying along the current, as drifting logs do, with a stub of a branch.
 engine::SceneObject& woodLook(engine::SceneObject& root) {
     auto& wood = look(root, "Wood");
-    part(wood, "Log", Kind::Cylinder, {0, 0, 0}, {0.5f, 1.6f, 0.5f}, logBrown, {90, 0, 0});
-    part(wood, "Branch", Kind::Cylinder, {0.22f, 0.2f, 0.3f}, {0.14f, 0.45f, 0.14f}, barkDark,
-         {0, 0, -40});
+    addShape(wood, "Log", Kind::Cylinder, {0, 0, 0}, {0.5f, 1.6f, 0.5f}, logBrown, {90, 0, 0});
+    addShape(wood, "Branch", Kind::Cylinder, {0.22f, 0.2f, 0.3f}, {0.14f, 0.45f, 0.14f}, barkDark,
+             {0, 0, -40});
     return wood;
 }
 
 // A blue jerrycan bobbing upright, white cap on one shoulder.
 engine::SceneObject& plasticLook(engine::SceneObject& root) {
     auto& plastic = look(root, "Plastic");
-    part(plastic, "Can", Kind::Box, {0, 0.12f, 0}, {0.75f, 0.85f, 0.45f}, jerrycanBlue);
-    part(plastic, "Cap", Kind::Cylinder, {0.22f, 0.6f, 0}, {0.2f, 0.16f, 0.2f}, capWhite);
-    part(plastic, "Handle", Kind::Box, {-0.1f, 0.6f, 0}, {0.32f, 0.12f, 0.14f}, jerrycanBlue);
+    addShape(plastic, "Can", Kind::Box, {0, 0.12f, 0}, {0.75f, 0.85f, 0.45f}, jerrycanBlue);
+    addShape(plastic, "Cap", Kind::Cylinder, {0.22f, 0.6f, 0}, {0.2f, 0.16f, 0.2f}, capWhite);
+    addShape(plastic, "Handle", Kind::Box, {-0.1f, 0.6f, 0}, {0.32f, 0.12f, 0.14f}, jerrycanBlue);
     return plastic;
 }
 
 // A grey oil barrel on its side, with two dark hoops.
 engine::SceneObject& metalLook(engine::SceneObject& root) {
     auto& metal = look(root, "Metal");
-    part(metal, "Barrel", Kind::Cylinder, {0, 0, 0}, {0.8f, 1.0f, 0.8f}, barrelGrey, {0, 0, 90});
+    addShape(metal, "Barrel", Kind::Cylinder, {0, 0, 0}, {0.8f, 1.0f, 0.8f}, barrelGrey,
+             {0, 0, 90});
     for (const float x : {-0.25f, 0.25f}) {
-        part(metal, "Hoop", Kind::Cylinder, {x, 0, 0}, {0.85f, 0.07f, 0.85f}, hoopDark, {0, 0, 90});
+        addShape(metal, "Hoop", Kind::Cylinder, {x, 0, 0}, {0.85f, 0.07f, 0.85f}, hoopDark,
+                 {0, 0, 90});
     }
     return metal;
 }
@@ -140,9 +134,9 @@ engine::SceneObject& metalLook(engine::SceneObject& root) {
 // A fat sack tied at the neck with red rope.
 engine::SceneObject& bagLook(engine::SceneObject& root) {
     auto& bag = look(root, "Sack");
-    part(bag, "Body", Kind::Sphere, {0, 0.12f, 0}, {1.25f, 1.0f, 1.1f}, sackBeige);
-    part(bag, "Tie", Kind::Cylinder, {0, 0.65f, 0}, {0.3f, 0.1f, 0.3f}, ropeRed);
-    part(bag, "Tuft", Kind::Cone, {0, 0.85f, 0}, {0.42f, 0.32f, 0.42f}, sackBeige);
+    addShape(bag, "Body", Kind::Sphere, {0, 0.12f, 0}, {1.25f, 1.0f, 1.1f}, sackBeige);
+    addShape(bag, "Tie", Kind::Cylinder, {0, 0.65f, 0}, {0.3f, 0.1f, 0.3f}, ropeRed);
+    addShape(bag, "Tuft", Kind::Cone, {0, 0.85f, 0}, {0.42f, 0.32f, 0.42f}, sackBeige);
     return bag;
 }
 
@@ -176,8 +170,8 @@ const engine::SceneTemplate floatingBag{"FloatingBag", [](engine::SceneObject& r
 // A low boulder with a smaller one leaning on it; no collider, so touches pass it by.
 const engine::SceneTemplate rock{
     "Rock", [](engine::SceneObject& root) {
-        part(root, "Boulder", Kind::Sphere, {0, 0, 0}, {1.6f, 0.9f, 1.3f}, rockGrey);
-        part(root, "Stone", Kind::Sphere, {0.75f, -0.05f, -0.4f}, {0.8f, 0.6f, 0.7f}, rockGrey);
+        addShape(root, "Boulder", Kind::Sphere, {0, 0, 0}, {1.6f, 0.9f, 1.3f}, rockGrey);
+        addShape(root, "Stone", Kind::Sphere, {0.75f, -0.05f, -0.4f}, {0.8f, 0.6f, 0.7f}, rockGrey);
         auto& move = root.addBehaviour<game::DelayedMovement>();
         move.delay = rockDelay;
         move.movementSpeed = {0.0f, 0.0f, -driftSpeed};
@@ -223,8 +217,8 @@ void buildGathering(engine::Scene& scene) {
     auto& cube = scene.createObject("TouchVolume");
     engine::Collider::sphere(cube, touchRadius, {}, true);
     cube.addBehaviour<game::TouchSphere>().stayInterval = stayInterval;
-    part(cube, "Foam", Kind::Cylinder, {0, 0.02f, 0},
-         {2.0f * touchRadius, 0.02f, 2.0f * touchRadius}, foamWhite);
+    addShape(cube, "Foam", Kind::Cylinder, {0, 0.02f, 0},
+             {2.0f * touchRadius, 0.02f, 2.0f * touchRadius}, foamWhite);
     cube.setActive(false);
 
     auto& touch = scene.createObject("TouchController").addBehaviour<game::TouchController>();

@@ -15,6 +15,7 @@
 #include "game/gathering/counting_display.hpp"
 #include "game/screens/ui_controller.hpp"
 #include "game/screens/ui_controller_in_game.hpp"
+#include "scenes/authoring.hpp"
 #include "scenes/main_scene_parts.hpp"
 
 namespace raft::scenes {
@@ -80,14 +81,7 @@ constexpr std::array<Material, 3> materials = {{
 
 // -------------------------------------------------------------------------------------
 
-engine::Widget& widget(engine::SceneObject& object, engine::Anchor anchor, glm::vec2 position,
-                       glm::vec2 size) {
-    auto& w = object.addBehaviour<engine::Widget>();
-    w.anchorTo(anchor);
-    w.position = position;
-    w.size = size;
-    return w;
-}
+using authoring::addWidget;
 
 engine::Sprite& sprite(engine::SceneObject& object, const char* name, engine::Colour colour) {
     auto& s = object.addBehaviour<engine::Sprite>();
@@ -114,19 +108,20 @@ struct Counter {
 
 Counter buildCounter(engine::SceneObject& row, const Material& material, float centreX) {
     auto& pill = row.createChild(std::string(material.name) + "Counter");
-    widget(pill, engine::Anchor::Top, {centreX, -counterTop}, counterSize);
+    addWidget(pill, engine::Anchor::Top, {centreX, -counterTop}, counterSize);
     sprite(pill, "Panel", ink);
 
     auto& icon = pill.createChild("Icon");
     // Centred on its inset, so icons of any size line up and a punch swells it in place.
-    auto& iconArea = widget(icon, engine::Anchor::Left, {counterIconInset, 0.0f}, counterIconSize);
+    auto& iconArea =
+        addWidget(icon, engine::Anchor::Left, {counterIconInset, 0.0f}, counterIconSize);
     iconArea.pivot = {0.5f, 0.5f};
     sprite(icon, material.sprite, engine::Colour::white());
 
     // The number fills the pill right of the icon, left-aligned so it grows to the right.
     auto& count = pill.createChild("Count");
-    widget(count, engine::Anchor::Stretch, {(counterTextLeft - counterTextRight) * 0.5f, 0.0f},
-           {-(counterTextLeft + counterTextRight), 0.0f});
+    addWidget(count, engine::Anchor::Stretch, {(counterTextLeft - counterTextRight) * 0.5f, 0.0f},
+              {-(counterTextLeft + counterTextRight), 0.0f});
     label(count, "0", counterFontSize, foam, engine::Label::Align::Left);
     auto& display = count.addBehaviour<game::CountingDisplay>();
     display.addComma = true;
@@ -148,12 +143,12 @@ void buildInGamePanel(engine::SceneObject& canvas, game::UIController& screens,
                       game::UIController_InGame& hud, std::array<Counter, 3>& counters,
                       engine::SceneObject*& counterRow) {
     auto& panel = canvas.createChild("InGameUI");
-    widget(panel, engine::Anchor::Stretch, {}, {});
+    addWidget(panel, engine::Anchor::Stretch, {}, {});
     panel.addBehaviour<engine::Panel>();
     panel.setActive(false);
 
     auto& shade = panel.createChild("TopShade");
-    auto& shadeArea = widget(shade, engine::Anchor::Top, {}, {0.0f, topBandHeight});
+    auto& shadeArea = addWidget(shade, engine::Anchor::Top, {}, {0.0f, topBandHeight});
     shadeArea.anchorMin = {0.0f, 1.0f};
     shadeArea.anchorMax = {1.0f, 1.0f};
     sprite(shade, "White", topShade);
@@ -166,22 +161,22 @@ void buildInGamePanel(engine::SceneObject& canvas, game::UIController& screens,
     }
 
     auto& badge = panel.createChild("Level");
-    widget(badge, engine::Anchor::TopLeft, {edgeMargin, -levelBadgeTop}, levelBadgeSize);
+    addWidget(badge, engine::Anchor::TopLeft, {edgeMargin, -levelBadgeTop}, levelBadgeSize);
     sprite(badge, "Panel", sand);
     auto& levelText = badge.createChild("LevelLabel");
-    widget(levelText, engine::Anchor::Stretch, {}, {});
+    addWidget(levelText, engine::Anchor::Stretch, {}, {});
     auto& level = label(levelText, "Lv.1", levelFontSize, navy, engine::Label::Align::Center);
 
     auto& weapon = panel.createChild("WeaponGroup");
-    widget(weapon, engine::Anchor::TopRight, {-edgeMargin, -weaponDiscTop}, weaponDiscSize);
+    addWidget(weapon, engine::Anchor::TopRight, {-edgeMargin, -weaponDiscTop}, weaponDiscSize);
     sprite(weapon, "Circle", ink);
     auto& icon = weapon.createChild("WeaponIcon");
-    widget(icon, engine::Anchor::Center, {}, weaponIconSize);
+    addWidget(icon, engine::Anchor::Center, {}, weaponIconSize);
     auto& iconSprite = sprite(icon, "Bow_Color", engine::Colour::white());
     icon.setActive(false);
     // Under the disc, flush with its right edge so it stays on screen.
     auto& empty = weapon.createChild("EmptyWeaponLabel");
-    auto& emptyArea = widget(empty, engine::Anchor::BottomRight, {0.0f, -4.0f}, emptyWeaponSize);
+    auto& emptyArea = addWidget(empty, engine::Anchor::BottomRight, {0.0f, -4.0f}, emptyWeaponSize);
     emptyArea.pivot = {1.0f, 1.0f};
     label(empty, emptyWeaponText, emptyWeaponFontSize, foam, engine::Label::Align::Right);
     weapon.setActive(false);
@@ -199,7 +194,7 @@ void buildInGamePanel(engine::SceneObject& canvas, game::UIController& screens,
 engine::SceneTemplate flyingIcon(const Material& material) {
     return {std::string(material.name) + "Icon",
             [sprite = material.sprite](engine::SceneObject& o) {
-                widget(o, engine::Anchor::Center, {}, flyingIconSize);
+                addWidget(o, engine::Anchor::Center, {}, flyingIconSize);
                 auto& s = o.addBehaviour<engine::Sprite>();
                 s.spriteName = sprite;
             }};
@@ -214,8 +209,8 @@ void buildCollection(engine::Scene& scene, engine::SceneObject& canvas,
     // screen positions relative to it.
     auto& starts = root.createChild("StartPoints");
     for (int k = 0; k < startPointCount; ++k) {
-        widget(starts.createChild("StartPoint_" + std::to_string(k)), engine::Anchor::Center, {},
-               startPointSize);
+        addWidget(starts.createChild("StartPoint_" + std::to_string(k)), engine::Anchor::Center, {},
+                  startPointSize);
     }
 
     std::array<engine::SceneObject*, 3> managerParents{};

@@ -3,12 +3,15 @@
 #include "engine/scene.hpp"
 #include "engine/shape.hpp"
 #include "game/state/game_controller.hpp"
+#include "scenes/authoring.hpp"
 #include "scenes/main_scene_parts.hpp"
 #include "scenes/scenes.hpp"
 
 namespace raft::scenes {
 
 namespace {
+
+using authoring::addShape;
 
 // The layer the sea floor is on: touch rays look for it.
 constexpr int seaFloorLayer = 14;
@@ -19,34 +22,21 @@ constexpr engine::Colour plankBrown{0.68f, 0.48f, 0.26f, 1.0f};
 constexpr engine::Colour sailWhite{0.96f, 0.94f, 0.88f, 1.0f};
 constexpr engine::Colour flagRed{0.90f, 0.25f, 0.20f, 1.0f};
 
-engine::Shape& shape(engine::SceneObject& parent, const char* name, engine::Shape::Kind kind,
-                     glm::vec3 position, glm::vec3 size, engine::Colour colour,
-                     glm::vec3 euler = glm::vec3(0.0f)) {
-    auto& object = parent.createChild(name);
-    object.transform().setLocalPosition(position);
-    object.transform().setLocalEulerAngles(euler);
-    auto& s = object.addBehaviour<engine::Shape>();
-    s.kind = kind;
-    s.size = size;
-    s.colour = colour;
-    return s;
-}
-
 // The first raft: five logs lashed under two planks, a mast with a sail and a flag.
 void buildRaft(engine::Scene& scene) {
     auto& raft = scene.createObject("Raft");
     using Kind = engine::Shape::Kind;
     for (int i = 0; i < 5; ++i) {
         const float x = -2.0f + static_cast<float>(i);
-        shape(raft, "Log", Kind::Cylinder, {x, 0.3f, 0.0f}, {0.9f, 4.4f, 0.9f}, logBrown,
-              {90.0f, 0.0f, 0.0f});
+        addShape(raft, "Log", Kind::Cylinder, {x, 0.3f, 0.0f}, {0.9f, 4.4f, 0.9f}, logBrown,
+                 {90.0f, 0.0f, 0.0f});
     }
     for (const float z : {-1.4f, 1.4f}) {
-        shape(raft, "Plank", Kind::Box, {0.0f, 0.8f, z}, {5.2f, 0.15f, 0.6f}, plankBrown);
+        addShape(raft, "Plank", Kind::Box, {0.0f, 0.8f, z}, {5.2f, 0.15f, 0.6f}, plankBrown);
     }
-    shape(raft, "Mast", Kind::Cylinder, {0.0f, 2.6f, 0.6f}, {0.18f, 4.2f, 0.18f}, logBrown);
-    shape(raft, "Sail", Kind::Box, {0.0f, 2.9f, 0.75f}, {2.4f, 2.2f, 0.05f}, sailWhite);
-    shape(raft, "Flag", Kind::Cone, {0.0f, 4.9f, 0.6f}, {0.4f, 0.6f, 0.4f}, flagRed);
+    addShape(raft, "Mast", Kind::Cylinder, {0.0f, 2.6f, 0.6f}, {0.18f, 4.2f, 0.18f}, logBrown);
+    addShape(raft, "Sail", Kind::Box, {0.0f, 2.9f, 0.75f}, {2.4f, 2.2f, 0.05f}, sailWhite);
+    addShape(raft, "Flag", Kind::Cone, {0.0f, 4.9f, 0.6f}, {0.4f, 0.6f, 0.4f}, flagRed);
 }
 
 }  // namespace

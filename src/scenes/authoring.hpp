@@ -1,0 +1,37 @@
+#pragma once
+
+#include <glm/glm.hpp>
+
+#include "engine/colour.hpp"
+#include "engine/scene_object.hpp"
+#include "engine/shape.hpp"
+#include "engine/widget.hpp"
+
+// Small helpers the scene files share to author objects the way an editor would.
+namespace raft::scenes::authoring {
+
+// A child with a solid look at a local pose.
+inline engine::Shape& addShape(engine::SceneObject& parent, const char* name,
+                               engine::Shape::Kind kind, glm::vec3 position, glm::vec3 size,
+                               engine::Colour colour, glm::vec3 euler = glm::vec3(0.0f)) {
+    auto& object = parent.createChild(name);
+    object.transform().setLocalPosition(position);
+    object.transform().setLocalEulerAngles(euler);
+    auto& shape = object.addBehaviour<engine::Shape>();
+    shape.kind = kind;
+    shape.size = size;
+    shape.colour = colour;
+    return shape;
+}
+
+// The UI layout of an object: anchored at a point (or stretched) of its parent.
+inline engine::Widget& addWidget(engine::SceneObject& object, engine::Anchor anchor,
+                                 glm::vec2 position, glm::vec2 size) {
+    auto& widget = object.addBehaviour<engine::Widget>();
+    widget.anchorTo(anchor);
+    widget.position = position;
+    widget.size = size;
+    return widget;
+}
+
+}  // namespace raft::scenes::authoring
