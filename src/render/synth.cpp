@@ -122,20 +122,10 @@ class Mix {
     // Adds voice(t) for t in [0, seconds) starting at `start` seconds.
     template <class Voice>
     void add(double start, double seconds, Pan where, Voice&& voice) {
-        const auto first = static_cast<std::size_t>(std::llround(start * sr));
-        const auto count = static_cast<std::size_t>(std::llround(seconds * sr));
-        for (std::size_t i = 0; i < count; ++i) {
-            std::size_t at = first + i;
-            if (at >= frames_) {
-                if (!wrap_) {
-                    break;
-                }
-                at %= frames_;
-            }
-            const double v = voice(static_cast<double>(i) * (1.0 / sr));
-            data_[at * 2] += static_cast<float>(v * where.left);
-            data_[at * 2 + 1] += static_cast<float>(v * where.right);
-        }
+        addStereo(start, seconds, [&](double t) {
+            const double v = voice(t);
+            return Pan{v * where.left, v * where.right};
+        });
     }
 
     // The same for a voice that gives both sides itself.
