@@ -36,9 +36,8 @@ struct HudTest : ::testing::Test {
         hud = UIController_InGame::instance();
     }
 
-    // The refresh timer drops its overshoot, so at 60 frames a second a refresh comes every
-    // seventh frame: the first frame at or past 0.1 s.
-    void oneRefresh() { app.frames(7); }
+    // At 60 frames a second a refresh comes every sixth frame, 0.1 s apart.
+    void oneRefresh() { app.frames(6); }
 
     std::vector<std::string> activePanels() {
         const auto dump = nlohmann::json::parse(raft::app::dumpState(app));
@@ -96,16 +95,26 @@ TEST_F(HudTest, WeaponIndicatorFollowsRaftAndWeaponLevels) {
     }
 }
 
-TEST_F(HudTest, CreditedMaterialBecomesTheCounterTargetAtTheNextRefresh) {
-    app.frames(3);
-    DataController::wood += 120.0;
+TEST_F(HudTest, CreditedMaterialBecomesTheCounterTargetWithinATenthOfASecond) {
+    // A credit at any point of the refresh cycle, the worst being just after a refresh,
+    // reaches the counter within six frames of 1/60 s.
+    for (int phase = 0; phase < 7; ++phase) {
+        SCOPED_TRACE(phase);
+        app.frames(phase);
+        DataController::wood += 120.0;
+        int frames = 0;
+        while (hud->wood->targetValue != DataController::wood && frames < 30) {
+            app.frame();
+            ++frames;
+        }
+        EXPECT_LE(frames, 6);
+    }
     DataController::metal += 45000.0;
     oneRefresh();
-    EXPECT_EQ(hud->wood->targetValue, 120.0);
     EXPECT_EQ(hud->plastic->targetValue, 0.0);
     EXPECT_EQ(hud->metal->targetValue, 45000.0);
     app.frames(60);
-    EXPECT_EQ(hud->wood->targetLabel->text, "120");
+    EXPECT_EQ(hud->wood->targetLabel->text, "840");
     EXPECT_EQ(hud->metal->targetLabel->text, "45.0K");
 }
 

@@ -11,11 +11,13 @@
 #include "engine/engine.hpp"
 #include "engine/label.hpp"
 #include "fx/floating_text.hpp"
+#include "game/gathering/counting_display.hpp"
 #include "game/gathering/resource.hpp"
 #include "game/gathering/resource_collect_controller.hpp"
 #include "game/gathering/tdm_controller.hpp"
 #include "game/gathering/touch_controller.hpp"
 #include "game/gathering/touch_sphere.hpp"
+#include "game/screens/ui_controller_in_game.hpp"
 #include "game/state/data_controller.hpp"
 #include "scenes/scenes.hpp"
 
@@ -298,9 +300,23 @@ TEST(TouchCollectionInGame, HoldingThePointerOnADriftingMaterialCreditsOneCatch)
         app.frame();
         caught = totalStock() != before[0] + before[1] + before[2];
     }
-    engine.input().release(engine.input().pointerPosition);
-    app.frame();
     ASSERT_TRUE(caught) << name << " was not caught";
+    engine.input().release(engine.input().pointerPosition);
+
+    // The counter of the credited material takes the new stock as its target within 0.1 s.
+    auto* hud = raft::game::UIController_InGame::instance();
+    ASSERT_NE(hud, nullptr);
+    auto targetsFollow = [&] {
+        return hud->wood->targetValue == DataController::wood &&
+               hud->plastic->targetValue == DataController::plastic &&
+               hud->metal->targetValue == DataController::metal;
+    };
+    int refreshFrames = 0;
+    while (!targetsFollow() && refreshFrames < 30) {
+        app.frame();
+        ++refreshFrames;
+    }
+    EXPECT_LE(refreshFrames, 6) << "six frames of 1/60 s";
 
     const double after[] = {DataController::wood, DataController::plastic, DataController::metal};
     int credited = 0;

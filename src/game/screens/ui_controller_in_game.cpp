@@ -38,7 +38,11 @@ void target(CountingDisplay* counter, double stock) {
 
 void UIController_InGame::onFrame(float deltaTime) {
     DT -= deltaTime;
-    if (DT <= 0.0f) {
+    // Six frames of 1/60 s taken from 0.1 leave a rounding crumb of about 1e-8 above zero,
+    // which would push every refresh to the seventh frame (0.117 s). A remainder this small
+    // is no time at all at any frame rate, so it counts as elapsed.
+    constexpr float roundingCrumb = 1e-5f;
+    if (DT <= roundingCrumb) {
         DT = updateInterval;
         Refresh_UI();
     }
