@@ -22,9 +22,9 @@ test: build
 	ctest --test-dir build --output-on-failure -j $(JOBS)
 
 # The tests once more in a development build under AddressSanitizer and
-# UndefinedBehaviorSanitizer.
+# UndefinedBehaviorSanitizer; the benchmarks are compiled there too, so they keep building.
 sanitize: deps
-	@cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DRAFT_SANITIZE=ON -DRAFT_DEVELOPMENT=ON >/dev/null
+	@cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DRAFT_SANITIZE=ON -DRAFT_DEVELOPMENT=ON -DRAFT_BUILD_BENCH=ON >/dev/null
 	@cmake --build build-asan -j $(JOBS)
 	ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 	  ctest --test-dir build-asan --output-on-failure -j $(JOBS)

@@ -16,6 +16,7 @@
 #include "engine/sprite.hpp"
 #include "engine/widget.hpp"
 #include "render/offscreen.hpp"
+#include "scenes/authoring.hpp"
 
 namespace {
 
@@ -26,32 +27,18 @@ using raft::engine::Label;
 using raft::engine::SceneObject;
 using raft::engine::Shape;
 using raft::engine::Sprite;
-using raft::engine::Widget;
 
 Shape& shape(SceneObject& parent, Shape::Kind kind, glm::vec3 at, glm::vec3 size, Colour colour,
              glm::vec3 degrees = glm::vec3(0.0f)) {
-    SceneObject& o = parent.createChild("Shape");
-    o.transform().setLocalPosition(at);
-    o.transform().setLocalEulerAngles(degrees);
-    auto& s = o.addBehaviour<Shape>();
-    s.kind = kind;
-    s.size = size;
-    s.colour = colour;
-    return s;
+    return raft::scenes::authoring::addShape(parent, "Shape", kind, at, size, colour, degrees);
 }
 
-Widget& widget(SceneObject& o, Anchor anchor, glm::vec2 position, glm::vec2 size) {
-    auto& w = o.addBehaviour<Widget>();
-    w.anchorTo(anchor);
-    w.position = position;
-    w.size = size;
-    return w;
-}
+using raft::scenes::authoring::addWidget;
 
 Sprite& sprite(SceneObject& parent, const char* name, Anchor anchor, glm::vec2 position,
                glm::vec2 size, Colour colour = Colour::white()) {
     SceneObject& o = parent.createChild(name);
-    widget(o, anchor, position, size);
+    addWidget(o, anchor, position, size);
     auto& s = o.addBehaviour<Sprite>();
     s.spriteName = name;
     s.colour = colour;
@@ -61,7 +48,7 @@ Sprite& sprite(SceneObject& parent, const char* name, Anchor anchor, glm::vec2 p
 Label& label(SceneObject& parent, std::string text, Anchor anchor, glm::vec2 position,
              glm::vec2 size, int fontSize, Label::Align align = Label::Align::Center) {
     SceneObject& o = parent.createChild("Label");
-    widget(o, anchor, position, size);
+    addWidget(o, anchor, position, size);
     auto& l = o.addBehaviour<Label>();
     l.text = std::move(text);
     l.fontSize = fontSize;

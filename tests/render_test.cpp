@@ -25,6 +25,7 @@
 #include "engine/widget.hpp"
 #include "render/offscreen.hpp"
 #include "render/text_cache.hpp"
+#include "scenes/authoring.hpp"
 
 using namespace raft::engine;
 using raft::render::Offscreen;
@@ -128,14 +129,8 @@ Camera& addCamera(Scene& scene, glm::vec3 position, glm::vec3 degrees, float siz
 
 Shape& addShape(Scene& scene, Shape::Kind kind, glm::vec3 position, Colour colour,
                 glm::vec3 size = glm::vec3(1.0f), glm::vec3 degrees = glm::vec3(0.0f)) {
-    auto& o = scene.createObject("Shape");
-    o.transform().setLocalPosition(position);
-    o.transform().setLocalEulerAngles(degrees);
-    auto& s = o.addBehaviour<Shape>();
-    s.kind = kind;
-    s.colour = colour;
-    s.size = size;
-    return s;
+    return raft::scenes::authoring::addShape(scene.root(), "Shape", kind, position, size, colour,
+                                             degrees);
 }
 
 SceneObject& addCanvas(Scene& scene, int sortOrder = 0) {
