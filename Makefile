@@ -33,6 +33,7 @@ bench: deps
 	@cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DRAFT_BUILD_BENCH=ON -DRAFT_BUILD_TESTS=OFF >/dev/null
 	@cmake --build build-bench -j $(JOBS)
 	taskset -c 0 ./build-bench/bench/raft_bench
+	bash bench/window_startup.sh build-bench/src/raft
 
 # A development build: the debug panel's switches and the script command `set`.
 dev: deps
