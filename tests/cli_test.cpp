@@ -1,37 +1,19 @@
 #include <gtest/gtest.h>
 
-#include <array>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
 
-#include <sys/wait.h>
 #include <nlohmann/json.hpp>
+
+#include "run_command.hpp"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-struct ProcessResult {
-    int exitCode = -1;
-    std::string output;  // stdout and stderr together
-};
-
 ProcessResult raft(const std::string& args, const std::string& env = "") {
-    const std::string command = env + " " RAFT_EXECUTABLE " " + args + " 2>&1";
-    ProcessResult run;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr) {
-        return run;
-    }
-    std::array<char, 4096> buffer{};
-    while (std::fgets(buffer.data(), buffer.size(), pipe) != nullptr) {
-        run.output += buffer.data();
-    }
-    const int status = pclose(pipe);
-    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return run;
+    return runCommand(env + " " RAFT_EXECUTABLE " " + args);
 }
 
 struct CommandLine : ::testing::Test {

@@ -4,9 +4,7 @@
 #include <SDL_mixer.h>
 
 #include <algorithm>
-#include <array>
 #include <chrono>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -15,39 +13,18 @@
 #include <thread>
 #include <vector>
 
-#include <sys/wait.h>
-
 #include "engine/audio_source.hpp"
 #include "engine/engine.hpp"
 #include "engine/scene_object.hpp"
 #include "render/audio.hpp"
 #include "render/synth.hpp"
 #include "render/window.hpp"
+#include "run_command.hpp"
 
 namespace fs = std::filesystem;
 using namespace raft;
 
 namespace {
-
-struct ProcessResult {
-    int exitCode = -1;  // -1 when it did not exit by itself (a signal)
-    std::string output;
-};
-
-ProcessResult run(const std::string& command) {
-    ProcessResult result;
-    FILE* pipe = popen((command + " 2>&1").c_str(), "r");
-    if (pipe == nullptr) {
-        return result;
-    }
-    std::array<char, 4096> buffer{};
-    while (std::fgets(buffer.data(), buffer.size(), pipe) != nullptr) {
-        result.output += buffer.data();
-    }
-    const int status = pclose(pipe);
-    result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return result;
-}
 
 bool haveXvfb() {
     return std::system("command -v xvfb-run >/dev/null 2>&1") == 0;
@@ -365,15 +342,15 @@ struct GameWindow : GameRun {
 
 TEST_F(GameWindow, TranslatesEventsUnderXvfb) {
     const ProcessResult inner =
-        run("RAFT_WINDOW_EVENTS_UNDER_XVFB=1 " + xvfb +
-            fs::read_symlink("/proc/self/exe").string() + " --gtest_filter=WindowEvents.*");
+        runCommand("RAFT_WINDOW_EVENTS_UNDER_XVFB=1 " + xvfb +
+                   fs::read_symlink("/proc/self/exe").string() + " --gtest_filter=WindowEvents.*");
     EXPECT_EQ(inner.exitCode, 0) << inner.output;
     EXPECT_NE(inner.output.find("[  PASSED  ] 1 test"), std::string::npos) << inner.output;
 }
 
 TEST_F(GameWindow, ShowsTheLoadingSceneThenTheMainOne) {
     const ProcessResult game =
-        run(xvfb + RAFT_EXECUTABLE " --seconds 3 --data-dir " + (dir / "save").string());
+        runCommand(xvfb + RAFT_EXECUTABLE " --seconds 3 --data-dir " + (dir / "save").string());
     ASSERT_EQ(game.exitCode, 0) << game.output;
     const auto loading = game.output.find("scene \"Loading\" is active");
     const auto main = game.output.find("scene \"Main\" is active");
@@ -386,8 +363,8 @@ TEST_F(GameWindow, ShowsTheLoadingSceneThenTheMainOne) {
 
 TEST_F(GameRun, WithoutADisplayItSaysToRunHeadless) {
     const ProcessResult game =
-        run("env -u DISPLAY -u WAYLAND_DISPLAY " RAFT_EXECUTABLE " --seconds 1 --data-dir " +
-            (dir / "save").string());
+        runCommand("env -u DISPLAY -u WAYLAND_DISPLAY " RAFT_EXECUTABLE " --seconds 1 --data-dir " +
+                   (dir / "save").string());
     EXPECT_GT(game.exitCode, 0) << "a non-zero exit, not a crash: " << game.output;
     EXPECT_NE(game.output.find("--headless"), std::string::npos) << game.output;
     EXPECT_EQ(std::count(game.output.begin(), game.output.end(), '\n'), 1) << game.output;
