@@ -9,7 +9,7 @@
 // Runs a shell command for the tests that start the game as a player would, and keeps
 // what it printed.
 struct ProcessResult {
-    int exitCode = -1;    // -1 when it could not start or did not exit on its own
+    int exitCode = -1;   // -1 when it could not start or did not exit on its own
     std::string output;  // stdout and stderr together
 };
 
