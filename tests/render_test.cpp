@@ -362,6 +362,48 @@ TEST_F(RenderTest, CanvasesAndSpritesStackInDrawOrder) {
     EXPECT_FALSE(picture.rgb(270, 480 - 420).bluish()) << "nothing drawn there";
 }
 
+// A window scaled off the design size by an odd factor, filtering as the window does: a
+// rounded panel is one flat colour across its inside, with no seam where its stretched edges
+// meet its centre.
+TEST(RenderScaled, PanelHasNoSeamsAtAnOddScale) {
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
+    Engine engine{3};
+    Offscreen offscreen{{389, 691}};
+    engine.registerScene("T", [](Scene& scene) {
+        auto& canvas = addCanvas(scene);
+        addSprite(canvas, "White", red, {0, 0}, {540, 960});
+        addSprite(canvas, "Panel", blue, {7, -3}, {301, 203});
+    });
+    engine.loadScene("T");
+    engine.tick(dt);
+    offscreen.draw(engine);
+    const Picture picture(offscreen);
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, nullptr);
+
+    // The panel spans design x 126.5..427.5 and y 380.5..583.5, 389 / 540 of that here;
+    // the outermost pixels are its soft edge.
+    const float k = 389.0f / 540.0f;
+    const int left = static_cast<int>(std::ceil(126.5f * k)) + 3;
+    const int right = static_cast<int>(427.5f * k) - 3;
+    const int top = static_cast<int>(std::ceil(380.5f * k)) + 3;
+    const int bottom = static_cast<int>(583.5f * k) - 3;
+    const Rgb inside = picture.rgb((left + right) / 2, (top + bottom) / 2);
+    ASSERT_TRUE(inside.bluish());
+    auto same = [&](int x, int y) {
+        const Rgb c = picture.rgb(x, y);
+        return std::abs(c.r - inside.r) <= 6 && std::abs(c.g - inside.g) <= 6 &&
+               std::abs(c.b - inside.b) <= 6;
+    };
+    int seams = 0;
+    for (int x = left; x <= right; ++x) {
+        seams += same(x, (top + bottom) / 2) ? 0 : 1;
+    }
+    for (int y = top; y <= bottom; ++y) {
+        seams += same((left + right) / 2, y) ? 0 : 1;
+    }
+    EXPECT_EQ(seams, 0);
+}
+
 // A world canvas hangs at its object's projection, sized by its world units per unit.
 TEST_F(RenderTest, WorldCanvasHangsAtItsObjectAtWorldScale) {
     load([](Scene& scene) {

@@ -112,8 +112,6 @@ SDL_Surface* SpriteCache::compose(const SpriteAtlas::Region& region, int width, 
             to[x] = sum;
         }
     }
-    // The plain centre of a nine-slice is filled as a rectangle when drawn: left empty.
-    const bool skipCentre = region.solidCentre && region.border > 0;
     auto byte = [](float c) { return static_cast<Uint32>(c * 255.0f + 0.5f); };
     std::vector<glm::vec4> line(static_cast<std::size_t>(width));
     SDL_LockSurface(out);
@@ -128,10 +126,9 @@ SDL_Surface* SpriteCache::compose(const SpriteAtlas::Region& region, int width, 
                 line[static_cast<std::size_t>(x)] += in[x] * weight;
             }
         }
-        const bool centreRow = skipCentre && y >= cornerY && y < height - cornerY;
         for (int x = 0; x < width; ++x) {
             const glm::vec4 p = line[static_cast<std::size_t>(x)];
-            if (p.w <= 0.0f || (centreRow && x >= cornerX && x < width - cornerX)) {
+            if (p.w <= 0.0f) {
                 row[x] = 0;
                 continue;
             }

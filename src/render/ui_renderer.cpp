@@ -114,15 +114,9 @@ void UiRenderer::drawSprite(const engine::Sprite& sprite, const CanvasMapping& m
         drawDirect(region, {x0, y0, w, h}, cx, cy, colour);
         return;
     }
-    if (region.solidCentre && region.border > 0 && w > 2 * cx && h > 2 * cy) {
-        copy(composed, {0, 0, tw, tcy}, {x0, y0, w, cy});
-        copy(composed, {0, th - tcy, tw, tcy}, {x0, y3 - cy, w, cy});
-        copy(composed, {0, tcy, tcx, th - 2 * tcy}, {x0, y0 + cy, cx, h - 2 * cy});
-        copy(composed, {tw - tcx, tcy, tcx, th - 2 * tcy}, {x3 - cx, y0 + cy, cx, h - 2 * cy});
-        fill({x0 + cx, y0 + cy, w - 2 * cx, h - 2 * cy}, colour);
-    } else {
-        copy(composed, {0, 0, tw, th}, {x0, y0, w, h});
-    }
+    // One copy of the whole: pieces drawn apart would each round to the output's pixels on
+    // their own, and a window at an odd scale would show seams between them.
+    copy(composed, {0, 0, tw, th}, {x0, y0, w, h});
 }
 
 void UiRenderer::copy(SDL_Texture* texture, const SDL_Rect& from, const SDL_Rect& to) {
