@@ -336,11 +336,56 @@ TEST_F(EngineTest, TriggersReportEnterThenStayAndTapsReachColliders) {
     std::erase_if(journal, [](const std::string& e) { return e.ends_with(":frame"); });
     EXPECT_EQ(journal, (std::vector<std::string>{"volume:enter", "volume:stay"}));
 
+    // Switched off in a frame without a physics step and on again in the next: a new
+    // contact, so it enters again.
+    journal.clear();
+    SceneObject* volume = engine.findByName("volume");
+    volume->setActive(false);
+    engine.tick(0.0f);
+    volume->setActive(true);
+    engine.tick(step);
+    std::erase_if(journal, [](const std::string& e) { return e.ends_with(":frame"); });
+    EXPECT_EQ(journal, (std::vector<std::string>{"volume:enter"}));
+
     journal.clear();
     SceneObject* tapped = engine.tapAt({270, 480});  // the screen centre
     ASSERT_NE(tapped, nullptr);
     EXPECT_EQ(tapped->name(), "volume");
     EXPECT_EQ(journal, (std::vector<std::string>{"volume:tap"}));
+}
+
+namespace {
+
+// Creates an object inside the volume from its frame hook, once.
+class Spawner : public Behaviour {
+  public:
+    explicit Spawner(std::vector<std::string>& journal) : journal_(journal) {}
+    void onFrame(float) override {
+        if (done_) {
+            return;
+        }
+        done_ = true;
+        auto& spawned = sceneObject().scene().createObject("spawned");
+        spawned.addBehaviour<Recorder>(journal_);
+        Collider::box(spawned, {1, 1, 1});
+    }
+
+  private:
+    std::vector<std::string>& journal_;
+    bool done_ = false;
+};
+
+}  // namespace
+
+// An object created during a frame is started before that frame's physics step reaches it.
+TEST_F(EngineTest, ObjectsCreatedInAFrameStartBeforeItsPhysicsStep) {
+    load([&](Scene& s) {
+        Collider::sphere(s.createObject("volume"), 1.0f, {}, true);
+        s.createObject("spawner").addBehaviour<Spawner>(journal);
+    });
+    engine.tick(engine.time().fixedDeltaTime);
+    EXPECT_EQ(journal,
+              (std::vector<std::string>{"spawned:created", "spawned:start", "spawned:enter"}));
 }
 
 namespace {

@@ -162,18 +162,24 @@ void Engine::tick(float unscaledDeltaTime) {
         return b->enabled && !b->sceneObject().isDestroyed() &&
                b->sceneObject().activeInHierarchy();
     };
-    uiEvents_.process();
-    for (Behaviour* b : activeBehaviours()) {
-        if (!b->started_ && live(b)) {
-            b->started_ = true;
-            b->onStart();
+    auto startPending = [&] {
+        for (Behaviour* b : activeBehaviours()) {
+            if (!b->started_ && live(b)) {
+                b->started_ = true;
+                b->onStart();
+            }
         }
-    }
+    };
+    uiEvents_.process();
+    startPending();
     for (Behaviour* b : activeBehaviours()) {
         if (b->started_ && live(b)) {
             b->onFrame(time_.deltaTime);
         }
     }
+    // What the frame created is set up before the physics step can touch it: a material
+    // spawned under the finger is caught as what it is, not as a blank.
+    startPending();
     runPhysicsSteps();
     runDelayedCalls();
 
@@ -181,6 +187,9 @@ void Engine::tick(float unscaledDeltaTime) {
     if (active_) {
         active_->destroyPending();
     }
+    // Not every frame has a physics step: a collider switched off in one frame and on again
+    // in the next must still enter afresh.
+    physics_.dropInactiveContacts();
     switchScenes();
     input_.endFrame();
     inFrame_ = false;

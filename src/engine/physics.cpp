@@ -128,6 +128,12 @@ void Physics::forget(const Behaviour& collider) {
     });
 }
 
+void Physics::dropInactiveContacts() {
+    std::erase_if(contacts_, [](const Contact& c) {
+        return !c.a->isActiveAndEnabled() || !c.b->isActiveAndEnabled();
+    });
+}
+
 void Physics::step() {
     const std::vector<Collider*> colliders = activeColliders();
     std::vector<Contact> now;

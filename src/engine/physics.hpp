@@ -46,6 +46,9 @@ class Physics {
     void step();
     // Drops what the trigger step remembers of a collider that is going away.
     void forget(const Behaviour& collider);
+    // Forgets the contacts of colliders that are not active now, so they enter again when
+    // they come back.
+    void dropInactiveContacts();
 
   private:
     struct Contact {
