@@ -345,11 +345,14 @@ TEST_F(SaveStoreTest, ProtectedRowChangedOutsideTheGameReadsAsNeverWritten) {
             EXPECT_FALSE(store->protectedValues().has("boatLevel"));
             EXPECT_EQ(store->protectedValues().getInt("boatLevel"), 0);
             EXPECT_EQ(store->protectedValues().getInt("weaponLevel"), 3);
-            EXPECT_EQ(log_.count("warning", "failed its integrity check"), 1) << log_.text();
+            EXPECT_EQ(log_.count("warning", "failed their integrity check"), 1) << log_.text();
             EXPECT_THAT(log_.text(), Not(HasSubstr("boatLevel")));
-            EXPECT_TRUE(filesStartingWith("save.db.corrupt").empty());
-            // The row stays until the game writes the key again, and that write replaces it.
-            EXPECT_EQ(RawDb(db()).count("SELECT count(*) FROM protected"), 2);
+            // The save as it was, bad row and all, is kept aside; the live one drops the row.
+            const auto aside = filesStartingWith("save.db.corrupt-");
+            ASSERT_EQ(aside.size(), 1u);
+            EXPECT_THAT(log_.text(), HasSubstr(aside[0].string()));
+            EXPECT_EQ(RawDb(aside[0]).count("SELECT count(*) FROM protected"), 2);
+            EXPECT_EQ(RawDb(db()).count("SELECT count(*) FROM protected"), 1);
             store->protectedValues().setInt("boatLevel", 8);
         }
         log_.clear();
@@ -357,6 +360,7 @@ TEST_F(SaveStoreTest, ProtectedRowChangedOutsideTheGameReadsAsNeverWritten) {
         EXPECT_EQ(store->protectedValues().getInt("boatLevel"), 8);
         EXPECT_EQ(log_.count("warning"), 0) << log_.text();
         EXPECT_EQ(RawDb(db()).count("SELECT count(*) FROM protected"), 2);
+        EXPECT_EQ(filesStartingWith("save.db.corrupt-").size(), 1u) << "copied once only";
     }
 }
 
@@ -401,6 +405,8 @@ TEST_F(SaveStoreTest, UnusableSaveIsMovedAsideAndTheGameStartsFresh) {
         {"key file missing", [](const fs::path& dir) { fs::remove(dir / "save.key"); }, false},
         {"key file of the wrong length",
          [](const fs::path& dir) { writeFile(dir / "save.key", "short"); }, true},
+        {"key file of another install",
+         [](const fs::path& dir) { writeFile(dir / "save.key", std::string(32, '\x42')); }, true},
     };
     for (const Damage& damage : damages) {
         SCOPED_TRACE(damage.name);

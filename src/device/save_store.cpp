@@ -577,6 +577,24 @@ struct Subkeys {
 
 // --- the store ---
 
+void removeProtectedRows(sqlite3* db, const std::vector<Bytes>& ids) {
+    int rc = SQLITE_OK;
+    Statement remove = prepare(db, "DELETE FROM protected WHERE id = ?", rc);
+    for (const Bytes& id : ids) {
+        if (rc != SQLITE_OK) {
+            break;
+        }
+        sqlite3_bind_blob(remove.get(), 1, id.data(), static_cast<int>(id.size()),
+                          SQLITE_TRANSIENT);
+        rc = run(remove.get());
+        rc = rc == SQLITE_DONE ? SQLITE_OK : rc;
+    }
+    if (rc != SQLITE_OK) {
+        // They stay, and are only copied aside again at the next start.
+        spdlog::warn("could not remove the unreadable protected values: {}", errorText(db, rc));
+    }
+}
+
 struct SaveStore::Impl {
     using PendingSet = std::unordered_set<std::string_view>;
 
@@ -596,6 +614,10 @@ struct SaveStore::Impl {
     bool saveFailing = false;
     // A save file was there at launch but could not be read at all.
     bool unreadSave = false;
+    // Protected rows of the last load that opened with the key, and those that did not.
+    std::size_t protectedRowsOpened = 0;
+    std::size_t protectedRowsFailed = 0;
+    std::vector<Bytes> failedRowIds;
 
     Bytes valueBytes;
     Bytes plaintext;
@@ -638,6 +660,35 @@ struct SaveStore::Impl {
         spdlog::error("the save {} cannot be used ({}); moved it to {}{} and starting a new game",
                       databasePath.string(), problem, aside.string(), keyNote);
         return true;
+    }
+
+    // Keeps a dated copy of the save as it is now, for a save that is still used but lost
+    // values on loading; the copy is what the player can go back to.
+    std::optional<fs::path> copyAside(sqlite3* from) {
+        const fs::path aside = asideName(databasePath, timestamp());
+        sqlite3* raw = nullptr;
+        int rc = sqlite3_open_v2(aside.c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
+                                 nullptr);
+        Database to(raw);
+        if (rc == SQLITE_OK) {
+            sqlite3_backup* backup = sqlite3_backup_init(to.get(), "main", from, "main");
+            if (backup == nullptr) {
+                rc = sqlite3_errcode(to.get());
+            } else {
+                rc = sqlite3_backup_step(backup, -1);
+                const int finished = sqlite3_backup_finish(backup);
+                rc = rc == SQLITE_DONE ? finished : rc;
+            }
+        }
+        if (rc != SQLITE_OK) {
+            spdlog::error("could not keep a copy of the save at {}: {}", aside.string(),
+                          errorText(to.get(), rc));
+            to.reset();
+            std::error_code ignored;
+            fs::remove(aside, ignored);
+            return std::nullopt;
+        }
+        return aside;
     }
 
     RowId rowIdOf(std::string_view key) const {
@@ -819,6 +870,32 @@ bool SaveStore::connect(bool loadExisting) {
 
     if (loadExisting) {
         loadRows(opened.db.get());
+        if (s.protectedRowsFailed > 0 && s.protectedRowsOpened == 0) {
+            // Not one protected value opens: the key file is not the one this save was
+            // written with. The save is no use with it, so it goes aside with the key.
+            plain_.values_.clear();
+            protected_.values_.clear();
+            opened = Opened{};
+            key.state = KeyState::Bad;
+            if (!s.moveAside(
+                    "none of its protected values opens with the key file " + s.keyPath.string(),
+                    key)) {
+                return false;
+            }
+            return connect(true);
+        }
+        if (s.protectedRowsFailed > 0) {
+            const auto copy = s.copyAside(opened.db.get());
+            spdlog::warn(
+                "{} protected saved value(s) failed their integrity check and read as never "
+                "written{}",
+                s.protectedRowsFailed,
+                copy ? "; the save as it was is kept at " + copy->string() : std::string());
+            if (copy) {
+                // The copy holds them; dropped here, they are not copied again at every start.
+                removeProtectedRows(opened.db.get(), s.failedRowIds);
+            }
+        }
     } else {
         // Saving starts late (the disk was not writable at launch): everything in memory is
         // newer than whatever the file may hold.
@@ -870,14 +947,19 @@ void SaveStore::loadRows(sqlite3* db) {
     if (!s.hasSubkeys) {
         return;
     }
+    s.protectedRowsOpened = 0;
+    s.protectedRowsFailed = 0;
+    s.failedRowIds.clear();
     forEachRow("SELECT id, box FROM protected", "protected", [&](sqlite3_stmt* row) {
         const auto [id, idSize] = blobOf(row, 0);
         const auto [box, boxSize] = blobOf(row, 1);
         auto entry = s.unseal(id, idSize, box, boxSize);
         if (entry) {
             protected_.values_.insert_or_assign(std::move(entry->first), std::move(entry->second));
+            ++s.protectedRowsOpened;
         } else {
-            spdlog::warn("a protected saved value failed its integrity check and is ignored");
+            ++s.protectedRowsFailed;
+            s.failedRowIds.emplace_back(id, id + idSize);
         }
     });
     sodium_memzero(s.plaintext.data(), s.plaintext.size());

@@ -27,7 +27,7 @@ void LoadingSceneController::onStart() {
             sound->toggleSound(DataController::soundOn);
         }
         DataController::setupNewGameVariables();
-        spdlog::info("no save found: a new game was written");
+        spdlog::info("no saved game to continue: a new game was written");
     }
     step_ = Step::WaitOneFrame;
 }
