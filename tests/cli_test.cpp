@@ -37,10 +37,16 @@ struct CommandLine : ::testing::Test {
 
 TEST_F(CommandLine, BadFlagsAndValuesNameThemselvesAndExitWithTwo) {
     const std::vector<std::pair<std::string, std::string>> cases = {
-        {"--bogus", "--bogus"},           {"--seconds soon", "--seconds"},
-        {"--seconds -3", "--seconds"},    {"--seed many", "--seed"},
-        {"--culture xx-QQ", "--culture"}, {"--script /nonexistent/file.txt", "--script"},
+        {"--bogus", "--bogus"},
+        {"--seconds soon", "--seconds"},
+        {"--seconds -3", "--seconds"},
+        {"--seed many", "--seed"},
+        {"--culture xx-QQ", "--culture"},
+        {"--script /nonexistent/file.txt", "--script"},
         {"--data-dir", "--data-dir"},
+        {"--seed -5", "--seed"},
+        {"--seed 99999999999999999999999", "--seed"},
+        {"--seconds 1e300", "--seconds"},
     };
     for (const auto& [args, named] : cases) {
         const ProcessResult run = raft("--headless " + args);
@@ -62,6 +68,17 @@ TEST_F(CommandLine, HeadlessRunCommitsTheSaveInTheDataDirectory) {
         raft("--headless --seconds 0.1", "XDG_DATA_HOME=" + (dir / "xdg").string());
     EXPECT_EQ(xdg.exitCode, 0) << xdg.output;
     EXPECT_TRUE(fs::exists(dir / "xdg" / "raft" / "save.db"));
+}
+
+// Under a file no directory can be made, not even by root: the run plays from memory, then
+// says the save is lost instead of claiming it was committed.
+TEST_F(CommandLine, RunThatCouldNotSaveSaysSoAndFails) {
+    write("file", "not a directory");
+    const ProcessResult run =
+        raft("--headless --seconds 0.5 --data-dir " + (dir / "file" / "save").string());
+    EXPECT_EQ(run.exitCode, 1) << run.output;
+    EXPECT_NE(run.output.find("could not be saved"), std::string::npos) << run.output;
+    EXPECT_EQ(run.output.find("save committed"), std::string::npos) << run.output;
 }
 
 TEST_F(CommandLine, ScriptErrorsGiveTheFileAndLine) {

@@ -66,8 +66,9 @@ TEST(CultureTest, FromEnvironmentPrefersLcAllThenLangElseEnglish) {
     const std::vector<Case> cases = {
         {std::nullopt, "de_DE.UTF-8", "de-DE"},
         {"fr_FR.UTF-8@euro", "de_DE.UTF-8", "fr-FR"},
-        // C and POSIX count as not set, so LANG still decides.
-        {"C", "de_DE.UTF-8", "de-DE"},
+        // LC_ALL wins even when it names the C locale, which is plain en-US.
+        {"C", "de_DE.UTF-8", "en-US"},
+        {"C.UTF-8", "de_DE.UTF-8", "en-US"},
         {"", "de_DE", "de-DE"},
         {std::nullopt, "POSIX", "en-US"},
         {std::nullopt, "C.UTF-8", "en-US"},

@@ -67,6 +67,10 @@ TEST(Script, BadLinesStopWithTheirLineNumber) {
         {"focus sideways", 1, "focus needs"},
         {"clock 60", 1, "clock needs +SECONDS"},
         {"clock +abc", 1, "clock needs"},
+        {"wait 1e8", 1, "from 0 to 10000000"},
+        // A century forward in all, whatever the steps; past it the clock would wrap round.
+        {"clock +1e10", 1, "a century"},
+        {"clock +3000000000\nclock +3000000000", 2, "a century"},
         {"set", 1, "no persistent key"},
         {"set nothing 1", 1, "no persistent key named 'nothing'"},
         {"set boatLevel two", 1, "a whole number"},

@@ -1,11 +1,11 @@
 #include "app/options.hpp"
 
-#include <cmath>
 #include <cstdlib>
 #include <iostream>
 
 #include <CLI/CLI.hpp>
 
+#include "app/parse.hpp"
 #include "device/culture.hpp"
 
 namespace raft::app {
@@ -13,17 +13,16 @@ namespace raft::app {
 ParsedOptions parseOptions(int argc, const char* const* argv) {
     CLI::App cli{"A crew on a raft, drifting across the sea.", "raft"};
     Options options;
-    double seconds = 0.0;
+    std::string seconds;
     std::string culture;
-    std::uint64_t seed = 0;
+    std::string seed;
     std::string dataDir;
     std::string script;
 
     cli.add_flag("--headless", options.headless,
                  "Run without a window at a fixed 1/60 s frame, as fast as the machine allows");
     auto* secondsOption =
-        cli.add_option("--seconds", seconds, "Stop after this many seconds of game time")
-            ->check(CLI::NonNegativeNumber);
+        cli.add_option("--seconds", seconds, "Stop after this many seconds of game time");
     auto* dataDirOption = cli.add_option("--data-dir", dataDir, "Keep the save in this directory");
     auto* cultureOption =
         cli.add_option("--culture", culture, "Number and date culture, for example de-DE");
@@ -45,11 +44,14 @@ ParsedOptions parseOptions(int argc, const char* const* argv) {
     }
 
     if (*secondsOption) {
-        if (!std::isfinite(seconds)) {
-            std::cerr << "raft: --seconds: not a finite number of seconds\n";
+        const auto value = parseNumber<double>(seconds);
+        if (!value || *value < 0.0 || *value > maxRunSeconds) {
+            std::cerr << "raft: --seconds: '" << seconds
+                      << "' is not a number of seconds from 0 to "
+                      << static_cast<long long>(maxRunSeconds) << "\n";
             return 2;
         }
-        options.seconds = seconds;
+        options.seconds = *value;
     }
     if (*dataDirOption) {
         if (dataDir.empty()) {
@@ -67,7 +69,13 @@ ParsedOptions parseOptions(int argc, const char* const* argv) {
         options.culture = culture;
     }
     if (*seedOption) {
-        options.seed = seed;
+        const auto value = parseNumber<std::uint64_t>(seed);
+        if (!value) {
+            std::cerr << "raft: --seed: '" << seed
+                      << "' is not a whole number from 0 to 18446744073709551615\n";
+            return 2;
+        }
+        options.seed = *value;
     }
     if (*scriptOption) {
         options.script = script;

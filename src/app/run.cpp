@@ -76,6 +76,7 @@ int runGame(const Options& options) {
     const auto started = std::chrono::steady_clock::now();
     std::uint64_t framesRun = 0;
     std::string sceneName;
+    bool saved = false;
     {
         GameApp app(device::SaveStore::open(dataDir), std::move(culture), seed);
         if (window) {
@@ -109,14 +110,19 @@ int runGame(const Options& options) {
         if (auto* scene = app.engine().activeScene()) {
             sceneName = scene->name();
         }
+        saved = app.device().store().commit();
     }
     const double wall =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-    spdlog::info(
-        "ran {} frames ({:.1f} s of game time) in {:.3f} s, {:.0f} frames/s; scene \"{}\"; save "
-        "committed",
-        framesRun, static_cast<double>(framesRun) * GameApp::fixedFrameTime, wall,
-        wall > 0.0 ? static_cast<double>(framesRun) / wall : 0.0, sceneName);
+    spdlog::info("ran {} frames ({:.1f} s of game time) in {:.3f} s, {:.0f} frames/s; scene \"{}\"",
+                 framesRun, static_cast<double>(framesRun) * GameApp::fixedFrameTime, wall,
+                 wall > 0.0 ? static_cast<double>(framesRun) / wall : 0.0, sceneName);
+    if (!saved) {
+        spdlog::error("the game could not be saved in {}; this run's progress is lost",
+                      dataDir.string());
+        return 1;
+    }
+    spdlog::info("save committed");
     return 0;
 }
 

@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/game_app.hpp"
+#include "app/parse.hpp"
 #include "engine/button.hpp"
 #include "engine/camera.hpp"
 #include "engine/canvas.hpp"
@@ -40,25 +41,9 @@ std::pair<std::string_view, std::string_view> splitWord(std::string_view s) {
     return {s.substr(0, space), trim(s.substr(space))};
 }
 
-template <class T>
-std::optional<T> parseNumber(std::string_view s) {
-    T value{};
-    const auto* end = s.data() + s.size();
-    auto [ptr, ec] = std::from_chars(s.data(), end, value);
-    if (ec != std::errc() || ptr != end || s.empty()) {
-        return std::nullopt;
-    }
-    if constexpr (std::is_floating_point_v<T>) {
-        if (!std::isfinite(value)) {
-            return std::nullopt;
-        }
-    }
-    return value;
-}
-
 std::optional<std::uint64_t> secondsToFrames(std::string_view s) {
     auto seconds = parseNumber<double>(s);
-    if (!seconds || *seconds < 0.0 || *seconds > 1e7) {
+    if (!seconds || *seconds < 0.0 || *seconds > maxRunSeconds) {
         return std::nullopt;
     }
     return static_cast<std::uint64_t>(std::llround(*seconds / GameApp::fixedFrameTime));
@@ -122,14 +107,16 @@ const char* typeName(device::ValueType type) {
     return "a value";
 }
 
+// clockMoved: how far the script's earlier lines moved the clock, in seconds.
 std::variant<ScriptCommand, std::string> parseLine(std::string_view command, std::string_view args,
-                                                   bool allowSet) {
+                                                   bool allowSet, double& clockMoved) {
     using Kind = ScriptCommand::Kind;
     ScriptCommand out{};
     if (command == "wait") {
         auto frames = secondsToFrames(args);
         if (!frames) {
-            return fmt::format("wait needs a number of seconds, 0 or more; got '{}'", args);
+            return fmt::format("wait needs a number of seconds from 0 to {:.0f}; got '{}'",
+                               maxRunSeconds, args);
         }
         out.kind = Kind::Wait;
         out.frames = *frames;
@@ -155,6 +142,13 @@ std::variant<ScriptCommand, std::string> parseLine(std::string_view command, std
         }
         if (!seconds || *seconds < 0.0) {
             return fmt::format("clock needs +SECONDS, such as +3600; got '{}'", args);
+        }
+        clockMoved += *seconds;
+        if (clockMoved > maxClockSeconds) {
+            return fmt::format(
+                "clock would move the clock more than {:.0f} seconds (a century) "
+                "in all; got '{}'",
+                maxClockSeconds, args);
         }
         out.kind = Kind::Clock;
         out.seconds = *seconds;
@@ -250,6 +244,7 @@ nlohmann::json readAsGame(const game::StoredKey& key, const device::StoreView& v
 std::variant<Script, ScriptError> parseScript(std::string_view text, bool allowSet) {
     Script script;
     int lineNumber = 0;
+    double clockMoved = 0.0;
     while (!text.empty()) {
         ++lineNumber;
         const auto newline = text.find('\n');
@@ -263,7 +258,7 @@ std::variant<Script, ScriptError> parseScript(std::string_view text, bool allowS
         if (command.empty()) {
             continue;
         }
-        auto parsed = parseLine(command, args, allowSet);
+        auto parsed = parseLine(command, args, allowSet, clockMoved);
         if (auto* message = std::get_if<std::string>(&parsed)) {
             return ScriptError{lineNumber, std::move(*message)};
         }

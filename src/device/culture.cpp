@@ -118,7 +118,8 @@ bool hasData(const icu::Locale& locale) {
     return U_SUCCESS(status) && availableLocales().contains(maximized.getBaseName());
 }
 
-// "de_DE.UTF-8@euro" is "de_DE"; nullopt for a variable that is unset, empty, C or POSIX.
+// "de_DE.UTF-8@euro" is "de_DE"; the C locale ("C", "C.UTF-8", "POSIX") is plain en-US;
+// nullopt for a variable that is unset or empty, which leaves the choice to the next one.
 std::optional<std::string> cultureFromVariable(const char* variable) {
     const char* raw = std::getenv(variable);
     if (raw == nullptr) {
@@ -126,8 +127,11 @@ std::optional<std::string> cultureFromVariable(const char* variable) {
     }
     std::string value(raw);
     value = value.substr(0, value.find_first_of(".@"));
-    if (value.empty() || value == "C" || value == "POSIX") {
+    if (value.empty()) {
         return std::nullopt;
+    }
+    if (value == "C" || value == "POSIX") {
+        return "en-US";
     }
     return value;
 }
