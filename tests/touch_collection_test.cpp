@@ -19,6 +19,7 @@
 #include "game/gathering/touch_sphere.hpp"
 #include "game/screens/ui_controller_in_game.hpp"
 #include "game/state/data_controller.hpp"
+#include "game/state/sound_controller.hpp"
 #include "scenes/scenes.hpp"
 
 using namespace raft::engine;
@@ -290,6 +291,9 @@ TEST(TouchCollectionInGame, HoldingThePointerOnADriftingMaterialCreditsOneCatch)
     const std::string name = target->name();
     const double before[] = {DataController::wood, DataController::plastic, DataController::metal};
     const double credit = DataController::GetCatchBonus() * 10.0f;
+    auto* sound = raft::game::SoundController::instance();
+    ASSERT_NE(sound, nullptr);
+    const std::uint64_t effectsBefore = sound->SFX1->plays();
 
     // Follow it as a finger would until the catch lands; it is freed in the frame after.
     engine.input().press(glm::vec2(camera->worldToScreenPoint(target->transform().position())));
@@ -328,4 +332,5 @@ TEST(TouchCollectionInGame, HoldingThePointerOnADriftingMaterialCreditsOneCatch)
     }
     EXPECT_EQ(credited, 1);
     EXPECT_DOUBLE_EQ(credit, 10.0);  // a new game's bonus is 1
+    EXPECT_EQ(sound->SFX1->plays(), effectsBefore + 1) << "the catch is heard";
 }

@@ -176,12 +176,16 @@ TEST_F(AudioTest, PlayingSourcesAreHeardAndOthersAreSilent) {
     music->sceneObject().setActive(true);
     EXPECT_EQ(frame().size(), 1u);
 
-    // A one-shot plays once while it is "playing" and does not start over by itself.
+    // A one-shot plays once while it is "playing" and does not start over by itself...
     effect->play();
     EXPECT_EQ(frame().size(), 2u);
     EXPECT_TRUE(framesUntil([](const auto& playing) { return playing.size() == 1; }))
         << "the catch sound never ended";
     EXPECT_EQ(frame().size(), 1u);
+    // ...but each play() starts it again, as every catch does.
+    effect->play();
+    EXPECT_EQ(frame().size(), 2u);
+    EXPECT_TRUE(framesUntil([](const auto& playing) { return playing.size() == 1; }));
     // Stopped for a frame, it plays again from the start.
     effect->stop();
     EXPECT_EQ(frame().size(), 1u);

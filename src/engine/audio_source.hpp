@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "engine/behaviour.hpp"
@@ -16,17 +17,24 @@ class AudioSource : public Behaviour {
     float volume = 1.0f;
 
     bool isPlaying() const { return playing_ && isActiveAndEnabled(); }
-    void play() { playing_ = true; }
+    // Starts the clip from its beginning, also when it is sounding already.
+    void play() {
+        playing_ = true;
+        ++plays_;
+    }
     void stop() { playing_ = false; }
+    // How often play() has been called: the presentation starts the clip over when it moves.
+    std::uint64_t plays() const { return plays_; }
 
     void onCreated() override {
         if (playOnAwake) {
-            playing_ = true;
+            play();
         }
     }
 
   private:
     bool playing_ = false;
+    std::uint64_t plays_ = 0;
 };
 
 }  // namespace raft::engine

@@ -89,11 +89,12 @@ struct Audio::Impl {
     std::map<std::string, Mix_Chunk*, std::less<>> chunks;
 
     // What a source is playing. The channel is the source's own for as long as it plays,
-    // so a one-shot that has finished keeps it quiet instead of starting again.
+    // so a one-shot that has finished keeps it quiet until the source is played again.
     struct Voice {
         int channel;
         std::string clip;
         bool loop;
+        std::uint64_t plays;
     };
     std::unordered_map<const engine::AudioSource*, Voice> voices;
     std::vector<int> freeChannels;
@@ -179,9 +180,20 @@ struct Audio::Impl {
                 if (Mix_PlayChannel(channel, chunk->second, source->loop ? -1 : 0) < 0) {
                     spdlog::warn("sound: cannot play \"{}\": {}", source->clip, Mix_GetError());
                 }
-                voice = voices.emplace(source, Voice{channel, source->clip, source->loop}).first;
+                voice = voices
+                            .emplace(source,
+                                     Voice{channel, source->clip, source->loop, source->plays()})
+                            .first;
             } else {
                 Mix_Volume(voice->second.channel, mixVolume(source->volume));
+                if (voice->second.plays != source->plays()) {
+                    // Played again: from the start, on its own channel.
+                    voice->second.plays = source->plays();
+                    if (Mix_PlayChannel(voice->second.channel, chunk->second,
+                                        source->loop ? -1 : 0) < 0) {
+                        spdlog::warn("sound: cannot play \"{}\": {}", source->clip, Mix_GetError());
+                    }
+                }
             }
             heard.insert(source);
         }

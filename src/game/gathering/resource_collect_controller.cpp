@@ -11,6 +11,7 @@
 #include "game/gathering/tdm_controller.hpp"
 #include "game/state/data_controller.hpp"
 #include "game/state/other_utilities.hpp"
+#include "game/state/sound_controller.hpp"
 
 namespace raft::game {
 
@@ -46,6 +47,10 @@ void ResourceCollectController::CollectedItem(engine::SceneObject& item) {
     }
     if (auto* icons = CollectionSystem::instance()) {
         icons->Collect(type, iconsPerCatch, item);
+    }
+    // Every catch is heard as well as seen.
+    if (auto* sound = SoundController::instance()) {
+        sound->playEffect();
     }
 }
 

@@ -12,4 +12,10 @@ void SoundController::toggleSound(bool soundOn) {
     }
 }
 
+void SoundController::playEffect() {
+    if (SFX1 != nullptr && SFX1->isActiveAndEnabled()) {
+        SFX1->play();
+    }
+}
+
 }  // namespace raft::game

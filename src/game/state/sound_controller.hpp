@@ -12,6 +12,8 @@ class SoundController : public engine::SingleInstance<SoundController> {
     engine::AudioSource* SFX1 = nullptr;
 
     void toggleSound(bool soundOn);
+    // The effect sound, from its start; silent while the sound is off.
+    void playEffect();
     // Phones without a vibration motor are the norm for this game; nothing calls it.
     void vibrate() {}
 };
