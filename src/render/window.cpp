@@ -95,6 +95,11 @@ struct Window::Impl {
     std::optional<SDL_FingerID> finger;
 
     std::optional<Clock::time_point> deadline;
+    // Vsync: whether the renderer has it, the display's refresh rate (0 when unknown), and
+    // how long presenting has been waiting for it lately.
+    bool vsync = false;
+    int refreshRate = 0;
+    double presentWait = 0.0;  // seconds, a running average
 
     ~Impl() {
         audio.reset();
@@ -155,6 +160,9 @@ struct Window::Impl {
                     case SDL_WINDOWEVENT_MAXIMIZED:
                         minimised = false;
                         focusChanged(engine);
+                        break;
+                    case SDL_WINDOWEVENT_DISPLAY_CHANGED:
+                        refreshDisplayRate();
                         break;
                     default:
                         break;
@@ -220,8 +228,21 @@ struct Window::Impl {
     // Sleeps to the next frame's deadline. Deadlines follow one another by exactly a frame,
     // so short sleeps and long ones even out; a frame more than one period late starts a
     // fresh schedule instead of rushing to catch up.
+    void refreshDisplayRate() {
+        SDL_DisplayMode mode{};
+        refreshRate = SDL_GetWindowDisplayMode(window, &mode) == 0 ? mode.refresh_rate : 0;
+    }
+
     void pace(int targetFrameRate) {
         if (targetFrameRate <= 0) {
+            deadline.reset();
+            return;
+        }
+        // A display refreshing at the frame rate, whose vsync really holds each present
+        // back, paces the frames itself. A second clock of our own would beat against it
+        // (59.94 Hz against 60) and miss a refresh every few seconds.
+        if (vsync && std::abs(refreshRate - targetFrameRate) <= 1 &&
+            presentWait > 0.25 / targetFrameRate) {
             deadline.reset();
             return;
         }
@@ -296,8 +317,10 @@ std::unique_ptr<Window> Window::open(std::string& error) {
     SDL_RenderSetLogicalSize(impl.renderer, designWidth, designHeight);
     SDL_RendererInfo info{};
     SDL_GetRendererInfo(impl.renderer, &info);
+    impl.vsync = (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
+    impl.refreshDisplayRate();
     spdlog::info("window: {}x{}, {} renderer{}", size.x, size.y, info.name,
-                 (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0 ? " with vsync" : "");
+                 impl.vsync ? " with vsync" : "");
 
     impl.frameRenderer = std::make_unique<FrameRenderer>(impl.renderer);
     return opened;
@@ -312,7 +335,10 @@ void Window::beforeFrame(engine::Engine& engine) {
 
 void Window::afterFrame(const engine::Engine& engine) {
     impl_->frameRenderer->draw(engine);
+    const auto presenting = Clock::now();
     SDL_RenderPresent(impl_->renderer);
+    const double waited = std::chrono::duration<double>(Clock::now() - presenting).count();
+    impl_->presentWait += (waited - impl_->presentWait) * 0.1;
     if (!impl_->firstFrameShown) {
         impl_->firstFrameShown = true;
         const auto elapsed =
