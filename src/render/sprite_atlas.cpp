@@ -180,33 +180,34 @@ void paintWood(Pen& pen) {
              rgb(0.74f, 0.53f, 0.30f));
 }
 
+// The blue jerrycan that floats by: a handle on top, a white cap on one shoulder.
 void paintPlastic(Pen& pen) {
-    const vec4 blue = rgb(0.30f, 0.66f, 0.98f);
+    const vec4 blue = rgb(0.30f, 0.62f, 0.98f);
     const vec4 navy = rgb(0.07f, 0.22f, 0.45f);
-    const vec2 c(32, 32);
-    const float tilt = 15.0f;
-    const Sdf body = roundRect({20, 24}, {44, 58}, 9);
-    const Sdf neck = roundRect({27, 13}, {37, 30}, 3);
-    const Sdf shoulder = polygon({{27, 17}, {37, 17}, {42.5f, 28}, {21.5f, 28}});
-    pen.outlined(turned(unite({body, neck, shoulder}), c, tilt), blue, navy);
-    pen.fill(turned(intersect(body, roundRect({18, 37}, {46, 47}, 0)), c, tilt),
-             rgb(0.70f, 0.88f, 1.0f));
-    pen.outlined(turned(roundRect({26, 6}, {38, 14}, 2), c, tilt), rgb(0.12f, 0.36f, 0.78f), navy,
+    const vec2 c(32, 34);
+    const float tilt = 10.0f;
+    const Sdf body = roundRect({13, 20}, {51, 58}, 7);
+    const Sdf handle = hollow(roundRect({16, 9}, {34, 24}, 5), 4.5f);
+    pen.outlined(turned(unite({body, handle}), c, tilt), blue, navy);
+    // The pressed cross of a jerrycan's side, and a shine down its edge.
+    pen.fill(turned(capsule({21, 30}, {43, 50}, 1.6f), c, tilt), rgb(0.52f, 0.78f, 1.0f));
+    pen.fill(turned(capsule({43, 30}, {21, 50}, 1.6f), c, tilt), rgb(0.52f, 0.78f, 1.0f));
+    pen.fill(turned(capsule({17.5f, 27}, {17.5f, 52}, 1.6f), c, tilt), rgb(1, 1, 1, 0.55f));
+    pen.outlined(turned(roundRect({39, 10}, {49, 21}, 2), c, tilt), rgb(0.96f, 0.96f, 0.93f), navy,
                  1.5f);
-    pen.fill(turned(capsule({25.5f, 30}, {25.5f, 52}, 1.8f), c, tilt), rgb(1, 1, 1, 0.6f));
 }
 
+// The grey oil barrel that floats by: upright, with two dark hoops and a lit side.
 void paintMetal(Pen& pen) {
     const vec4 dark = rgb(0.22f, 0.24f, 0.27f);
-    const Sdf plate = roundRect({9, 12}, {55, 52}, 6);
-    pen.outlined(plate, rgb(0.62f, 0.66f, 0.71f), dark);
-    pen.fill(intersect(plate, roundRect({0, 0}, {64, 27}, 0)), rgb(0.78f, 0.82f, 0.86f));
-    for (const vec2 at : {vec2(17, 20), vec2(47, 20), vec2(17, 44), vec2(47, 44)}) {
-        pen.fill(circle(at, 3.6f), rgb(0.40f, 0.43f, 0.48f));
-        pen.fill(circle(at - vec2(1.0f), 1.3f), rgb(0.92f, 0.94f, 0.96f));
+    const Sdf barrel = roundRect({14, 8}, {50, 57}, 6);
+    pen.outlined(barrel, rgb(0.62f, 0.65f, 0.70f), dark);
+    pen.fill(intersect(barrel, roundRect({14, 0}, {27, 64}, 0)), rgb(0.78f, 0.81f, 0.85f));
+    for (const float y : {22.0f, 43.0f}) {
+        pen.fill(intersect(barrel, roundRect({0, y - 2.2f}, {64, y + 2.2f}, 0)),
+                 rgb(0.36f, 0.38f, 0.42f));
     }
-    pen.outlined(circle({32, 32}, 7), rgb(0.52f, 0.55f, 0.60f), dark, 1.5f);
-    pen.fill(capsule({28, 36}, {36, 28}, 1.2f), dark);
+    pen.outlined(roundRect({35, 10}, {43, 14}, 1.5f), rgb(0.50f, 0.53f, 0.58f), dark, 1.2f);
 }
 
 void paintBag(Pen& pen) {
