@@ -310,6 +310,29 @@ TEST(WindowEvents, PointerFocusAndCloseReachTheEngine) {
         EXPECT_EQ(engine.hasFocus(), step.focus) << step.what;
     }
 
+    // F11 switches to fullscreen and back; a held key's repeats do not flicker it.
+    auto key = [&](SDL_Keycode code, Uint8 repeat) {
+        SDL_Event event{};
+        event.type = SDL_KEYDOWN;
+        event.key.windowID = id;
+        event.key.state = SDL_PRESSED;
+        event.key.repeat = repeat;
+        event.key.keysym.sym = code;
+        SDL_PushEvent(&event);
+    };
+    auto fullscreen = [&] {
+        return (SDL_GetWindowFlags(sdlWindow) & SDL_WINDOW_FULLSCREEN_DESKTOP) ==
+               SDL_WINDOW_FULLSCREEN_DESKTOP;
+    };
+    ASSERT_FALSE(fullscreen());
+    key(SDLK_F11, 0);
+    key(SDLK_F11, 1);
+    frame();
+    EXPECT_TRUE(fullscreen());
+    key(SDLK_F11, 0);
+    frame();
+    EXPECT_FALSE(fullscreen());
+
     EXPECT_FALSE(window->quitRequested());
     windowEvent(SDL_WINDOWEVENT_CLOSE);
     frame();
