@@ -172,6 +172,7 @@ void Engine::tick(float unscaledDeltaTime) {
     };
     uiEvents_.process();
     startPending();
+    const std::uint64_t createdBeforeFrame = behavioursCreated_;
     for (Behaviour* b : activeBehaviours()) {
         if (b->started_ && live(b)) {
             b->onFrame(time_.deltaTime);
@@ -179,7 +180,9 @@ void Engine::tick(float unscaledDeltaTime) {
     }
     // What the frame created is set up before the physics step can touch it: a material
     // spawned under the finger is caught as what it is, not as a blank.
-    startPending();
+    if (behavioursCreated_ != createdBeforeFrame) {
+        startPending();
+    }
     runPhysicsSteps();
     runDelayedCalls();
 

@@ -92,6 +92,9 @@ class Engine {
     void cancel(Behaviour& target, std::string_view name);
     bool isScheduled(const Behaviour& target, std::string_view name) const;
     void forget(Behaviour& target);
+    // Told by scene objects each time a behaviour is created, so a frame knows whether it
+    // has anything new to start.
+    void behaviourCreated() { ++behavioursCreated_; }
 
   private:
     std::unique_ptr<Scene> buildScene(std::string_view name);
@@ -121,6 +124,7 @@ class Engine {
     std::vector<std::shared_ptr<SceneLoad>> loads_;
     std::vector<DelayedCall> delayed_;
     std::vector<std::function<void()>> frameEndListeners_;
+    std::uint64_t behavioursCreated_ = 0;
     bool hasFocus_ = true;
     bool inFrame_ = false;
     Engine* previous_ = nullptr;

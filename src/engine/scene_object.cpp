@@ -74,13 +74,18 @@ SceneObject* SceneObject::findChild(std::string_view childName) const {
     return nullptr;
 }
 
+void SceneObject::create(Behaviour& behaviour) {
+    behaviour.created_ = true;
+    scene_->engine().behaviourCreated();
+    behaviour.onCreated();
+}
+
 void SceneObject::attach(std::unique_ptr<Behaviour> behaviour) {
     behaviour->object_ = this;
     Behaviour& ref = *behaviour;
     behaviours_.push_back(std::move(behaviour));
     if (awake_ && activeInHierarchy()) {
-        ref.created_ = true;
-        ref.onCreated();
+        create(ref);
     }
 }
 
@@ -97,8 +102,7 @@ void SceneObject::wake() {
     for (std::size_t i = 0; i < behaviours_.size(); ++i) {
         Behaviour& b = *behaviours_[i];
         if (!b.created_) {
-            b.created_ = true;
-            b.onCreated();
+            create(b);
         }
     }
     for (std::size_t i = 0; i < children_.size(); ++i) {

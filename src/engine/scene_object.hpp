@@ -90,6 +90,7 @@ class SceneObject {
   private:
     friend class Scene;
     friend class Engine;
+    void create(Behaviour& behaviour);  // marks it created, tells the engine, then onCreated
     void attach(std::unique_ptr<Behaviour> behaviour);
     void wake();  // calls onCreated on the behaviours of every active object below
     void notifyDestroyed();
