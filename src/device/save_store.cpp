@@ -577,6 +577,12 @@ struct Subkeys {
 
 // --- the store ---
 
+void warnUnreadableProtected(std::size_t count, const std::string& whatWasKept) {
+    spdlog::warn(
+        "{} protected saved value(s) failed their integrity check and read as never written{}",
+        count, whatWasKept);
+}
+
 void removeProtectedRows(sqlite3* db, const std::vector<Bytes>& ids) {
     int rc = SQLITE_OK;
     Statement remove = prepare(db, "DELETE FROM protected WHERE id = ?", rc);
@@ -839,6 +845,10 @@ bool SaveStore::connect(bool loadExisting) {
                     s.hasSubkeys = true;
                 }
                 loadRows(reader.get());
+                if (s.protectedRowsFailed > 0) {
+                    // Nothing can be copied or removed on a disk that takes no writes.
+                    warnUnreadableProtected(s.protectedRowsFailed, "");
+                }
             } else {
                 s.unreadSave = isPresent(s.databasePath);
             }
@@ -886,9 +896,7 @@ bool SaveStore::connect(bool loadExisting) {
         }
         if (s.protectedRowsFailed > 0) {
             const auto copy = s.copyAside(opened.db.get());
-            spdlog::warn(
-                "{} protected saved value(s) failed their integrity check and read as never "
-                "written{}",
+            warnUnreadableProtected(
                 s.protectedRowsFailed,
                 copy ? "; the save as it was is kept at " + copy->string() : std::string());
             if (copy) {
