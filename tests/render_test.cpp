@@ -338,6 +338,21 @@ TEST_F(RenderTest, PressedButtonLooksPressedUntilReleased) {
     engine.input().release(rect.center());
     engine.tick(dt);
     EXPECT_EQ(differingPixels(up, draw()), 0);
+
+    // A pointer dropped while pressing (the window lost focus) lets go without a click.
+    auto& button = *sprite->sceneObject().getBehaviour<Button>();
+    int clicks = 0;
+    button.onClick = [&] { ++clicks; };
+    engine.input().press(rect.center());
+    engine.tick(dt);
+    ASSERT_TRUE(button.isPressed());
+    engine.input().drop();
+    engine.tick(dt);
+    EXPECT_FALSE(button.isPressed());
+    EXPECT_EQ(differingPixels(up, draw()), 0);
+    engine.input().release(rect.center());
+    engine.tick(dt);
+    EXPECT_EQ(clicks, 0);
 }
 
 // Screen canvases stack by sort order, then hierarchy order; inside a canvas, children

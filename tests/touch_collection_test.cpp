@@ -170,6 +170,19 @@ TEST_F(TouchTest, ReleaseStopsCatchingAtOnceAndATouchAgainCatchesAtOnce) {
     EXPECT_EQ(bag.getBehaviour<Resource>()->resourceAmount, 17);
 }
 
+// The window lost focus mid-sweep: the pointer is dropped, never released.
+TEST_F(TouchTest, DroppedPointerStopsCatchingLikeARelease) {
+    item("bag", {0, 0.2f, 0}, true);
+    EXPECT_EQ(holdAndRecordCatches({0, 0, 0}, 2), (std::vector<int>{1}));
+    engine.input().drop();
+    const double before = totalStock();
+    for (int i = 0; i < 20; ++i) {
+        engine.tick(step);
+    }
+    EXPECT_EQ(totalStock(), before);
+    EXPECT_FALSE(volume->activeSelf());
+}
+
 TEST_F(TouchTest, MaterialsEnteringTogetherAreAllCaughtAndUntaggedOnesIgnored) {
     item("log", {0.4f, 0.2f, 0}, false);
     item("can", {-0.4f, 0.2f, 0.3f}, false);

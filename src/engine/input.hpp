@@ -24,6 +24,12 @@ struct Input {
         pointerReleasedThisFrame = pointerHeld;
         pointerHeld = false;
     }
+    // The pointer is gone without a release (the window lost focus): nothing is clicked
+    // or tapped, and whatever it held lets go.
+    void drop() {
+        pointerHeld = false;
+        pointerPressedThisFrame = false;
+    }
     void endFrame() {
         pointerPressedThisFrame = false;
         pointerReleasedThisFrame = false;

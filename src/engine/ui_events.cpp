@@ -80,6 +80,11 @@ void UiEvents::process() {
         if (buttonAt(input.pointerPosition) == released && released->isActiveAndEnabled()) {
             released->click();
         }
+    } else if (!input.pointerHeld && pressed_ != nullptr) {
+        // The pointer went away without a release (the window lost focus): no click.
+        pressed_->pressed_ = false;
+        pressed_ = nullptr;
+        input.pointerOverUI = false;
     }
 }
 

@@ -120,7 +120,7 @@ struct Window::Impl {
         if (!focused) {
             // The button's release would go to another window and the press would hang on.
             // It is dropped rather than released, so leaving the window never clicks.
-            engine.input().pointerHeld = false;
+            engine.input().drop();
             finger.reset();
         }
         engine.setFocus(focused);

@@ -31,8 +31,9 @@ void TouchController::onFrame(float /*deltaTime*/) {
             }
         }
     }
-    // Before this frame's physics: nothing is caught once the finger is up.
-    if (input.pointerReleasedThisFrame && cube != nullptr) {
+    // Before this frame's physics: nothing is caught once the finger is up, also when the
+    // pointer was dropped without a release (the window lost focus mid-sweep).
+    if ((input.pointerReleasedThisFrame || !input.pointerHeld) && cube != nullptr) {
         cube->setActive(false);
     }
 }
