@@ -336,10 +336,18 @@ TEST_F(EngineTest, TriggersReportEnterThenStayAndTapsReachColliders) {
     std::erase_if(journal, [](const std::string& e) { return e.ends_with(":frame"); });
     EXPECT_EQ(journal, (std::vector<std::string>{"volume:enter", "volume:stay"}));
 
+    // Moved under an object that comes later in the hierarchy, the volume now follows the
+    // thing in the walk; the contact carries on all the same.
+    journal.clear();
+    SceneObject* volume = engine.findByName("volume");
+    volume->setParent(&engine.activeScene()->createObject("later"));
+    engine.tick(step);
+    std::erase_if(journal, [](const std::string& e) { return e.ends_with(":frame"); });
+    EXPECT_EQ(journal, (std::vector<std::string>{"volume:stay"}));
+
     // Switched off in a frame without a physics step and on again in the next: a new
     // contact, so it enters again.
     journal.clear();
-    SceneObject* volume = engine.findByName("volume");
     volume->setActive(false);
     engine.tick(0.0f);
     volume->setActive(true);

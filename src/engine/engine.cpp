@@ -246,7 +246,10 @@ SceneObject* Engine::tapAt(const glm::vec2& screenPoint) {
     if (!hit) {
         return nullptr;
     }
-    for (const auto& b : hit->object->behaviours()) {
+    // By index: a hook may add a behaviour to its own object.
+    const auto& behaviours = hit->object->behaviours();
+    for (std::size_t i = 0; i < behaviours.size(); ++i) {
+        Behaviour* b = behaviours[i].get();
         if (b->isActiveAndEnabled() && b->created_) {
             b->onTap();
         }

@@ -149,7 +149,10 @@ void Physics::step() {
         }
     }
     auto notify = [](Collider& self, Collider& other, bool entering) {
-        for (const auto& behaviour : self.sceneObject().behaviours()) {
+        // By index: a hook may add a behaviour to its own object.
+        const auto& behaviours = self.sceneObject().behaviours();
+        for (std::size_t i = 0; i < behaviours.size(); ++i) {
+            Behaviour* behaviour = behaviours[i].get();
             if (!behaviour->isActiveAndEnabled()) {
                 continue;
             }

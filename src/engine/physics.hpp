@@ -51,10 +51,14 @@ class Physics {
     void dropInactiveContacts();
 
   private:
+    // Either way round: the pair's order follows the hierarchy, which reparenting changes,
+    // and a contact that carries on must not enter again.
     struct Contact {
         const Collider* a;
         const Collider* b;
-        friend bool operator==(const Contact&, const Contact&) = default;
+        friend bool operator==(const Contact& x, const Contact& y) {
+            return (x.a == y.a && x.b == y.b) || (x.a == y.b && x.b == y.a);
+        }
     };
     std::vector<Collider*> activeColliders() const;
 

@@ -119,17 +119,24 @@ void Scene::wake() {
 }
 
 void Scene::destroyPending() {
-    // Collect first: onDestroyed may mark further objects.
     std::function<void(SceneObject&)> sweep = [&](SceneObject& parent) {
-        for (std::size_t i = 0; i < parent.children_.size();) {
-            SceneObject& child = *parent.children_[i];
-            if (child.destroyPending_) {
-                child.notifyDestroyed();
-                parent.children_.erase(parent.children_.begin() + static_cast<std::ptrdiff_t>(i));
-            } else {
-                sweep(child);
-                ++i;
+        auto& children = parent.children_;
+        const auto marked = [](const auto& child) { return child->destroyPending_; };
+        if (std::any_of(children.begin(), children.end(), marked)) {
+            // Out of the tree before they hear of it, so whatever their onDestroyed does to
+            // the tree (marking or moving others) cannot shift this walk.
+            std::vector<std::unique_ptr<SceneObject>> kept;
+            std::vector<std::unique_ptr<SceneObject>> gone;
+            for (auto& child : children) {
+                (child->destroyPending_ ? gone : kept).push_back(std::move(child));
             }
+            children = std::move(kept);
+            for (const auto& child : gone) {
+                child->notifyDestroyed();
+            }
+        }
+        for (std::size_t i = 0; i < children.size(); ++i) {
+            sweep(*children[i]);
         }
     };
     sweep(*root_);

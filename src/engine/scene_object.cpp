@@ -118,13 +118,15 @@ void SceneObject::destroy() {
 }
 
 void SceneObject::notifyDestroyed() {
-    for (const auto& child : children_) {
-        child->notifyDestroyed();
+    // By index: a hook may add children or behaviours to what is going.
+    for (std::size_t i = 0; i < children_.size(); ++i) {
+        children_[i]->notifyDestroyed();
     }
-    for (const auto& b : behaviours_) {
-        scene_->engine().forget(*b);
-        if (b->created_) {
-            b->onDestroyed();
+    for (std::size_t i = 0; i < behaviours_.size(); ++i) {
+        Behaviour& b = *behaviours_[i];
+        scene_->engine().forget(b);
+        if (b.created_) {
+            b.onDestroyed();
         }
     }
 }
