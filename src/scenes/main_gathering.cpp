@@ -74,6 +74,12 @@ constexpr float rockInterval = 11.0f;
 constexpr glm::vec3 rockSpawnerPosition{-7.1f, 0.0f, spawnLineZ + 1.0f};
 constexpr float rockDelay = 0.0f;
 
+// The sea is not empty when the game opens: three materials already drift down the lanes
+// in open water, below the counters (which cover z > 10.6), a few seconds apart, so there
+// is something to catch at once while the first spawns are still under the counters.
+constexpr glm::vec3 startingMaterials[] = {
+    {3.4f, 0.2f, 9.0f}, {-3.4f, 0.2f, 5.5f}, {3.2f, 0.2f, 2.0f}};
+
 // Anything leaving this box is removed: the bottom edge is past the view's bottom by more
 // than the largest object, the top is far enough upstream for a line of any length.
 constexpr glm::vec3 playAreaMin{-14.0f, -10.0f, -20.0f};
@@ -193,6 +199,14 @@ void buildGathering(engine::Scene& scene) {
         point.transform().setLocalEulerAngles({0.0f, 180.0f, 0.0f});
         point.transform().setLocalScale({x < 0.0f ? -1.0f : 1.0f, 1.0f, 1.0f});
     }
+    // Turned like the spawn points, so they drift with the current as the spawned ones do.
+    auto& startingDrift = scene.createObject("StartingMaterials");
+    startingDrift.transform().setLocalEulerAngles({0.0f, 180.0f, 0.0f});
+    for (const glm::vec3& at : startingMaterials) {
+        auto& material = scene.instantiate(floatingMaterial, &startingDrift);
+        material.transform().setPosition(at);
+    }
+
     auto& spawner =
         scene.createObject("ResourceSpawnController").addBehaviour<game::ResourceSpawnController>();
     spawner.spawnInterval = spawnInterval;
