@@ -81,6 +81,26 @@ TEST_F(CommandLine, RunThatCouldNotSaveSaysSoAndFails) {
     EXPECT_EQ(run.output.find("save committed"), std::string::npos) << run.output;
 }
 
+// Its log read only up to the first line: the closed pipe must not end the run unsaved.
+TEST_F(CommandLine, LogIntoAClosedPipeStillSaves) {
+    const fs::path dump = dir / "d.json";
+    const fs::path script = write("s.txt", "wait 2\nhold-object FloatObject 3\n");
+    const ProcessResult run =
+        runCommand("bash -o pipefail -c '" RAFT_EXECUTABLE " --headless --seed 3 --data-dir " +
+                   (dir / "save").string() + " --script " + script.string() + " | head -n 1'");
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    const fs::path check = write("c.txt", "dump " + dump.string() + "\n");
+    ASSERT_EQ(
+        raft("--headless --data-dir " + (dir / "save").string() + " --script " + check.string())
+            .exitCode,
+        0);
+    std::ifstream file(dump);
+    const auto state = nlohmann::json::parse(file);
+    EXPECT_GT(
+        state["wood"].get<double>() + state["plastic"].get<double>() + state["metal"].get<double>(),
+        0.0);
+}
+
 TEST_F(CommandLine, ScriptErrorsGiveTheFileAndLine) {
     const fs::path script = write("bad.txt", "wait 1\n# fine\nfly away\n");
     const ProcessResult run =

@@ -70,6 +70,9 @@ int runGame(const Options& options) {
 
     std::signal(SIGINT, requestStop);
     std::signal(SIGTERM, requestStop);
+    // The log going to a pipe that closed (`raft ... | head`) must not end the game
+    // before its save is committed; the log lines are simply lost.
+    std::signal(SIGPIPE, SIG_IGN);
 
     spdlog::info("{} run: save in {}, culture {}, seed {}", window ? "window" : "headless",
                  dataDir.string(), culture.name(), seed);
