@@ -70,19 +70,19 @@ void Offscreen::draw(const engine::Engine& engine) {
 
 bool Offscreen::savePng(const std::filesystem::path& file) const {
     if (impl_->surface == nullptr) {
-        spdlog::error("Cannot save '{}': there is no offscreen frame", file.string());
+        spdlog::error("Cannot write the screenshot '{}': there is no offscreen frame", file.string());
         return false;
     }
     std::error_code error;
     if (file.has_parent_path()) {
         std::filesystem::create_directories(file.parent_path(), error);
         if (error) {
-            spdlog::error("Cannot save '{}': {}", file.string(), error.message());
+            spdlog::error("Cannot write the screenshot '{}': {}", file.string(), error.message());
             return false;
         }
     }
     if (!pngReady() || IMG_SavePNG(impl_->surface, file.string().c_str()) != 0) {
-        spdlog::error("Cannot save '{}': {}", file.string(), IMG_GetError());
+        spdlog::error("Cannot write the screenshot '{}': {}", file.string(), IMG_GetError());
         return false;
     }
     return true;
