@@ -70,7 +70,8 @@ void Offscreen::draw(const engine::Engine& engine) {
 
 bool Offscreen::savePng(const std::filesystem::path& file) const {
     if (impl_->surface == nullptr) {
-        spdlog::error("Cannot write the screenshot '{}': there is no offscreen frame", file.string());
+        spdlog::error("Cannot write the screenshot '{}': there is no offscreen frame",
+                      file.string());
         return false;
     }
     std::error_code error;
