@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -180,6 +181,31 @@ TEST_F(EngineTest, SingleInstanceLivesAndDiesWithItsScene) {
     EXPECT_EQ(Boss::instance()->sceneObject().name(), "boss");
     engine.loadScene("Other");
     EXPECT_EQ(Boss::instance(), nullptr);
+
+    // Two at once: the newer answers; when it goes first, the older answers again.
+    SceneObject* first = nullptr;
+    SceneObject* second = nullptr;
+    load([&](Scene& s) {
+        first = &s.createObject("first");
+        first->addBehaviour<Boss>();
+        second = &s.createObject("second");
+        second->addBehaviour<Boss>();
+    });
+    EXPECT_EQ(&Boss::instance()->sceneObject(), second);
+    second->destroy();
+    engine.tick(dt);
+    ASSERT_NE(Boss::instance(), nullptr);
+    EXPECT_EQ(&Boss::instance()->sceneObject(), first);
+}
+
+TEST(EngineCurrent, TheNewestLiveEngineIsCurrentWhateverOrderTheyGo) {
+    auto a = std::make_unique<Engine>();
+    auto b = std::make_unique<Engine>();
+    EXPECT_EQ(Engine::current(), b.get());
+    a.reset();
+    EXPECT_EQ(Engine::current(), b.get());
+    b.reset();
+    EXPECT_EQ(Engine::current(), nullptr);
 }
 
 TEST_F(EngineTest, BackgroundLoadHoldsAtNinetyPercentUntilAllowed) {

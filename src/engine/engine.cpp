@@ -13,7 +13,7 @@ namespace raft::engine {
 Engine::Engine(std::uint64_t seed)
     : random_(seed), physics_(*this), persistent_(std::make_unique<Scene>(*this, "Persistent")) {
     persistent_->wake();
-    previous_ = std::exchange(current_, this);
+    live_.push_back(this);
 }
 
 Engine::~Engine() {
@@ -21,9 +21,7 @@ Engine::~Engine() {
     active_.reset();
     loads_.clear();
     persistent_.reset();
-    if (current_ == this) {
-        current_ = previous_;
-    }
+    std::erase(live_, this);
 }
 
 void Engine::registerScene(std::string name, SceneBuilder builder) {

@@ -34,7 +34,7 @@ class Engine {
 
     // The engine the game runs on, for class-level helpers that have no object at hand
     // (the newest engine alive; tests make their own).
-    static Engine* current() { return current_; }
+    static Engine* current() { return live_.empty() ? nullptr : live_.back(); }
 
     Time& time() { return time_; }
     const Time& time() const { return time_; }
@@ -127,8 +127,9 @@ class Engine {
     std::uint64_t behavioursCreated_ = 0;
     bool hasFocus_ = true;
     bool inFrame_ = false;
-    Engine* previous_ = nullptr;
-    static inline Engine* current_ = nullptr;
+    // Every engine alive, newest last: the newest is the current one, whatever order they
+    // go in.
+    static inline std::vector<Engine*> live_;
 };
 
 }  // namespace raft::engine

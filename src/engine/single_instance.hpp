@@ -1,6 +1,7 @@
 #pragma once
 
 #include <typeinfo>
+#include <vector>
 
 #include <spdlog/spdlog.h>
 
@@ -10,28 +11,25 @@ namespace raft::engine {
 
 // A behaviour of which a scene holds one: it is the global instance of its class from the
 // moment it is attached until its object is destroyed, so controllers reach each other
-// through T::instance() without wiring, and nothing of it outlives its scene.
+// through T::instance() without wiring, and nothing of it outlives its scene. Should two
+// live at once, the newer one answers, and the older one again once the newer is gone.
 template <class T>
 class SingleInstance : public Behaviour {
   public:
-    static T* instance() { return static_cast<T*>(instance_); }
+    static T* instance() { return live_.empty() ? nullptr : static_cast<T*>(live_.back()); }
 
   protected:
     SingleInstance() {
-        if (instance_ != nullptr) {
+        if (!live_.empty()) {
             spdlog::warn("a second {} was created; it replaces the first", typeid(T).name());
         }
-        instance_ = this;
+        live_.push_back(this);
     }
-    ~SingleInstance() override {
-        if (instance_ == this) {
-            instance_ = nullptr;
-        }
-    }
+    ~SingleInstance() override { std::erase(live_, this); }
 
   private:
     // The base, not T: while the base is being built the object is not a T yet.
-    static inline SingleInstance* instance_ = nullptr;
+    static inline std::vector<SingleInstance*> live_;
 };
 
 }  // namespace raft::engine
