@@ -135,6 +135,10 @@ bool CountingDisplay::updateLabel() {
     if (targetLabel == nullptr) {
         return false;
     }
+    if (labelledValue_ == displayingValue) {
+        return false;
+    }
+    labelledValue_ = displayingValue;
     std::string text = textFor(displayingValue);
     if (text == targetLabel->text) {
         return false;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include <glm/glm.hpp>
@@ -61,6 +62,11 @@ class CountingDisplay : public engine::Behaviour {
     // applied to a value in the device culture; literal text around it is kept and "{{"
     // and "}}" are braces. A placeholder it cannot read is written as "{0:#,0}".
     static std::string compositeText(const std::string& format, double value);
+
+  private:
+    // The value whose text the label shows, so a number that has not moved is not put
+    // through the culture's formatter again every frame.
+    std::optional<double> labelledValue_;
 };
 
 }  // namespace raft::game
