@@ -126,7 +126,10 @@ std::vector<Behaviour*> Engine::activeBehaviours() const {
     // Called several times a frame (start, frame, each physics step, rays, UI), so it walks
     // only the live branches: an inactive or destroyed object hides everything below it,
     // such as the looks a floating material does not show.
+    // A fresh list each time, as a hook walking it may ask again (a ray from a frame hook);
+    // sized like the last one, so it is one allocation.
     std::vector<Behaviour*> found;
+    found.reserve(lastActiveCount_);
     auto walk = [&found](auto& self, const SceneObject& object) -> void {
         for (const auto& b : object.behaviours()) {
             if (b->enabled && b->created_) {
@@ -143,6 +146,7 @@ std::vector<Behaviour*> Engine::activeBehaviours() const {
     if (active_) {
         walk(walk, active_->root());
     }
+    lastActiveCount_ = found.size();
     return found;
 }
 

@@ -125,6 +125,7 @@ class Engine {
     std::vector<DelayedCall> delayed_;
     std::vector<std::function<void()>> frameEndListeners_;
     std::uint64_t behavioursCreated_ = 0;
+    mutable std::size_t lastActiveCount_ = 0;
     bool hasFocus_ = true;
     bool inFrame_ = false;
     // Every engine alive, newest last: the newest is the current one, whatever order they
