@@ -15,6 +15,7 @@
 #include "engine/camera.hpp"
 #include "engine/canvas.hpp"
 #include "engine/panel.hpp"
+#include "engine/screen.hpp"
 #include "engine/widget.hpp"
 #include "game/state/data_controller.hpp"
 
@@ -50,7 +51,7 @@ std::optional<std::uint64_t> secondsToFrames(std::string_view s) {
 }
 
 // Script pointers are in design pixels from the top left, as a screenshot shows them.
-constexpr glm::vec2 designSize{540.0f, 960.0f};
+constexpr glm::vec2 designSize = engine::designSize;
 
 const game::StoredKey* findKey(std::string_view name) {
     for (const auto& key : game::DataController::allKeys()) {

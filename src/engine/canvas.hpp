@@ -3,6 +3,7 @@
 #include <glm/glm.hpp>
 
 #include "engine/behaviour.hpp"
+#include "engine/screen.hpp"
 
 namespace raft::engine {
 
@@ -14,7 +15,7 @@ class Canvas : public Behaviour {
     enum class Mode { Screen, World };
 
     Mode mode = Mode::Screen;
-    glm::vec2 size{540.0f, 960.0f};
+    glm::vec2 size = designSize;
     float worldUnitsPerUnit = 0.01f;
     // Screen canvases are drawn in this order, lower first; then by hierarchy order.
     int sortOrder = 0;

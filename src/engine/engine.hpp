@@ -13,6 +13,7 @@
 #include "engine/random.hpp"
 #include "engine/scene.hpp"
 #include "engine/scene_load.hpp"
+#include "engine/screen.hpp"
 #include "engine/time.hpp"
 #include "engine/ui_events.hpp"
 
@@ -116,7 +117,7 @@ class Engine {
     double physicsBacklog_ = 0.0;  // game time the fixed physics steps have not covered yet
     Input input_;
     UiEvents uiEvents_{*this};
-    glm::ivec2 screenSize_{540, 960};
+    glm::ivec2 screenSize_ = designResolution;
     std::map<std::string, SceneBuilder, std::less<>> builders_;
     std::unique_ptr<Scene> persistent_;
     std::unique_ptr<Scene> active_;

@@ -5,6 +5,8 @@
 
 #include <glm/glm.hpp>
 
+#include "engine/screen.hpp"
+
 struct SDL_Surface;
 
 namespace raft::engine {
@@ -17,7 +19,7 @@ namespace raft::render {
 // screenshots and the screenshot tests.
 class Offscreen {
   public:
-    explicit Offscreen(glm::ivec2 size = {540, 960});
+    explicit Offscreen(glm::ivec2 size = engine::designResolution);
     ~Offscreen();
     Offscreen(const Offscreen&) = delete;
     Offscreen& operator=(const Offscreen&) = delete;

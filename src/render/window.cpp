@@ -14,6 +14,7 @@
 #include <glm/glm.hpp>
 
 #include "engine/engine.hpp"
+#include "engine/screen.hpp"
 #include "render/audio.hpp"
 #include "render/frame_renderer.hpp"
 
@@ -27,8 +28,8 @@ using Clock = std::chrono::steady_clock;
 // runs from here to the first frame on screen.
 const Clock::time_point processStart = Clock::now();
 
-constexpr int designWidth = 540;
-constexpr int designHeight = 960;
+constexpr int designWidth = engine::designResolution.x;
+constexpr int designHeight = engine::designResolution.y;
 
 // SDL counts from the top left, the engine from the bottom left.
 glm::vec2 toEngine(float x, float y) {

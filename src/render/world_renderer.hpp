@@ -7,6 +7,8 @@
 #include <SDL2/SDL.h>
 #include <glm/glm.hpp>
 
+#include "engine/screen.hpp"
+
 namespace raft::engine {
 class Camera;
 class Shape;
@@ -14,8 +16,7 @@ class Shape;
 
 namespace raft::render {
 
-// The design resolution every frame is laid out in.
-inline constexpr glm::vec2 designSize{540.0f, 960.0f};
+using engine::designSize;  // every frame is laid out in it
 
 // The main camera's mapping from the world to design pixels (x right, y down) and depth,
 // the same as Camera::worldToViewportPoint scaled to the design resolution.
