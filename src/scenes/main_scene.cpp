@@ -2,6 +2,7 @@
 #include "engine/collider.hpp"
 #include "engine/scene.hpp"
 #include "engine/shape.hpp"
+#include "game/state/coordinate_utilities.hpp"
 #include "game/state/game_controller.hpp"
 #include "scenes/authoring.hpp"
 #include "scenes/main_scene_parts.hpp"
@@ -13,8 +14,7 @@ namespace {
 
 using authoring::addShape;
 
-// The layer the sea floor is on: touch rays look for it.
-constexpr int seaFloorLayer = 14;
+using game::seaFloorLayer;
 
 constexpr engine::Colour seaBlue{0.12f, 0.55f, 0.78f, 1.0f};
 constexpr engine::Colour logBrown{0.55f, 0.36f, 0.18f, 1.0f};

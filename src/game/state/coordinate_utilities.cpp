@@ -16,8 +16,7 @@ namespace raft::game {
 
 namespace {
 
-constexpr std::array<int, 5> touchableLayers = {10, 11, 14, 16, 19};
-constexpr int seaFloorLayer = 14;
+constexpr std::array<int, 5> touchableLayers = {10, 11, seaFloorLayer, 16, 19};
 
 engine::Camera* mainCamera() {
     engine::Engine* engine = engine::Engine::current();

@@ -14,6 +14,9 @@ class SceneObject;
 
 namespace raft::game {
 
+// The physics layer of the sea floor, which touch rays look for.
+inline constexpr int seaFloorLayer = 14;
+
 // Conversions between world, screen and canvas positions, and vectors as text.
 class CoordinateUtilities {
   public:
