@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "run_command.hpp"
+#include "scratch_dir.hpp"
 
 namespace fs = std::filesystem;
 
@@ -16,16 +17,8 @@ ProcessResult raft(const std::string& args, const std::string& env = "") {
     return runCommand(env + " " RAFT_EXECUTABLE " " + args);
 }
 
-struct CommandLine : ::testing::Test {
-    fs::path dir;
-    void SetUp() override {
-        dir = fs::temp_directory_path() /
-              ("raft-cli-" + std::to_string(::getpid()) + "-" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir);
-        fs::create_directories(dir);
-    }
-    void TearDown() override { fs::remove_all(dir); }
+struct CommandLine : ScratchDirTest {
+    CommandLine() : ScratchDirTest("raft-cli") {}
 
     fs::path write(const std::string& name, const std::string& text) {
         std::ofstream(dir / name) << text;

@@ -20,6 +20,7 @@
 #include "render/synth.hpp"
 #include "render/window.hpp"
 #include "run_command.hpp"
+#include "scratch_dir.hpp"
 
 namespace fs = std::filesystem;
 using namespace raft;
@@ -342,16 +343,8 @@ TEST(WindowEvents, PointerFocusAndCloseReachTheEngine) {
 namespace {
 
 // A game run with its own data directory.
-struct GameRun : ::testing::Test {
-    fs::path dir;
-    void SetUp() override {
-        dir = fs::temp_directory_path() /
-              ("raft-window-" + std::to_string(::getpid()) + "-" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir);
-        fs::create_directories(dir);
-    }
-    void TearDown() override { fs::remove_all(dir); }
+struct GameRun : ScratchDirTest {
+    GameRun() : ScratchDirTest("raft-window") {}
 };
 
 // The same in a virtual X display of its own (-a picks a free one, so parallel runs do not
