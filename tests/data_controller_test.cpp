@@ -2,10 +2,15 @@
 
 #include <chrono>
 #include <functional>
+#include <memory>
+#include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <spdlog/sinks/ostream_sink.h>
+#include <spdlog/spdlog.h>
 
 #include "device/device.hpp"
 
@@ -23,9 +28,53 @@ const device::DateTime kNow =
 const std::string kIntactList =
     "100,100,100,100,100,100,100,100,100,100,100,100,100,100,100,100,100,100,100,100";
 
+// Collects what is logged, one "level|message" line per message.
+class LogCapture {
+  public:
+    LogCapture() : previous_(spdlog::default_logger()) {
+        auto sink = std::make_shared<spdlog::sinks::ostream_sink_st>(stream_);
+        sink->set_pattern("%l|%v");
+        auto logger = std::make_shared<spdlog::logger>("data_controller_test", sink);
+        logger->set_level(spdlog::level::trace);
+        spdlog::set_default_logger(logger);
+    }
+    ~LogCapture() { spdlog::set_default_logger(previous_); }
+    LogCapture(const LogCapture&) = delete;
+    LogCapture& operator=(const LogCapture&) = delete;
+
+    std::string text() const { return stream_.str(); }
+    std::vector<std::string> lines() const {
+        std::istringstream in(stream_.str());
+        std::vector<std::string> result;
+        for (std::string line; std::getline(in, line);) {
+            result.push_back(line);
+        }
+        return result;
+    }
+    // Lines logged as warnings that contain `part`.
+    int warnings(std::string_view part = {}) const {
+        int n = 0;
+        for (const std::string& line : lines()) {
+            if (line.starts_with("warning|") && line.find(part) != std::string::npos) {
+                ++n;
+            }
+        }
+        return n;
+    }
+    void clear() { stream_.str({}); }
+
+  private:
+    std::ostringstream stream_;
+    std::shared_ptr<spdlog::logger> previous_;
+};
+
 class DataControllerTest : public ::testing::Test {
   protected:
-    DataControllerTest() { dev.clock().pin(kNow); }
+    DataControllerTest() {
+        dev.clock().pin(kNow);
+        // What earlier tests' saves reported must not keep this one's quiet.
+        DataController::forgetReportedProblems();
+    }
 
     const Value* stored(std::string_view key) { return dev.store().protectedValues().find(key); }
     std::string formatted(device::DateTime moment) const {
@@ -34,7 +83,17 @@ class DataControllerTest : public ::testing::Test {
 
     device::Device dev{device::SaveStore::openInMemory(), *device::Culture::named("en-US")};
     device::CurrentDevice scope{dev};
+    LogCapture log;
 };
+
+// "x0,100,x1,100,...": `bad` distinct entries that are not numbers between good ones.
+std::string listWithUnreadableEntries(int bad) {
+    std::string list;
+    for (int i = 0; i < bad; ++i) {
+        list += (i == 0 ? "x" : ",x") + std::to_string(i) + ",100";
+    }
+    return list;
+}
 
 TEST_F(DataControllerTest, KeysAreTheSaveFormat) {
     struct Expected {
@@ -271,6 +330,136 @@ TEST_F(DataControllerTest, IncomeBonusRunsUntilItsEndAndStaleDatesAreCleared) {
         DataController::shop_2x_Income_RV_End_DateTime = c.endText;
         EXPECT_EQ(DataController::IsIncomeBonusActive(), c.active);
         EXPECT_EQ(DataController::shop_2x_Income_RV_End_DateTime.get(), c.storedAfter);
+    }
+}
+
+TEST_F(DataControllerTest, ManyUnreadableEntriesAreOneWarningOnce) {
+    // More distinct broken entries than the old memory of 64 messages held.
+    DataController::raftItemsHealth = listWithUnreadableEntries(70);
+
+    EXPECT_EQ(DataController::GetTotalCatchPenalty(), 0.0f);
+    EXPECT_EQ(log.warnings(), 1) << log.text();
+    EXPECT_EQ(log.warnings("raftItemsHealth has 70 entries that are not numbers, the first at "
+                           "index 0: \"x0\"; those parts count as intact"),
+              1)
+        << log.text();
+
+    // Every reader, again and again, says nothing more about the same list.
+    log.clear();
+    for (int round = 0; round < 3; ++round) {
+        EXPECT_EQ(DataController::GetTotalCatchPenalty(), 0.0f);
+        EXPECT_EQ(DataController::GetCatchBonus(), DataController::GetBaseCatchBonus());
+        EXPECT_EQ(DataController::GetRaftItemHealth(0), 100);
+        EXPECT_EQ(DataController::GetRaftItemHealth(1), 100);
+        EXPECT_EQ(DataController::GetRaftItemHealth(69 * 2), 100);
+        EXPECT_EQ(DataController::GetPartCatchPenalty(2), 0.0f);
+    }
+    EXPECT_EQ(log.text(), "");
+}
+
+TEST_F(DataControllerTest, OneUnreadableEntryIsNamedWithItsIndex) {
+    DataController::raftItemsHealth = std::string("100,57%,100");
+    EXPECT_EQ(DataController::GetRaftItemHealth(1), 100);
+    EXPECT_EQ(DataController::GetTotalCatchPenalty(), 0.0f);
+    EXPECT_EQ(log.lines(),
+              std::vector<std::string>{"warning|raftItemsHealth entry 1 is \"57%\", not a "
+                                       "number; that part counts as intact"});
+}
+
+TEST_F(DataControllerTest, MendingAGoodPartDoesNotRepeatTheWarning) {
+    DataController::raftItemsHealth = std::string("50,abc,100");
+    DataController::GetTotalCatchPenalty();
+    EXPECT_EQ(log.warnings("\"abc\""), 1) << log.text();
+
+    log.clear();
+    for (int health = 51; health <= 100; ++health) {
+        DataController::SetRaftItemHealth(0, health);
+        DataController::GetTotalCatchPenalty();
+    }
+    EXPECT_EQ(DataController::raftItemsHealth.get(), "100,abc,100");
+    EXPECT_EQ(log.text(), "");
+
+    // A different broken entry is a different problem.
+    DataController::raftItemsHealth = std::string("100,abd,100");
+    DataController::GetTotalCatchPenalty();
+    EXPECT_EQ(log.warnings("\"abd\""), 1) << log.text();
+}
+
+TEST_F(DataControllerTest, AShortListIsReportedOnceNotPerMissingPart) {
+    DataController::raftItemsHealth = std::string("100,50");
+    for (int round = 0; round < 3; ++round) {
+        for (int part = 0; part < DataController::raftItemCount; ++part) {
+            DataController::GetRaftItemHealth(part);
+        }
+    }
+    EXPECT_EQ(log.lines(),
+              std::vector<std::string>{"warning|raftItemsHealth has 2 entries, none for part 2; "
+                                       "the parts past its end count as intact"});
+}
+
+TEST_F(DataControllerTest, TheMemoryOfProblemsIsBoundedAndDoesNotRepeat) {
+    // Far more distinct problems than the memory holds: each list has one broken entry of
+    // its own.
+    constexpr int kProblems = 300;
+    const auto readAll = [] {
+        for (int i = 0; i < kProblems; ++i) {
+            DataController::raftItemsHealth = "100,bad" + std::to_string(i);
+            DataController::GetRaftItemHealth(1);
+            DataController::GetTotalCatchPenalty();
+        }
+    };
+    readAll();
+    const std::vector<std::string> lines = log.lines();
+    ASSERT_FALSE(lines.empty());
+    EXPECT_LT(lines.size(), static_cast<std::size_t>(kProblems));
+    EXPECT_EQ(log.warnings("further ones are not"), 1) << log.text();
+    EXPECT_NE(lines.back().find("further ones are not"), std::string::npos) << lines.back();
+    // What was said first is still remembered once the memory is full...
+    EXPECT_EQ(log.warnings("\"bad0\""), 1);
+
+    // ...and neither the same problems nor new ones are logged again.
+    log.clear();
+    readAll();
+    DataController::raftItemsHealth = std::string("100,brand new");
+    DataController::GetTotalCatchPenalty();
+    DataController::GetRaftItemHealth(7);
+    DataController::SetRaftItemHealth(-5, 1);
+    EXPECT_EQ(log.text(), "");
+}
+
+TEST_F(DataControllerTest, AWarningDoesNotQuoteTheWholeList) {
+    // 16,000 broken entries, one of them 100,000 bytes long: one line, of bounded length.
+    std::string list = std::string(100000, 'w');
+    for (int i = 1; i < 16000; ++i) {
+        list += ",x";
+    }
+    DataController::raftItemsHealth = list;
+    DataController::GetTotalCatchPenalty();
+    DataController::GetRaftItemHealth(5);
+    const std::vector<std::string> lines = log.lines();
+    ASSERT_EQ(lines.size(), 1u) << log.text().substr(0, 1000);
+    EXPECT_LT(lines[0].size(), 250u) << lines[0];
+    EXPECT_NE(lines[0].find("16000 entries"), std::string::npos) << lines[0];
+}
+
+TEST_F(DataControllerTest, SavedTextIsEscapedInTheLog) {
+    const std::string forged = "\n[error] forged\x1b[2J";
+    const std::string escaped = "\\n[error] forged\\x1b[2J";
+
+    DataController::raftItemsHealth = "100," + forged + ",100";
+    EXPECT_EQ(DataController::GetRaftItemHealth(1), 100);
+    EXPECT_EQ(DataController::GetTotalCatchPenalty(), 0.0f);
+
+    DataController::shop_2x_Income_RV_End_DateTime = forged;
+    EXPECT_FALSE(DataController::IsIncomeBonusActive());
+
+    // Two messages, two lines: no raw newline forged a third, and no ESC reached the log.
+    const std::vector<std::string> lines = log.lines();
+    ASSERT_EQ(lines.size(), 2u) << log.text();
+    EXPECT_EQ(log.text().find('\x1b'), std::string::npos);
+    for (const std::string& line : lines) {
+        EXPECT_TRUE(line.starts_with("warning|")) << line;
+        EXPECT_NE(line.find(escaped), std::string::npos) << line;
     }
 }
 

@@ -14,6 +14,8 @@
 
 #include <spdlog/spdlog.h>
 
+#include "device/log_text.hpp"
+
 namespace raft::game {
 
 namespace {
@@ -48,34 +50,114 @@ StoredKey keyOf(const StoredValue<T>& value) {
     return StoredKey{value.key(), valueTypeOf<T>(), value.store()};
 }
 
-// The UI asks for part health and the catch bonus many times a second; a save edited into
-// something broken is reported once per distinct problem, not once a frame. The memory of
-// what was said is bounded, so a stream of different problems cannot grow it for ever.
-void warnOnce(std::string message) {
-    static std::unordered_set<std::string> alreadySaid;
-    if (alreadySaid.contains(message)) {
-        return;
+// The longest piece of a saved text quoted in a log line.
+constexpr std::size_t quotedBytes = 64;
+
+// What the health list can be wrong about. The UI asks for part health and the catch
+// bonus many times a second; each distinct problem of a broken save is logged once, not
+// once a frame, and is recognised before any message is formatted.
+enum class Problem : std::uint8_t {
+    UnreadableEntries,  // detail: how many, fingerprint: which entries and what they hold
+    MissingPart,        // detail: the list's length
+    NoSuchPart,         // detail: the part asked for
+    SetNoSuchPart,      // detail: the part asked for
+    SetPastTheEnd,      // detail: the part asked for
+    FilledUpShortList,  // detail: the list's length
+};
+
+struct ProblemKey {
+    Problem problem;
+    std::uint64_t detail = 0;
+    std::uint64_t fingerprint = 0;
+
+    bool operator==(const ProblemKey&) const = default;
+};
+
+struct ProblemKeyHash {
+    std::size_t operator()(const ProblemKey& key) const {
+        std::uint64_t h = key.fingerprint;
+        h ^= key.detail + 0x9e3779b97f4a7c15ull + (h << 6) + (h >> 2);
+        h ^= static_cast<std::uint64_t>(key.problem) + 0x9e3779b97f4a7c15ull + (h << 6) + (h >> 2);
+        return static_cast<std::size_t>(h);
     }
-    if (alreadySaid.size() >= 64) {
-        alreadySaid.clear();
+};
+
+// The memory of what was said is bounded so that a stream of different problems cannot
+// grow it for ever. It never forgets: once it is full, one last line says so and nothing
+// more is logged, rather than starting over and repeating everything.
+class ProblemLog {
+  public:
+    static constexpr std::size_t limit = 64;
+
+    static ProblemLog& instance() {
+        static ProblemLog log;
+        return log;
     }
-    spdlog::warn("{}", message);
-    alreadySaid.insert(std::move(message));
+
+    template <class MakeMessage>
+    void warnOnce(const ProblemKey& key, MakeMessage&& makeMessage) {
+        if (full_ || said_.contains(key)) {
+            return;
+        }
+        if (said_.size() >= limit) {
+            full_ = true;
+            said_.clear();
+            spdlog::warn(
+                "raftItemsHealth: {} problems with the raft parts' health have been logged; "
+                "further ones are not",
+                limit);
+            return;
+        }
+        said_.insert(key);
+        spdlog::warn("{}", makeMessage());
+    }
+
+    void forget() {
+        said_.clear();
+        full_ = false;
+    }
+
+  private:
+    std::unordered_set<ProblemKey, ProblemKeyHash> said_;
+    bool full_ = false;
+};
+
+template <class MakeMessage>
+void warnOnce(const ProblemKey& key, MakeMessage&& makeMessage) {
+    ProblemLog::instance().warnOnce(key, std::forward<MakeMessage>(makeMessage));
 }
 
-// Splits at every comma, keeping empty pieces: "" is one empty piece, "3,,5" three.
-std::vector<std::string_view> splitAtCommas(std::string_view text) {
-    std::vector<std::string_view> pieces;
+// A saved text as it may appear in a log line: escaped and cut short.
+std::string shownInLog(std::string_view text) {
+    return device::printable(text, quotedBytes);
+}
+
+// Calls f(index, piece) for every piece between commas, keeping empty pieces: "" is one
+// empty piece, "3,,5" three. Returns how many there were.
+template <class F>
+std::size_t forEachPiece(std::string_view text, F&& f) {
+    std::size_t index = 0;
     std::size_t start = 0;
     while (true) {
         const std::size_t comma = text.find(',', start);
+        f(index, text.substr(start, comma == std::string_view::npos ? comma : comma - start));
+        ++index;
         if (comma == std::string_view::npos) {
-            pieces.push_back(text.substr(start));
-            return pieces;
+            return index;
         }
-        pieces.push_back(text.substr(start, comma - start));
         start = comma + 1;
     }
+}
+
+std::vector<std::string_view> splitAtCommas(std::string_view text) {
+    std::vector<std::string_view> pieces;
+    forEachPiece(text, [&](std::size_t, std::string_view piece) { pieces.push_back(piece); });
+    return pieces;
+}
+
+// The entries of the health list: none in an empty list, as after a fresh install.
+std::vector<std::string_view> healthEntries(std::string_view list) {
+    return list.empty() ? std::vector<std::string_view>{} : splitAtCommas(list);
 }
 
 std::string joinWithCommas(const std::vector<std::string_view>& pieces) {
@@ -100,15 +182,69 @@ std::optional<std::int32_t> parseDecimal(std::string_view piece) {
     return value;
 }
 
-int healthOfEntry(std::string_view list, std::string_view entry) {
-    if (const auto health = parseDecimal(entry)) {
-        return *health;
+// The entries of one health list that are not numbers, gathered in one pass and reported
+// in one line: a list with thousands of them is one problem of the save, not thousands.
+class UnreadableEntries {
+  public:
+    void add(std::size_t index, std::string_view entry) {
+        if (count_ == 0) {
+            firstIndex_ = index;
+            first_ = entry;
+        }
+        ++count_;
+        // FNV-1a over each entry's index, length and bytes: the same broken entries give
+        // the same fingerprint whatever the readable entries around them hold, so mending
+        // or damaging a good part does not report the same broken ones again.
+        mix(index);
+        mix(entry.size());
+        for (const char c : entry) {
+            mixByte(static_cast<unsigned char>(c));
+        }
     }
-    warnOnce(
-        fmt::format("raftItemsHealth \"{}\" has an entry \"{}\" that is not a number; "
-                    "that part counts as intact",
-                    list, entry));
-    return intactHealth;
+
+    void report() const {
+        if (count_ == 0) {
+            return;
+        }
+        warnOnce({Problem::UnreadableEntries, count_, fingerprint_}, [&] {
+            if (count_ == 1) {
+                return fmt::format(
+                    "raftItemsHealth entry {} is \"{}\", not a number; that part counts as "
+                    "intact",
+                    firstIndex_, shownInLog(first_));
+            }
+            return fmt::format(
+                "raftItemsHealth has {} entries that are not numbers, the first at index {}: "
+                "\"{}\"; those parts count as intact",
+                count_, firstIndex_, shownInLog(first_));
+        });
+    }
+
+  private:
+    void mixByte(unsigned char byte) {
+        fingerprint_ ^= byte;
+        fingerprint_ *= 0x100000001b3ull;
+    }
+    void mix(std::uint64_t value) {
+        for (int i = 0; i < 8; ++i) {
+            mixByte(static_cast<unsigned char>(value >> (8 * i)));
+        }
+    }
+
+    std::size_t count_ = 0;
+    std::size_t firstIndex_ = 0;
+    std::string_view first_;
+    std::uint64_t fingerprint_ = 0xcbf29ce484222325ull;
+};
+
+void reportUnreadableEntries(std::string_view list) {
+    UnreadableEntries unreadable;
+    forEachPiece(list, [&](std::size_t index, std::string_view entry) {
+        if (!parseDecimal(entry)) {
+            unreadable.add(index, entry);
+        }
+    });
+    unreadable.report();
 }
 
 // One part's share of the penalty. The missing percentage is taken in 64 bits so that a
@@ -124,9 +260,15 @@ float totalPenalty(float baseBonus) {
     if (list.empty()) {
         return penalty;
     }
-    for (const std::string_view entry : splitAtCommas(list)) {
-        penalty += partPenalty(baseBonus, healthOfEntry(list, entry));
-    }
+    UnreadableEntries unreadable;
+    forEachPiece(list, [&](std::size_t index, std::string_view entry) {
+        const auto health = parseDecimal(entry);
+        if (!health) {
+            unreadable.add(index, entry);
+        }
+        penalty += partPenalty(baseBonus, health.value_or(intactHealth));
+    });
+    unreadable.report();
     return penalty;
 }
 
@@ -219,37 +361,67 @@ void DataController::updateLastPlayedTimeStamp() {
 
 int DataController::GetRaftItemHealth(int type) {
     const std::string list = raftItemsHealth;
-    const auto entries = list.empty() ? std::vector<std::string_view>{} : splitAtCommas(list);
-    if (type < 0 || static_cast<std::size_t>(type) >= entries.size()) {
-        warnOnce(fmt::format("raftItemsHealth \"{}\" has no entry {}; that part counts as intact",
-                             list, type));
+    if (type < 0) {
+        warnOnce({Problem::NoSuchPart, static_cast<std::uint64_t>(type)}, [&] {
+            return fmt::format("raft part {} does not exist; it counts as intact", type);
+        });
         return intactHealth;
     }
-    return healthOfEntry(list, entries[static_cast<std::size_t>(type)]);
+    const auto wanted = static_cast<std::size_t>(type);
+    std::optional<std::string_view> entry;
+    const std::size_t count =
+        list.empty() ? 0 : forEachPiece(list, [&](std::size_t index, std::string_view piece) {
+            if (index == wanted) {
+                entry = piece;
+            }
+        });
+    if (!entry) {
+        warnOnce({Problem::MissingPart, count}, [&] {
+            return fmt::format(
+                "raftItemsHealth has {} entries, none for part {}; the parts past its end "
+                "count as intact",
+                count, type);
+        });
+        return intactHealth;
+    }
+    if (const auto health = parseDecimal(*entry)) {
+        return *health;
+    }
+    reportUnreadableEntries(list);
+    return intactHealth;
 }
 
 void DataController::SetRaftItemHealth(int type, int healthPercentage) {
-    const std::string list = raftItemsHealth;
-    auto entries = list.empty() ? std::vector<std::string_view>{} : splitAtCommas(list);
     if (type < 0) {
-        warnOnce(fmt::format("SetRaftItemHealth({}, {}): no such part; ignored", type,
-                             healthPercentage));
+        warnOnce({Problem::SetNoSuchPart, static_cast<std::uint64_t>(type)}, [&] {
+            return fmt::format("SetRaftItemHealth({}, {}): no such part; ignored", type,
+                               healthPercentage);
+        });
         return;
     }
+    const std::string list = raftItemsHealth;
+    auto entries = healthEntries(list);
     const auto index = static_cast<std::size_t>(type);
     if (index >= entries.size()) {
         // A list cut short outside the game: the missing parts already read as intact, so
         // filling them in with "100" changes nothing the player sees, and the write lands.
         // Past the length of a new game's list there is no part to damage or repair.
+        const std::size_t count = entries.size();
         if (type >= raftItemCount) {
-            warnOnce(fmt::format("SetRaftItemHealth({}, {}): past the end of \"{}\"; ignored", type,
-                                 healthPercentage, list));
+            warnOnce({Problem::SetPastTheEnd, index}, [&] {
+                return fmt::format(
+                    "SetRaftItemHealth({}, {}): past the end of raftItemsHealth ({} entries); "
+                    "ignored",
+                    type, healthPercentage, count);
+            });
             return;
         }
-        warnOnce(
-            fmt::format("raftItemsHealth \"{}\" is short; filled up with intact parts to "
-                        "store part {}",
-                        list, type));
+        warnOnce({Problem::FilledUpShortList, count}, [&] {
+            return fmt::format(
+                "raftItemsHealth has only {} entries; filled up with intact parts to store "
+                "part {}",
+                count, type);
+        });
         entries.resize(index + 1, intactEntry);
     }
     const std::string text = std::to_string(healthPercentage);
@@ -289,7 +461,7 @@ bool DataController::IsIncomeBonusActive() {
     const auto end = device.culture().parseDateTime(endText);
     if (!end) {
         spdlog::warn("shop_2x_Income_RV_End_DateTime \"{}\" is not a date; the bonus is dropped",
-                     endText);
+                     shownInLog(endText));
         shop_2x_Income_RV_End_DateTime = std::string();
         return false;
     }
@@ -298,6 +470,10 @@ bool DataController::IsIncomeBonusActive() {
     }
     shop_2x_Income_RV_End_DateTime = std::string();
     return false;
+}
+
+void DataController::forgetReportedProblems() {
+    ProblemLog::instance().forget();
 }
 
 // --- economy ---

@@ -76,6 +76,10 @@ class DataController {
     static bool getTutorialShown(int tutorialPanelIndex);
     static void setTutorialShown(int tutorialPanelIndex);
     static bool IsIncomeBonusActive();
+    // A broken health list is reported once per distinct problem, up to a bound, for the
+    // life of the process; this starts that memory over. For tests, which each bring a
+    // save of their own and count what is logged.
+    static void forgetReportedProblems();
 
     // --- economy ---
     static float GetResourceScaling();

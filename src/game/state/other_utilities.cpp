@@ -10,6 +10,7 @@
 #include <spdlog/spdlog.h>
 
 #include "device/device.hpp"
+#include "device/log_text.hpp"
 #include "device/network.hpp"
 #include "engine/engine.hpp"
 #include "engine/scene_object.hpp"
@@ -163,7 +164,7 @@ double OtherUtilities::converToDouble(std::string_view commaFormatNumber) {
     if (const auto value = culture().parseNumber(digits)) {
         return *value;
     }
-    spdlog::warn("'{}' is not a number; reading it as 0", commaFormatNumber);
+    spdlog::warn("'{}' is not a number; reading it as 0", device::printable(commaFormatNumber));
     return 0.0;
 }
 
@@ -192,7 +193,7 @@ engine::Colour OtherUtilities::colourStringToColour(std::string_view colourStrin
     }
     if (unreadable) {
         spdlog::warn("colour text '{}' has a part that is not a number; that part is 0",
-                     colourString);
+                     device::printable(colourString));
     }
     return colour;
 }
@@ -210,7 +211,7 @@ engine::Colour OtherUtilities::CreateColorFromHex(std::string_view hexString) {
         spdlog::warn(
             "'{}' is not an HTML colour code (#RGB, #RGBA, #RRGGBB, #RRGGBBAA); "
             "using white",
-            hexString);
+            device::printable(hexString));
         return engine::Colour::white();
     }
 
