@@ -7,11 +7,13 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <iterator>
 #include <random>
 #include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>
@@ -45,6 +47,30 @@ int lastReportedFrame(const fs::path& report) {
     return std::stoi(text.substr(start, end - start));
 }
 
+// Starts the crash writer on `dataDir`, its output to `report` and its log to `log`.
+pid_t spawnWriter(const std::string& dataDir, const std::string& report, const std::string& log,
+                  int checkpointEvery) {
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, report.c_str(),
+                                     O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, log.c_str(),
+                                     O_WRONLY | O_CREAT | O_APPEND, 0644);
+    std::vector<std::string> args = {RAFT_CRASH_WRITER, "--data-dir", dataDir};
+    if (checkpointEvery > 0) {
+        args.insert(args.end(), {"--checkpoint-every", std::to_string(checkpointEvery)});
+    }
+    std::vector<char*> argv;
+    for (std::string& arg : args) {
+        argv.push_back(arg.data());
+    }
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    return spawned == 0 ? pid : -1;
+}
+
 // The headless game is killed at random points of its frame loop, the way a phone kills a
 // game in the background. Every time, the save must open as it is, hold exactly one frame's
 // values, lose no frame the game had committed, and let the next run carry on from it.
@@ -69,20 +95,9 @@ TEST(CrashTest, KilledWriterLeavesAConsistentSaveThatResumes) {
     int runsThatGrew = 0;
     for (int run = 0; run < runs; ++run) {
         SCOPED_TRACE("run " + std::to_string(run));
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, report.c_str(),
-                                         O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, writerLog.c_str(),
-                                         O_WRONLY | O_CREAT | O_APPEND, 0644);
-        std::string program = RAFT_CRASH_WRITER;
-        std::string flag = "--data-dir";
-        std::string dirArgument = dataDir;
-        char* argv[] = {program.data(), flag.data(), dirArgument.data(), nullptr};
-        pid_t pid = 0;
-        const int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, environ);
-        posix_spawn_file_actions_destroy(&actions);
-        ASSERT_EQ(spawned, 0) << "cannot start " << program;
+        // A third of the runs also checkpoint every few frames, so some kills land in one.
+        const pid_t pid = spawnWriter(dataDir, report, writerLog, run % 3 == 2 ? 3 : 0);
+        ASSERT_GT(pid, 0) << "cannot start " << RAFT_CRASH_WRITER;
 
         // Even runs die at any instant from launch, start-up included; odd runs once the
         // game is in its frame loop, so a slow build (the sanitizers) still gets there.
@@ -142,6 +157,65 @@ TEST(CrashTest, KilledWriterLeavesAConsistentSaveThatResumes) {
     RecordProperty("runsThatGrew", runsThatGrew);
     // A run killed before its first commit does not move the frame on; most runs must.
     EXPECT_GE(runsThatGrew, runs / 2) << "last frame " << previousFrame;
+    fs::remove_all(root);
+}
+
+// A save that cannot be used is moved aside while the game starts; a kill in the middle of
+// that must not lose a byte of it: whatever instant the kill lands, the damaged file is
+// either still in place or in its dated name, the next start finishes the job, and the save
+// opens.
+TEST(CrashTest, KillWhileASaveIsMovedAsideLosesNoFile) {
+    std::string pattern = (fs::temp_directory_path() / "raft-crash-aside-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    const fs::path root = pattern;
+    const std::string report = (root / "committed.txt").string();
+    const std::string writerLog = (root / "writer.log").string();
+    const auto previousLogger = spdlog::default_logger();
+    spdlog::set_default_logger(std::make_shared<spdlog::logger>(
+        "crash_test", std::make_shared<spdlog::sinks::ostream_sink_st>(std::cerr)));
+    spdlog::default_logger()->set_level(spdlog::level::off);
+
+    std::mt19937 random(20261224);
+    std::uniform_int_distribution<int> delayUs(0, 40000);
+    for (int run = 0; run < 30; ++run) {
+        SCOPED_TRACE("run " + std::to_string(run));
+        const fs::path dataDir = root / fmt::format("data-{}", run);
+        fs::create_directories(dataDir);
+        const std::string damaged = fmt::format("damaged save {} ", run) + std::string(4000, 'x');
+        {
+            std::ofstream(dataDir / "save.db", std::ios::binary) << damaged;
+            std::ofstream(dataDir / "save.db-wal", std::ios::binary) << "and its log";
+        }
+        const pid_t pid = spawnWriter(dataDir.string(), report, writerLog, 0);
+        ASSERT_GT(pid, 0);
+        std::this_thread::sleep_for(std::chrono::microseconds(delayUs(random)));
+        ::kill(pid, SIGKILL);
+        int status = 0;
+        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+
+        const auto copiesOf = [&](const std::string& bytes, const char* suffix) {
+            int copies = 0;
+            for (const auto& entry : fs::directory_iterator(dataDir)) {
+                const std::string name = entry.path().filename().string();
+                const bool wanted = std::string_view(suffix).empty()
+                                        ? !name.ends_with("-wal") && !name.ends_with("-shm")
+                                        : name.ends_with(suffix);
+                copies += wanted && readFile(entry.path()) == bytes ? 1 : 0;
+            }
+            return copies;
+        };
+        EXPECT_EQ(copiesOf(damaged, ""), 1);
+        EXPECT_EQ(copiesOf("and its log", "-wal"), 1);
+        {
+            auto store = SaveStore::open(dataDir);
+            store->protectedValues().setInt("boatLevel", 1);
+            EXPECT_TRUE(store->commit());
+        }
+        EXPECT_EQ(copiesOf(damaged, ""), 1);
+        EXPECT_EQ(copiesOf("and its log", "-wal"), 1);
+        EXPECT_EQ(SaveStore::open(dataDir)->protectedValues().getInt("boatLevel"), 1);
+    }
+    spdlog::set_default_logger(previousLogger);
     fs::remove_all(root);
 }
 

@@ -43,7 +43,10 @@ class FrameWriter : public raft::engine::Behaviour {
 int main(int argc, char** argv) {
     CLI::App cli{"Runs the headless game, writing the save every frame until it is killed"};
     std::string dataDir;
+    int checkpointEvery = 0;
     cli.add_option("--data-dir", dataDir, "Directory of the save")->required();
+    cli.add_option("--checkpoint-every", checkpointEvery,
+                   "Also checkpoint the save every this many frames, to be killed during one");
     CLI11_PARSE(cli, argc, argv);
     spdlog::set_default_logger(spdlog::stderr_logger_st("crash_writer"));
 
@@ -54,6 +57,9 @@ int main(int argc, char** argv) {
         app.frame();
         if (app.device().store().hasPendingWrites()) {
             return 1;  // the commit failed: the test would learn nothing more
+        }
+        if (checkpointEvery > 0 && app.frameCount() % static_cast<unsigned>(checkpointEvery) == 0) {
+            app.device().store().checkpoint();
         }
         char line[16];
         const int size = std::snprintf(line, sizeof line, "%d\n", protectedFrame.get());

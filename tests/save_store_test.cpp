@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <bit>
 #include <climits>
 #include <cmath>
@@ -19,140 +20,15 @@
 #include <spdlog/sinks/ostream_sink.h>
 #include <spdlog/spdlog.h>
 
+#include "save_fixture.hpp"
+
 namespace raft::device {
 namespace {
 
 namespace fs = std::filesystem;
 using ::testing::HasSubstr;
 using ::testing::Not;
-
-// Collects what the store logs, to check that it says each thing once and leaks nothing.
-class LogCapture {
-  public:
-    LogCapture() : previous_(spdlog::default_logger()) {
-        auto sink = std::make_shared<spdlog::sinks::ostream_sink_st>(stream_);
-        sink->set_pattern("%l|%v");
-        auto logger = std::make_shared<spdlog::logger>("save_store_test", sink);
-        logger->set_level(spdlog::level::trace);
-        spdlog::set_default_logger(logger);
-    }
-    ~LogCapture() { spdlog::set_default_logger(previous_); }
-
-    std::string text() const { return stream_.str(); }
-    // Lines logged at `level` ("info", "warning", "error") that contain `part`.
-    int count(std::string_view level, std::string_view part = {}) const {
-        std::istringstream lines(stream_.str());
-        int n = 0;
-        for (std::string line; std::getline(lines, line);) {
-            const auto bar = line.find('|');
-            if (line.substr(0, bar) == level && line.find(part, bar) != std::string::npos) {
-                ++n;
-            }
-        }
-        return n;
-    }
-    void clear() { stream_.str({}); }
-
-  private:
-    std::ostringstream stream_;
-    std::shared_ptr<spdlog::logger> previous_;
-};
-
-std::string readFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void writeFile(const fs::path& path, std::string_view bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
-
-// A second connection to the save, the way a player with a SQLite browser would see it.
-class RawDb {
-  public:
-    explicit RawDb(const fs::path& path) { EXPECT_EQ(sqlite3_open(path.c_str(), &db_), SQLITE_OK); }
-    ~RawDb() { sqlite3_close(db_); }
-    RawDb(const RawDb&) = delete;
-    RawDb& operator=(const RawDb&) = delete;
-
-    sqlite3* get() { return db_; }
-
-    void exec(const char* sql) {
-        ASSERT_EQ(sqlite3_exec(db_, sql, nullptr, nullptr, nullptr), SQLITE_OK)
-            << sqlite3_errmsg(db_);
-    }
-    int count(const char* sql) {
-        sqlite3_stmt* st = nullptr;
-        EXPECT_EQ(sqlite3_prepare_v2(db_, sql, -1, &st, nullptr), SQLITE_OK);
-        const int n = sqlite3_step(st) == SQLITE_ROW ? sqlite3_column_int(st, 0) : -1;
-        sqlite3_finalize(st);
-        return n;
-    }
-    // Every row of a two-column blob query, as byte strings.
-    std::vector<std::pair<std::string, std::string>> rows(const char* sql) {
-        std::vector<std::pair<std::string, std::string>> out;
-        sqlite3_stmt* st = nullptr;
-        EXPECT_EQ(sqlite3_prepare_v2(db_, sql, -1, &st, nullptr), SQLITE_OK);
-        while (sqlite3_step(st) == SQLITE_ROW) {
-            out.emplace_back(blob(st, 0), blob(st, 1));
-        }
-        sqlite3_finalize(st);
-        return out;
-    }
-    void setBox(const std::string& id, const std::string& box) {
-        sqlite3_stmt* st = nullptr;
-        ASSERT_EQ(sqlite3_prepare_v2(db_, "UPDATE protected SET box = ?2 WHERE id = ?1", -1, &st,
-                                     nullptr),
-                  SQLITE_OK);
-        sqlite3_bind_blob(st, 1, id.data(), static_cast<int>(id.size()), SQLITE_TRANSIENT);
-        sqlite3_bind_blob(st, 2, box.data(), static_cast<int>(box.size()), SQLITE_TRANSIENT);
-        EXPECT_EQ(sqlite3_step(st), SQLITE_DONE);
-        EXPECT_EQ(sqlite3_changes(db_), 1);
-        sqlite3_finalize(st);
-    }
-
-  private:
-    static std::string blob(sqlite3_stmt* st, int column) {
-        const auto* data = static_cast<const char*>(sqlite3_column_blob(st, column));
-        return data == nullptr
-                   ? std::string()
-                   : std::string(data, static_cast<std::size_t>(sqlite3_column_bytes(st, column)));
-    }
-    sqlite3* db_ = nullptr;
-};
-
-class SaveStoreTest : public ::testing::Test {
-  protected:
-    void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "raft-save-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        dir_ = pattern;
-    }
-    void TearDown() override {
-        for (const auto& entry : fs::recursive_directory_iterator(dir_)) {
-            fs::permissions(entry.path(), fs::perms::owner_all, fs::perm_options::add);
-        }
-        fs::permissions(dir_, fs::perms::owner_all, fs::perm_options::add);
-        fs::remove_all(dir_);
-    }
-
-    fs::path db() const { return dir_ / "save.db"; }
-    fs::path key() const { return dir_ / "save.key"; }
-    // Files in the save directory whose name starts with `prefix`.
-    std::vector<fs::path> filesStartingWith(std::string_view prefix) const {
-        std::vector<fs::path> out;
-        for (const auto& entry : fs::directory_iterator(dir_)) {
-            if (entry.path().filename().string().starts_with(prefix)) {
-                out.push_back(entry.path());
-            }
-        }
-        return out;
-    }
-
-    fs::path dir_;
-    LogCapture log_;
-};
+using namespace raft::device::save_test;
 
 struct Case {
     const char* key;
@@ -259,7 +135,8 @@ TEST_F(SaveStoreTest, WritesReachTheFileOnlyAtCommitAndTheDestructorCommits) {
     EXPECT_FALSE(store->hasPendingWrites());
     {
         RawDb other(db());
-        EXPECT_EQ(other.count("SELECT count(*) FROM protected"), 1);
+        // The value, and the sealed list of the protected names.
+        EXPECT_EQ(other.count("SELECT count(*) FROM protected"), 2);
         EXPECT_EQ(other.count("SELECT value = x'0a000000' FROM plain WHERE key = 'frame'"), 1);
     }
     // Writing back the value it already holds is not a write.
@@ -326,14 +203,22 @@ TEST_F(SaveStoreTest, ProtectedRowChangedOutsideTheGameReadsAsNeverWritten) {
             auto store = SaveStore::open(dir_);
             store->protectedValues().setInt("boatLevel", 7);
             ASSERT_TRUE(store->commit());
-            boatId = RawDb(db()).rows("SELECT id, box FROM protected").at(0).first;
+            const auto before = RawDb(db()).rows("SELECT id, box FROM protected");
             store->protectedValues().setInt("weaponLevel", 3);
             ASSERT_TRUE(store->commit());
+            // The new row is the weapon's; of the two already there, the list of names is
+            // the one rewritten for it, and the boat's is the one left as it was.
             for (const auto& row : RawDb(db()).rows("SELECT id, box FROM protected")) {
-                if (row.first != boatId) {
+                const auto old = std::find_if(before.begin(), before.end(),
+                                              [&](const auto& b) { return b.first == row.first; });
+                if (old == before.end()) {
                     weaponId = row.first;
+                } else if (old->second == row.second) {
+                    boatId = row.first;
                 }
             }
+            ASSERT_FALSE(boatId.empty());
+            ASSERT_FALSE(weaponId.empty());
         }
         {
             RawDb raw(db());
@@ -351,15 +236,15 @@ TEST_F(SaveStoreTest, ProtectedRowChangedOutsideTheGameReadsAsNeverWritten) {
             const auto aside = filesStartingWith("save.db.corrupt-");
             ASSERT_EQ(aside.size(), 1u);
             EXPECT_THAT(log_.text(), HasSubstr(aside[0].string()));
-            EXPECT_EQ(RawDb(aside[0]).count("SELECT count(*) FROM protected"), 2);
-            EXPECT_EQ(RawDb(db()).count("SELECT count(*) FROM protected"), 1);
+            EXPECT_EQ(RawDb(aside[0]).count("SELECT count(*) FROM protected"), 3);
+            EXPECT_EQ(RawDb(db()).count("SELECT count(*) FROM protected"), 2);
             store->protectedValues().setInt("boatLevel", 8);
         }
         log_.clear();
         auto store = SaveStore::open(dir_);
         EXPECT_EQ(store->protectedValues().getInt("boatLevel"), 8);
         EXPECT_EQ(log_.count("warning"), 0) << log_.text();
-        EXPECT_EQ(RawDb(db()).count("SELECT count(*) FROM protected"), 2);
+        EXPECT_EQ(RawDb(db()).count("SELECT count(*) FROM protected"), 3);
         EXPECT_EQ(filesStartingWith("save.db.corrupt-").size(), 1u) << "copied once only";
     }
 }

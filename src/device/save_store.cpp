@@ -1,31 +1,32 @@
 #include "device/save_store.hpp"
 
-#include <fcntl.h>
 #include <sodium.h>
 #include <sqlite3.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
-#include <array>
+#include <algorithm>
 #include <bit>
-#include <cctype>
-#include <cerrno>
 #include <cstring>
-#include <ctime>
 #include <optional>
+#include <set>
 #include <system_error>
 #include <unordered_set>
-#include <vector>
 
 #include <spdlog/spdlog.h>
+
+#include "device/log_text.hpp"
+#include "device/save_files.hpp"
+#include "device/save_format.hpp"
+#include "device/save_sqlite.hpp"
+#include "device/save_wal.hpp"
 
 // The save on disk
 // ----------------
 // save.db is an SQLite database in WAL mode with synchronous=NORMAL: a killed game loses
 // nothing it committed, and only a power cut can lose the frames since the last
-// checkpoint (never mixing two frames). PRAGMA user_version is the format version, 1.
+// checkpoint (never mixing two frames). PRAGMA user_version is the format version, 2.
 // New files use 1 KiB pages; both tables are WITHOUT ROWID, so a commit of one value
-// appends a single page to the WAL.
+// appends a single page to the WAL. save.db, its -wal and -shm and the directory are
+// private to the user (0600, 0700).
 //
 //   plain(key TEXT PRIMARY KEY, type INTEGER, value BLOB) WITHOUT ROWID
 //   protected(id BLOB PRIMARY KEY, box BLOB) WITHOUT ROWID
@@ -43,25 +44,38 @@
 //               under subkey 2, with the row's id as additional data, over
 //   plaintext = name length (u32 LE) || name || type (1 byte) || value bytes.
 // A box that fails to open, or opens to a name whose id is not the row's, was edited or
-// moved outside the game and reads as never written. The row is kept until the game
-// writes that key again.
+// moved outside the game and reads as never written.
+//
+// One protected row, named "\0names" (a name no game key can have), holds the names of
+// every other protected row as Text: each name's length (u32 LE), then its bytes. It is
+// rewritten in the commit that adds a name, so a row deleted outside the game is noticed
+// as surely as an edited one. Version 1 saves had no such row; it is added on loading.
+//
+// A save with rows that fail or are missing is still used: a dated copy of its files as
+// they were is kept first, and the live save then drops the bad rows and lists only what
+// it holds, so the next start is clean.
 //
 // A save that cannot be used is renamed to save.db.corrupt-YYYYMMDD-HHMMSS, its -wal and
 // -shm files renamed to the same name plus -wal and -shm so that sqlite3 still opens it
-// as it was; an unusable key file goes to save.key.corrupt-YYYYMMDD-HHMMSS.
+// as it was; an unusable key file goes to save.key.corrupt-YYYYMMDD-HHMMSS. Nothing is
+// moved, copied or written before the files have been checked, so a copy aside is the
+// files exactly as they were found. A log beside an empty or missing database is moved
+// aside with it, and the save is rebuilt from the log when it holds every page.
+//
+// The game holds an flock on the save directory for as long as it runs: a second game on
+// the same directory is refused at start. Files this user may not read and write are
+// reported and left alone.
 
 namespace raft::device {
 
 namespace fs = std::filesystem;
-
-// typeOf() reads the type from the variant's index, and the file stores it.
-template <ValueType type, class T>
-constexpr bool holds =
-    std::is_same_v<std::variant_alternative_t<static_cast<std::size_t>(type), Value>, T>;
-static_assert(std::variant_size_v<Value> == 5 && holds<ValueType::Bool, bool> &&
-                  holds<ValueType::Int, std::int32_t> && holds<ValueType::Float, float> &&
-                  holds<ValueType::Double, double> && holds<ValueType::Text, std::string>,
-              "ValueType must name the alternatives of Value in their order");
+using namespace save_sqlite;
+using save_files::isPresent;
+using save_files::KeyFile;
+using save_files::KeyState;
+using save_files::withSuffix;
+using save_format::Bytes;
+using save_format::RowId;
 
 bool sameBits(const Value& a, const Value& b) {
     if (a.index() != b.index()) {
@@ -83,200 +97,14 @@ ValueType typeOf(const Value& value) {
 
 namespace {
 
-constexpr int formatVersion = 1;
-constexpr const char kdfContext[crypto_kdf_CONTEXTBYTES + 1] = "raftsave";
-constexpr std::uint64_t rowIdSubkey = 1;
-constexpr std::uint64_t boxSubkey = 2;
-constexpr std::size_t rowIdBytes = 32;
-constexpr std::size_t nonceBytes = crypto_aead_xchacha20poly1305_ietf_NPUBBYTES;
-constexpr std::size_t tagBytes = crypto_aead_xchacha20poly1305_ietf_ABYTES;
-constexpr std::size_t masterKeyBytes = crypto_kdf_KEYBYTES;
-constexpr std::size_t subkeyBytes = 32;
-static_assert(subkeyBytes == crypto_generichash_KEYBYTES);
-static_assert(subkeyBytes == crypto_aead_xchacha20poly1305_ietf_KEYBYTES);
-
-using Bytes = std::vector<unsigned char>;
-using RowId = std::array<unsigned char, rowIdBytes>;
+constexpr int formatVersion = 2;
 
 const std::string emptyText;
-
-// --- value bytes ---
-
-void appendUint32(Bytes& out, std::uint32_t v) {
-    for (int shift = 0; shift < 32; shift += 8) {
-        out.push_back(static_cast<unsigned char>(v >> shift));
-    }
-}
-
-void appendUint64(Bytes& out, std::uint64_t v) {
-    for (int shift = 0; shift < 64; shift += 8) {
-        out.push_back(static_cast<unsigned char>(v >> shift));
-    }
-}
-
-std::uint32_t readUint32(const unsigned char* p) {
-    return static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
-           static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
-}
-
-std::uint64_t readUint64(const unsigned char* p) {
-    const std::uint64_t high = readUint32(p + 4);
-    return high << 32 | readUint32(p);
-}
-
-void appendValue(Bytes& out, const Value& value) {
-    switch (typeOf(value)) {
-        case ValueType::Bool:
-            out.push_back(std::get<bool>(value) ? 1 : 0);
-            break;
-        case ValueType::Int:
-            appendUint32(out, static_cast<std::uint32_t>(std::get<std::int32_t>(value)));
-            break;
-        case ValueType::Float:
-            appendUint32(out, std::bit_cast<std::uint32_t>(std::get<float>(value)));
-            break;
-        case ValueType::Double:
-            appendUint64(out, std::bit_cast<std::uint64_t>(std::get<double>(value)));
-            break;
-        case ValueType::Text: {
-            const std::string& text = std::get<std::string>(value);
-            out.insert(out.end(), text.begin(), text.end());
-            break;
-        }
-    }
-}
-
-std::optional<Value> decodeValue(std::int64_t type, const unsigned char* data, std::size_t size) {
-    switch (type) {
-        case static_cast<std::int64_t>(ValueType::Bool):
-            if (size == 1 && data[0] <= 1) {
-                return Value(std::in_place_type<bool>, data[0] == 1);
-            }
-            break;
-        case static_cast<std::int64_t>(ValueType::Int):
-            if (size == 4) {
-                return Value(std::in_place_type<std::int32_t>,
-                             static_cast<std::int32_t>(readUint32(data)));
-            }
-            break;
-        case static_cast<std::int64_t>(ValueType::Float):
-            if (size == 4) {
-                return Value(std::in_place_type<float>, std::bit_cast<float>(readUint32(data)));
-            }
-            break;
-        case static_cast<std::int64_t>(ValueType::Double):
-            if (size == 8) {
-                return Value(std::in_place_type<double>, std::bit_cast<double>(readUint64(data)));
-            }
-            break;
-        case static_cast<std::int64_t>(ValueType::Text):
-            return Value(std::in_place_type<std::string>, reinterpret_cast<const char*>(data),
-                         size);
-        default:
-            break;
-    }
-    return std::nullopt;
-}
 
 template <class T>
 const T* lookup(const ValueMap& values, std::string_view key) {
     const auto it = values.find(key);
     return it == values.end() ? nullptr : std::get_if<T>(&it->second);
-}
-
-// --- files ---
-
-std::string timestamp() {
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    char text[32];
-    std::strftime(text, sizeof text, "%Y%m%d-%H%M%S", &local);
-    return text;
-}
-
-bool isPresent(const fs::path& path) {
-    std::error_code ec;
-    return fs::exists(fs::symlink_status(path, ec));
-}
-
-fs::path withSuffix(fs::path path, const char* suffix) {
-    path += suffix;
-    return path;
-}
-
-// A name next to `path` for its dated copy that nothing uses yet.
-fs::path asideName(const fs::path& path, const std::string& stamp) {
-    for (int n = 1;; ++n) {
-        fs::path candidate = path;
-        candidate +=
-            n == 1 ? fmt::format(".corrupt-{}", stamp) : fmt::format(".corrupt-{}-{}", stamp, n);
-        if (!isPresent(candidate) && !isPresent(withSuffix(candidate, "-wal"))) {
-            return candidate;
-        }
-    }
-}
-
-// --- SQLite ---
-
-struct DatabaseCloser {
-    void operator()(sqlite3* db) const { sqlite3_close_v2(db); }
-};
-using Database = std::unique_ptr<sqlite3, DatabaseCloser>;
-
-struct StatementFinalizer {
-    void operator()(sqlite3_stmt* statement) const { sqlite3_finalize(statement); }
-};
-using Statement = std::unique_ptr<sqlite3_stmt, StatementFinalizer>;
-
-bool isCorruption(int rc) {
-    const int primary = rc & 0xff;
-    return primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB || primary == SQLITE_FORMAT;
-}
-
-Statement prepare(sqlite3* db, const char* sql, int& rc, bool persistent = false) {
-    sqlite3_stmt* raw = nullptr;
-    rc = sqlite3_prepare_v3(db, sql, -1, persistent ? SQLITE_PREPARE_PERSISTENT : 0, &raw, nullptr);
-    return Statement(raw);
-}
-
-// Steps a statement that returns no rows and resets it for the next use.
-int run(sqlite3_stmt* statement) {
-    const int rc = sqlite3_step(statement);
-    sqlite3_reset(statement);
-    return rc == SQLITE_ROW ? SQLITE_DONE : rc;
-}
-
-int execute(sqlite3* db, const char* sql) {
-    int rc = SQLITE_OK;
-    Statement statement = prepare(db, sql, rc);
-    return rc == SQLITE_OK ? run(statement.get()) : rc;
-}
-
-// SQLite's report of a damaged file spans lines; the log gets one line per event.
-std::string oneLine(std::string_view text) {
-    constexpr std::size_t longest = 200;
-    std::string line;
-    for (const char c : text.substr(0, longest)) {
-        line += c == '\n' || c == '\r' ? ' ' : c;
-    }
-    return text.size() > longest ? line + "..." : line;
-}
-
-// The first column of the first row of a one-row query such as a pragma.
-std::optional<std::string> queryText(sqlite3* db, const char* sql, int& rc) {
-    Statement statement = prepare(db, sql, rc);
-    if (rc != SQLITE_OK) {
-        return std::nullopt;
-    }
-    rc = sqlite3_step(statement.get());
-    if (rc != SQLITE_ROW) {
-        return std::nullopt;
-    }
-    const unsigned char* text = sqlite3_column_text(statement.get(), 0);
-    std::string result = text == nullptr ? std::string() : reinterpret_cast<const char*>(text);
-    rc = SQLITE_OK;
-    return result;
 }
 
 // The statements of the commit path, prepared once per connection.
@@ -286,6 +114,7 @@ struct CommitStatements {
     Statement rollback;
     Statement writePlain;
     Statement writeProtected;
+    Statement removeProtected;
 };
 
 enum class Health { Ok, Corrupt, Unavailable };
@@ -295,8 +124,9 @@ struct Opened {
     CommitStatements statements;
     Health health = Health::Ok;
     std::string problem;
-    // Unavailable for writing but passed its check, so the rows can still be read.
+    // Passed its check, so the rows can be read even when the file cannot be written.
     bool readable = false;
+    int version = 0;
     bool hasProtectedRows = false;
 };
 
@@ -306,16 +136,15 @@ Opened failed(Opened opened, int rc, std::string problem) {
     return opened;
 }
 
-std::string errorText(sqlite3* db, int rc) {
-    if (db != nullptr && sqlite3_errcode(db) == rc) {
-        return sqlite3_errmsg(db);
-    }
-    return sqlite3_errstr(rc);
+Opened corrupt(Opened opened, std::string problem) {
+    opened.health = Health::Corrupt;
+    opened.problem = std::move(problem);
+    return opened;
 }
 
-// Opens the save for writing: checks it, switches it to WAL, creates the tables of a new
-// save and prepares the commit path.
-Opened openForWriting(const fs::path& path) {
+// Opens the save and checks it without writing to it: until it has passed, the files are
+// the player's as they were, and whatever goes aside must be exactly those.
+Opened inspect(const fs::path& path) {
     Opened opened;
     sqlite3* raw = nullptr;
     int rc =
@@ -327,33 +156,67 @@ Opened openForWriting(const fs::path& path) {
     }
     sqlite3* db = raw;
     sqlite3_extended_result_codes(db, 1);
+    // Closing the last connection would otherwise fold the log into the database file and
+    // delete it, before a damaged save could be moved aside as it was.
+    sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
 
     const std::optional<std::string> check = queryText(db, "PRAGMA quick_check", rc);
     if (!check) {
         return failed(std::move(opened), rc, errorText(db, rc));
     }
     if (*check != "ok") {
-        opened.health = Health::Corrupt;
-        opened.problem = "it failed its integrity check: " + oneLine(*check);
-        return opened;
+        return corrupt(std::move(opened), "it failed its integrity check: " + oneLine(*check));
     }
-
     const std::optional<std::string> version = queryText(db, "PRAGMA user_version", rc);
     if (!version) {
         return failed(std::move(opened), rc, errorText(db, rc));
     }
-    if (std::atoi(version->c_str()) > formatVersion) {
-        opened.health = Health::Corrupt;
-        opened.problem = "it was written by a newer version of the game";
-        return opened;
+    opened.version = std::atoi(version->c_str());
+    if (opened.version > formatVersion) {
+        return corrupt(std::move(opened), "it was written by a newer version of the game");
     }
-
+    if (opened.version == 0) {
+        const std::optional<std::string> objects =
+            queryText(db, "SELECT count(*) FROM sqlite_schema", rc);
+        if (!objects) {
+            return failed(std::move(opened), rc, errorText(db, rc));
+        }
+        if (*objects != "0") {
+            return corrupt(std::move(opened), "it is not a save of this game");
+        }
+    } else {
+        for (const char* sql : {"SELECT key, type, value FROM plain LIMIT 0",
+                                "SELECT id, box FROM protected LIMIT 0"}) {
+            prepare(db, sql, rc);
+            if (rc != SQLITE_OK) {
+                // Tables of another shape: some other program's database, not a save of ours.
+                if ((rc & 0xff) == SQLITE_ERROR) {
+                    return corrupt(std::move(opened),
+                                   "it is not a save of this game: " + errorText(db, rc));
+                }
+                return failed(std::move(opened), rc, errorText(db, rc));
+            }
+        }
+        const std::optional<std::string> any =
+            queryText(db, "SELECT EXISTS (SELECT 1 FROM protected)", rc);
+        if (!any) {
+            return failed(std::move(opened), rc, errorText(db, rc));
+        }
+        opened.hasProtectedRows = *any == "1";
+    }
     opened.readable = true;
     if (sqlite3_db_readonly(db, "main") == 1) {
         opened.health = Health::Unavailable;
         opened.problem = "the file is read-only";
-        return opened;
     }
+    return opened;
+}
+
+// Makes a checked save ready for the game's writes: WAL mode, the tables of a new save,
+// and the commit path.
+Opened prepareForWriting(Opened opened) {
+    sqlite3* db = opened.db.get();
+    int rc = SQLITE_OK;
     // Small pages: a frame's commit appends one page to the WAL, so the page size is what
     // a commit writes. It only takes for a new file, before WAL mode writes the header.
     if ((rc = execute(db, "PRAGMA page_size = 1024")) != SQLITE_DONE) {
@@ -369,27 +232,27 @@ Opened openForWriting(const fs::path& path) {
         return opened;
     }
     // A checkpoint costs two fsyncs however much it copies (the save is a few pages), so
-    // let the WAL grow to 4 MB of frames (a minute of play at 60 commits a second) first.
+    // let the WAL grow to 4 MB of frames (a minute of play at 60 commits a second) first;
+    // the game checkpoints on its own as well (see SaveStore::checkpoint).
     for (const char* sql : {"PRAGMA synchronous = NORMAL", "PRAGMA wal_autocheckpoint = 4000"}) {
         if ((rc = execute(db, sql)) != SQLITE_DONE) {
             return failed(std::move(opened), rc, errorText(db, rc));
         }
     }
-
-    if (*version == "0") {
+    if (opened.version == 0) {
         // A new save (or an empty file). One transaction, so a kill leaves no half schema.
         for (const char* sql :
              {"BEGIN IMMEDIATE",
-              "CREATE TABLE IF NOT EXISTS plain(key TEXT PRIMARY KEY, type INTEGER, value BLOB) "
-              "WITHOUT ROWID",
-              "CREATE TABLE IF NOT EXISTS protected(id BLOB PRIMARY KEY, box BLOB) WITHOUT ROWID",
-              "PRAGMA user_version = 1", "COMMIT"}) {
+              "CREATE TABLE plain(key TEXT PRIMARY KEY, type INTEGER, value BLOB) WITHOUT ROWID",
+              "CREATE TABLE protected(id BLOB PRIMARY KEY, box BLOB) WITHOUT ROWID",
+              "PRAGMA user_version = 2", "COMMIT"}) {
             if ((rc = execute(db, sql)) != SQLITE_DONE) {
                 const std::string problem = errorText(db, rc);
                 execute(db, "ROLLBACK");
                 return failed(std::move(opened), rc, problem);
             }
         }
+        opened.version = formatVersion;
     }
 
     CommitStatements& s = opened.statements;
@@ -404,40 +267,14 @@ Opened openForWriting(const fs::path& path) {
              Wanted{&s.writePlain,
                     "INSERT OR REPLACE INTO plain(key, type, value) VALUES (?1, ?2, ?3)"},
              Wanted{&s.writeProtected, "INSERT OR REPLACE INTO protected(id, box) VALUES (?1, ?2)"},
+             Wanted{&s.removeProtected, "DELETE FROM protected WHERE id = ?1"},
          }) {
         *wanted.statement = prepare(db, wanted.sql, rc, true);
         if (rc != SQLITE_OK) {
-            // Tables of another shape: some other program's database, not a save of ours.
-            if ((rc & 0xff) == SQLITE_ERROR) {
-                opened.health = Health::Corrupt;
-                opened.problem = "it is not a save of this game: " + errorText(db, rc);
-                return opened;
-            }
             return failed(std::move(opened), rc, errorText(db, rc));
         }
     }
-
-    const std::optional<std::string> any =
-        queryText(db, "SELECT EXISTS (SELECT 1 FROM protected)", rc);
-    if (!any) {
-        return failed(std::move(opened), rc, errorText(db, rc));
-    }
-    opened.hasProtectedRows = *any == "1";
     return opened;
-}
-
-// The save as a "file:" URI, for the query parameters only a URI can carry.
-std::string fileUri(const fs::path& path) {
-    std::string uri = "file:";
-    for (const char c : path.string()) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (std::isalnum(byte) != 0 || std::strchr("/-._~", c) != nullptr) {
-            uri += c;
-        } else {
-            uri += fmt::format("%{:02X}", byte);
-        }
-    }
-    return uri;
 }
 
 // Opens the save only to read it, for when it cannot be written: a read-only directory
@@ -455,6 +292,7 @@ Database openForReading(const fs::path& path) {
         int rc = sqlite3_open_v2(name.c_str(), &raw, flags, nullptr);
         Database db(raw);
         if (rc == SQLITE_OK) {
+            sqlite3_db_config(raw, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
             const std::optional<std::string> check = queryText(raw, "PRAGMA quick_check", rc);
             if (check && *check == "ok") {
                 return db;
@@ -464,142 +302,34 @@ Database openForReading(const fs::path& path) {
     return Database{};
 }
 
-// --- key file ---
-
-enum class KeyState { Ok, Missing, Bad };
-
-struct KeyFile {
-    KeyState state = KeyState::Missing;
-    std::string problem;
-    std::array<unsigned char, masterKeyBytes> bytes{};
-
-    KeyFile() = default;
-    KeyFile(const KeyFile&) = delete;
-    KeyFile& operator=(const KeyFile&) = delete;
-    ~KeyFile() { sodium_memzero(bytes.data(), bytes.size()); }
-};
-
-std::string errnoText(int error) {
-    return std::generic_category().message(error);
-}
-
-void readKeyFile(const fs::path& path, KeyFile& key) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        const int error = errno;
-        key.state = error == ENOENT ? KeyState::Missing : KeyState::Bad;
-        key.problem = "cannot be read: " + errnoText(error);
-        return;
-    }
-    struct stat info {};
-    key.state = KeyState::Bad;
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        key.problem = "is not a regular file";
-    } else if (info.st_size != static_cast<off_t>(masterKeyBytes)) {
-        key.problem = "has the wrong length";
-    } else {
-        std::size_t done = 0;
-        while (done < masterKeyBytes) {
-            const ssize_t n = ::read(fd, key.bytes.data() + done, masterKeyBytes - done);
-            if (n < 0 && errno == EINTR) {
-                continue;
-            }
-            if (n <= 0) {
-                break;
-            }
-            done += static_cast<std::size_t>(n);
-        }
-        if (done == masterKeyBytes) {
-            key.state = KeyState::Ok;
-        } else {
-            key.problem = "cannot be read completely";
-        }
-    }
-    ::close(fd);
-}
-
-// Writes a new key to a temporary file that is private from its first byte, then renames
-// it into place, so a kill never leaves a half-written key under the real name.
-bool createKeyFile(const fs::path& path, KeyFile& key, std::string& problem) {
-    crypto_kdf_keygen(key.bytes.data());
-    fs::path temporary = path;
-    temporary += ".tmp";
-    const int fd =
-        ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
-    if (fd < 0) {
-        problem = "cannot create " + temporary.string() + ": " + errnoText(errno);
+// Whether a rebuilt database image is a save this game can use, checked on a copy so the
+// image never becomes the save unless it is one.
+bool isUsableImage(const fs::path& path) {
+    sqlite3* raw = nullptr;
+    const int opened = sqlite3_open_v2(path.c_str(), &raw, SQLITE_OPEN_READONLY, nullptr);
+    Database db(raw);
+    if (opened != SQLITE_OK) {
         return false;
     }
-    bool ok = ::fchmod(fd, 0600) == 0;
-    std::size_t done = 0;
-    while (ok && done < masterKeyBytes) {
-        const ssize_t n = ::write(fd, key.bytes.data() + done, masterKeyBytes - done);
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        ok = n > 0;
-        done += ok ? static_cast<std::size_t>(n) : 0;
-    }
-    ok = ok && ::fsync(fd) == 0;
-    const int error = errno;
-    ok = ::close(fd) == 0 && ok;
-    if (!ok || ::rename(temporary.c_str(), path.c_str()) != 0) {
-        problem = "cannot write " + path.string() + ": " + errnoText(ok ? errno : error);
-        ::unlink(temporary.c_str());
-        return false;
-    }
-    // Make the rename itself durable before any protected row depends on it.
-    const int dir = ::open(path.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir >= 0) {
-        ::fsync(dir);
-        ::close(dir);
-    }
-    key.state = KeyState::Ok;
-    return true;
+    int rc = SQLITE_OK;
+    const auto check = queryText(raw, "PRAGMA quick_check", rc);
+    const auto version = queryText(raw, "PRAGMA user_version", rc);
+    return check && *check == "ok" && version && std::atoi(version->c_str()) >= 1;
 }
 
-struct Subkeys {
-    std::array<unsigned char, subkeyBytes> rowId{};
-    std::array<unsigned char, subkeyBytes> box{};
-
-    void derive(const KeyFile& key) {
-        crypto_kdf_derive_from_key(rowId.data(), rowId.size(), rowIdSubkey, kdfContext,
-                                   key.bytes.data());
-        crypto_kdf_derive_from_key(box.data(), box.size(), boxSubkey, kdfContext, key.bytes.data());
-    }
-    void wipe() {
-        sodium_memzero(rowId.data(), rowId.size());
-        sodium_memzero(box.data(), box.size());
-    }
-};
+// Protected names stay out of the log as they stay out of the file; the count and the
+// copy aside are what the player needs.
+void warnLostValues(std::size_t failedRows, std::size_t missingNames,
+                    const std::string& whatWasKept) {
+    spdlog::warn(
+        "{} protected saved value(s) failed their integrity check (changed or removed outside "
+        "the game) and read as never written{}",
+        std::max(failedRows, missingNames), whatWasKept);
+}
 
 }  // namespace
 
 // --- the store ---
-
-void warnUnreadableProtected(std::size_t count, const std::string& whatWasKept) {
-    spdlog::warn(
-        "{} protected saved value(s) failed their integrity check and read as never written{}",
-        count, whatWasKept);
-}
-
-void removeProtectedRows(sqlite3* db, const std::vector<Bytes>& ids) {
-    int rc = SQLITE_OK;
-    Statement remove = prepare(db, "DELETE FROM protected WHERE id = ?", rc);
-    for (const Bytes& id : ids) {
-        if (rc != SQLITE_OK) {
-            break;
-        }
-        sqlite3_bind_blob(remove.get(), 1, id.data(), static_cast<int>(id.size()),
-                          SQLITE_TRANSIENT);
-        rc = run(remove.get());
-        rc = rc == SQLITE_DONE ? SQLITE_OK : rc;
-    }
-    if (rc != SQLITE_OK) {
-        // They stay, and are only copied aside again at the next start.
-        spdlog::warn("could not remove the unreadable protected values: {}", errorText(db, rc));
-    }
-}
 
 struct SaveStore::Impl {
     using PendingSet = std::unordered_set<std::string_view>;
@@ -607,30 +337,35 @@ struct SaveStore::Impl {
     fs::path directory;
     fs::path databasePath;
     fs::path keyPath;
+    save_files::DirectoryLock lock;
 
     // Declared before the statements so they are finalized before it closes.
     Database db;
     CommitStatements statements;
-    Subkeys subkeys;
-    bool hasSubkeys = false;
+    std::optional<save_format::Keys> keys;
 
     PendingSet pendingPlain;
     PendingSet pendingProtected;
+    // The names the names row lists, sorted so it is written the same way each time.
+    std::set<std::string, std::less<>> names;
     // A warning about saving has been logged; the next success says it works again.
     bool saveFailing = false;
     // A save file was there at launch but could not be read at all.
     bool unreadSave = false;
-    // Protected rows of the last load that opened with the key, and those that did not.
+    // Whether the save's -wal and -shm were there before SQLite opened it.
+    bool hadLog = false;
+    bool hadIndex = false;
+    // What the last load found: protected rows that opened with the key and those that
+    // did not, whether it had a names row, and the names that row listed.
     std::size_t protectedRowsOpened = 0;
     std::size_t protectedRowsFailed = 0;
     std::vector<Bytes> failedRowIds;
+    std::optional<std::vector<std::string>> listedNames;
 
     Bytes valueBytes;
-    Bytes plaintext;
+    Bytes scratch;
     Bytes box;
     Bytes nonces;
-
-    ~Impl() { subkeys.wipe(); }
 
     bool unavailable(const std::string& problem) {
         if (!saveFailing) {
@@ -642,114 +377,132 @@ struct SaveStore::Impl {
 
     // Renames the save (and the key file when it is bad) to dated names and says where.
     bool moveAside(const std::string& problem, KeyFile& key) {
-        const std::string stamp = timestamp();
-        const fs::path aside = asideName(databasePath, stamp);
-        std::error_code error;
-        fs::rename(databasePath, aside, error);
-        for (const char* suffix : {"-wal", "-shm"}) {
-            const fs::path companion = withSuffix(databasePath, suffix);
-            if (!error && isPresent(companion)) {
-                fs::rename(companion, withSuffix(aside, suffix), error);
-            }
+        // A -wal or -shm that SQLite made while the save was checked holds nothing of the
+        // player's: only what was there before goes aside.
+        std::error_code ignored;
+        if (!hadLog && fs::file_size(withSuffix(databasePath, "-wal"), ignored) == 0) {
+            fs::remove(withSuffix(databasePath, "-wal"), ignored);
         }
+        if (!hadIndex) {
+            fs::remove(withSuffix(databasePath, "-shm"), ignored);
+        }
+        const std::string stamp = save_files::timestamp();
+        const fs::path aside = save_files::asideName(databasePath, stamp);
+        std::string error;
+        bool moved = save_files::moveAside(databasePath, aside, error);
         std::string keyNote;
-        if (!error && key.state == KeyState::Bad && isPresent(keyPath)) {
-            const fs::path keyAside = asideName(keyPath, stamp);
-            fs::rename(keyPath, keyAside, error);
-            keyNote = " and its key file to " + keyAside.string();
+        if (moved && key.state == KeyState::Bad && isPresent(keyPath)) {
+            const fs::path keyAside = save_files::asideName(keyPath, stamp);
+            std::error_code keyError;
+            fs::rename(keyPath, keyAside, keyError);
+            moved = !keyError;
+            error = keyError.message();
+            keyNote = " and its key file to " + printable(keyAside.string());
             key.state = KeyState::Missing;
         }
-        if (error) {
-            return unavailable("the save " + databasePath.string() + " cannot be used (" + problem +
-                               ") nor moved aside: " + error.message());
+        if (!moved) {
+            return unavailable("the save " + printable(databasePath.string()) +
+                               " cannot be used (" + problem + ") nor moved aside: " + error);
         }
         spdlog::error("the save {} cannot be used ({}); moved it to {}{} and starting a new game",
-                      databasePath.string(), problem, aside.string(), keyNote);
+                      printable(databasePath.string()), problem, printable(aside.string()),
+                      keyNote);
         return true;
     }
 
-    // Keeps a dated copy of the save as it is now, for a save that is still used but lost
-    // values on loading; the copy is what the player can go back to.
-    std::optional<fs::path> copyAside(sqlite3* from) {
-        const fs::path aside = asideName(databasePath, timestamp());
-        sqlite3* raw = nullptr;
-        int rc = sqlite3_open_v2(aside.c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
-                                 nullptr);
-        Database to(raw);
-        if (rc == SQLITE_OK) {
-            sqlite3_backup* backup = sqlite3_backup_init(to.get(), "main", from, "main");
-            if (backup == nullptr) {
-                rc = sqlite3_errcode(to.get());
-            } else {
-                rc = sqlite3_backup_step(backup, -1);
-                const int finished = sqlite3_backup_finish(backup);
-                rc = rc == SQLITE_DONE ? finished : rc;
-            }
+    // Looks at the write-ahead log before SQLite does: SQLite deletes a log that lies
+    // beside an empty database, and stops without a word at a damaged frame.
+    void checkLog() {
+        const fs::path log = withSuffix(databasePath, "-wal");
+        std::string bytes;
+        if (!isPresent(log) || !save_files::readWholeFile(log, bytes) || bytes.empty()) {
+            return;
         }
-        if (rc != SQLITE_OK) {
-            spdlog::error("could not keep a copy of the save at {}: {}", aside.string(),
-                          errorText(to.get(), rc));
-            to.reset();
-            std::error_code ignored;
-            fs::remove(aside, ignored);
+        std::error_code ec;
+        const bool noDatabase =
+            !isPresent(databasePath) || (fs::file_size(databasePath, ec) == 0 && !ec);
+        const fs::path aside = save_files::asideName(databasePath, save_files::timestamp());
+        std::string problem;
+        if (noDatabase) {
+            const char* what = isPresent(databasePath) ? "is empty" : "is missing";
+            if (!save_files::moveAside(databasePath, aside, problem)) {
+                unavailable("the save " + printable(databasePath.string()) + " " + what +
+                            " beside its write-ahead log, which cannot be moved aside: " + problem);
+                unreadSave = true;
+                return;
+            }
+            const std::string outcome = recoverFrom(bytes)
+                                            ? "rebuilt the save from the log's last commit"
+                                            : "the log does not hold the whole save, so a new "
+                                              "game starts";
+            spdlog::error(
+                "the save {} {} beside a write-ahead log of {} bytes; moved them to {}; {}",
+                printable(databasePath.string()), what, bytes.size(), printable(aside.string()),
+                outcome);
+            return;
+        }
+        const save_wal::Scan scan = save_wal::scan(bytes);
+        if (scan.framesAfterDamage == 0) {
+            return;
+        }
+        const bool copied = save_files::copyAside(databasePath, aside, problem);
+        spdlog::error(
+            "the save's write-ahead log {} is damaged: the save opens at its last good commit "
+            "and {} later frame(s) are lost; {}",
+            printable(log.string()), scan.framesAfterDamage,
+            copied ? "the save as it was is kept at " + printable(aside.string())
+                   : "no copy could be kept: " + problem);
+    }
+
+    bool recoverFrom(const std::string& log) {
+        std::optional<std::string> image = save_wal::rebuild(log);
+        if (!image || image->size() < 100) {
+            return false;
+        }
+        // The rebuilt file says it is in WAL mode; reading it as a plain database needs no
+        // log beside it. The game switches it back when it opens it.
+        (*image)[18] = 1;
+        (*image)[19] = 1;
+        const fs::path rebuilt = withSuffix(databasePath, ".rebuilt");
+        std::string problem;
+        std::error_code ignored;
+        if (!save_files::writeFileDurably(rebuilt, *image, problem) || !isUsableImage(rebuilt)) {
+            fs::remove(rebuilt, ignored);
+            return false;
+        }
+        fs::rename(rebuilt, databasePath, ignored);
+        return !ignored;
+    }
+
+    // Keeps a dated copy of the save's files as they are, for a save that is still used
+    // but lost values on loading; the copy is what the player can go back to.
+    std::optional<fs::path> copyAside() {
+        const fs::path aside = save_files::asideName(databasePath, save_files::timestamp());
+        std::string problem;
+        if (!save_files::copyAside(databasePath, aside, problem)) {
+            spdlog::error("could not keep a copy of the save at {}: {}", printable(aside.string()),
+                          problem);
             return std::nullopt;
         }
         return aside;
     }
 
-    RowId rowIdOf(std::string_view key) const {
-        RowId id{};
-        crypto_generichash(id.data(), id.size(), reinterpret_cast<const unsigned char*>(key.data()),
-                           key.size(), subkeys.rowId.data(), subkeys.rowId.size());
-        return id;
+    // Seals the names row and binds it to the protected-row write.
+    int writeNames(sqlite3_stmt* write) {
+        std::vector<std::string_view> list(names.begin(), names.end());
+        const Value text(std::in_place_type<std::string>, save_format::encodeNames(list));
+        unsigned char nonce[save_format::nonceBytes];
+        randombytes_buf(nonce, sizeof nonce);
+        return writeProtected(write, save_format::namesRowKey, text, nonce);
     }
 
-    void seal(std::string_view key, const Value& value, const RowId& id,
-              const unsigned char* nonce) {
-        plaintext.clear();
-        appendUint32(plaintext, static_cast<std::uint32_t>(key.size()));
-        plaintext.insert(plaintext.end(), key.begin(), key.end());
-        plaintext.push_back(static_cast<unsigned char>(typeOf(value)));
-        appendValue(plaintext, value);
-
-        box.resize(nonceBytes + plaintext.size() + tagBytes);
-        std::memcpy(box.data(), nonce, nonceBytes);
-        unsigned long long sealedSize = 0;
-        crypto_aead_xchacha20poly1305_ietf_encrypt(
-            box.data() + nonceBytes, &sealedSize, plaintext.data(), plaintext.size(), id.data(),
-            id.size(), nullptr, box.data(), subkeys.box.data());
-    }
-
-    // The name and value inside a protected row, or nothing when the row does not pass.
-    std::optional<std::pair<std::string, Value>> unseal(const unsigned char* id, std::size_t idSize,
-                                                        const unsigned char* sealed,
-                                                        std::size_t sealedSize) {
-        if (idSize != rowIdBytes || sealedSize < nonceBytes + tagBytes + 5) {
-            return std::nullopt;
-        }
-        plaintext.resize(sealedSize - nonceBytes - tagBytes);
-        unsigned long long openedSize = 0;
-        if (crypto_aead_xchacha20poly1305_ietf_decrypt(
-                plaintext.data(), &openedSize, nullptr, sealed + nonceBytes,
-                sealedSize - nonceBytes, id, idSize, sealed, subkeys.box.data()) != 0) {
-            return std::nullopt;
-        }
-        const std::size_t nameSize = readUint32(plaintext.data());
-        if (nameSize > plaintext.size() - 5) {
-            return std::nullopt;
-        }
-        std::string name(reinterpret_cast<const char*>(plaintext.data() + 4), nameSize);
-        const RowId expected = rowIdOf(name);
-        if (sodium_memcmp(expected.data(), id, rowIdBytes) != 0) {
-            return std::nullopt;
-        }
-        const std::size_t valueAt = 4 + nameSize + 1;
-        std::optional<Value> value = decodeValue(plaintext[valueAt - 1], plaintext.data() + valueAt,
-                                                 plaintext.size() - valueAt);
-        if (!value) {
-            return std::nullopt;
-        }
-        return std::pair{std::move(name), std::move(*value)};
+    int writeProtected(sqlite3_stmt* write, std::string_view key, const Value& value,
+                       const unsigned char* nonce) {
+        const RowId id = keys->rowIdOf(key);
+        keys->seal(key, value, id, nonce, box, scratch);
+        sqlite3_bind_blob(write, 1, id.data(), static_cast<int>(id.size()), SQLITE_STATIC);
+        sqlite3_bind_blob(write, 2, box.data(), static_cast<int>(box.size()), SQLITE_STATIC);
+        return run(write);
     }
 };
 
@@ -797,15 +550,31 @@ void SaveStore::markDirty(bool isProtected, std::string_view key) {
 
 bool SaveStore::connect(bool loadExisting) {
     Impl& s = *impl_;
-    std::error_code ec;
-    fs::create_directories(s.directory, ec);
-    if (ec) {
-        return s.unavailable("cannot create the save directory " + s.directory.string() + ": " +
-                             ec.message());
+    if (const auto problem = save_files::createPrivateDirectory(s.directory)) {
+        return s.unavailable(*problem);
+    }
+    std::string lockProblem;
+    const auto locked = s.lock.acquire(s.directory, lockProblem);
+    if (locked == save_files::DirectoryLock::Result::Busy && loadExisting) {
+        throw SaveRefused(lockProblem);
+    }
+    if (locked != save_files::DirectoryLock::Result::Locked) {
+        return s.unavailable(lockProblem);
+    }
+    for (const fs::path& file : {s.databasePath, withSuffix(s.databasePath, "-wal"),
+                                 withSuffix(s.databasePath, "-shm"), s.keyPath}) {
+        if (const auto problem = save_files::permissionProblem(file)) {
+            if (loadExisting) {
+                throw SaveRefused(*problem);
+            }
+            return s.unavailable(*problem);
+        }
     }
 
     KeyFile key;
-    readKeyFile(s.keyPath, key);
+    save_files::readKeyFile(s.keyPath, key);
+    s.hadLog = isPresent(withSuffix(s.databasePath, "-wal"));
+    s.hadIndex = isPresent(withSuffix(s.databasePath, "-shm"));
     if (s.unreadSave && isPresent(s.databasePath)) {
         // The save could not be read at launch, so the game has been playing a new one in
         // memory; writing that over the old save would lose it.
@@ -813,7 +582,13 @@ bool SaveStore::connect(bool loadExisting) {
             return false;
         }
     }
-    Opened opened = openForWriting(s.databasePath);
+    if (loadExisting) {
+        s.checkLog();
+    }
+    s.hadLog = isPresent(withSuffix(s.databasePath, "-wal"));
+    s.hadIndex = isPresent(withSuffix(s.databasePath, "-shm"));
+    save_files::createPrivateFile(s.databasePath);
+    Opened opened = inspect(s.databasePath);
     if (opened.health == Health::Ok && opened.hasProtectedRows && key.state != KeyState::Ok) {
         opened.health = Health::Corrupt;
         opened.problem = "it holds protected values but their key file " +
@@ -821,11 +596,18 @@ bool SaveStore::connect(bool loadExisting) {
     }
     if (opened.health == Health::Corrupt) {
         const std::string problem = opened.problem;
-        opened = Opened{};  // closes the file before it is renamed
+        opened = Opened{};  // closes the file, as it was, before it is renamed
         if (!s.moveAside(problem, key)) {
             return false;
         }
-        opened = openForWriting(s.databasePath);
+        save_files::createPrivateFile(s.databasePath);
+        opened = inspect(s.databasePath);
+        if (opened.health == Health::Corrupt) {
+            opened.health = Health::Unavailable;
+        }
+    }
+    if (opened.health == Health::Ok) {
+        opened = prepareForWriting(std::move(opened));
         if (opened.health == Health::Corrupt) {
             opened.health = Health::Unavailable;
         }
@@ -841,68 +623,92 @@ bool SaveStore::connect(bool loadExisting) {
             }
             if (reader) {
                 if (key.state == KeyState::Ok) {
-                    s.subkeys.derive(key);
-                    s.hasSubkeys = true;
+                    s.keys.emplace(key.bytes);
                 }
                 loadRows(reader.get());
                 if (s.protectedRowsFailed > 0) {
                     // Nothing can be copied or removed on a disk that takes no writes.
-                    warnUnreadableProtected(s.protectedRowsFailed, "");
+                    warnLostValues(s.protectedRowsFailed, 0, "");
                 }
             } else {
                 s.unreadSave = isPresent(s.databasePath);
             }
         }
-        return s.unavailable("cannot write " + s.databasePath.string() + ": " + opened.problem);
+        return s.unavailable("cannot write " + printable(s.databasePath.string()) + ": " +
+                             opened.problem);
     }
 
     if (key.state == KeyState::Bad && isPresent(s.keyPath)) {
         // No protected row depends on it, so nothing is lost by replacing it; keep it anyway.
-        const fs::path keyAside = asideName(s.keyPath, timestamp());
+        const fs::path keyAside = save_files::asideName(s.keyPath, save_files::timestamp());
         std::error_code moveError;
         fs::rename(s.keyPath, keyAside, moveError);
         if (moveError) {
-            return s.unavailable("the save key " + s.keyPath.string() + " " + key.problem +
+            return s.unavailable("the save key " + printable(s.keyPath.string()) + " " +
+                                 key.problem +
                                  " and cannot be moved aside: " + moveError.message());
         }
-        spdlog::warn("the save key {} {}; moved it to {} and making a new one", s.keyPath.string(),
-                     key.problem, keyAside.string());
+        spdlog::warn("the save key {} {}; moved it to {} and making a new one",
+                     printable(s.keyPath.string()), key.problem, printable(keyAside.string()));
     }
     if (key.state != KeyState::Ok) {
         std::string problem;
-        if (!createKeyFile(s.keyPath, key, problem)) {
+        if (!save_files::createKeyFile(s.keyPath, key, problem)) {
             return s.unavailable(problem);
         }
-        spdlog::info("created a new save key {}", s.keyPath.string());
+        spdlog::info("created a new save key {}", printable(s.keyPath.string()));
     }
-    s.subkeys.derive(key);
-    s.hasSubkeys = true;
+    s.keys.emplace(key.bytes);
 
+    s.db = std::move(opened.db);
+    s.statements = std::move(opened.statements);
     if (loadExisting) {
-        loadRows(opened.db.get());
+        loadRows(s.db.get());
         if (s.protectedRowsFailed > 0 && s.protectedRowsOpened == 0) {
             // Not one protected value opens: the key file is not the one this save was
             // written with. The save is no use with it, so it goes aside with the key.
             plain_.values_.clear();
             protected_.values_.clear();
-            opened = Opened{};
+            s.statements = CommitStatements{};
+            sqlite3_db_config(s.db.get(), SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+            s.db.reset();
             key.state = KeyState::Bad;
-            if (!s.moveAside(
-                    "none of its protected values opens with the key file " + s.keyPath.string(),
-                    key)) {
+            if (!s.moveAside("none of its protected values opens with the key file " +
+                                 printable(s.keyPath.string()),
+                             key)) {
                 return false;
             }
             return connect(true);
         }
-        if (s.protectedRowsFailed > 0) {
-            const auto copy = s.copyAside(opened.db.get());
-            warnUnreadableProtected(
-                s.protectedRowsFailed,
-                copy ? "; the save as it was is kept at " + copy->string() : std::string());
-            if (copy) {
-                // The copy holds them; dropped here, they are not copied again at every start.
-                removeProtectedRows(opened.db.get(), s.failedRowIds);
+        std::vector<std::string> missing;
+        const bool listed = s.listedNames.has_value();
+        if (listed) {
+            for (const std::string& name : *s.listedNames) {
+                if (!protected_.values_.contains(name)) {
+                    missing.push_back(name);
+                }
             }
+        }
+        // A save of this version with protected rows and no list of them lost the list.
+        const bool listLost = !listed && opened.version >= formatVersion &&
+                              s.protectedRowsOpened + s.protectedRowsFailed > 0;
+        if (s.protectedRowsFailed > 0 || !missing.empty() || listLost) {
+            const auto copy = s.copyAside();
+            const std::string kept =
+                copy ? "; the save as it was is kept at " + printable(copy->string()) : "";
+            if (listLost && missing.empty() && s.protectedRowsFailed == 0) {
+                spdlog::warn("the list of protected saved values was removed outside the game{}",
+                             kept);
+            } else {
+                warnLostValues(s.protectedRowsFailed, missing.size(), kept);
+            }
+            if (!copy) {
+                // Without the copy the bad rows are the only trace; they stay for next time.
+                s.failedRowIds.clear();
+            }
+        }
+        if (!repairAfterLoad(missing)) {
+            return false;
         }
     } else {
         // Saving starts late (the disk was not writable at launch): everything in memory is
@@ -914,17 +720,86 @@ bool SaveStore::connect(bool loadExisting) {
             s.pendingProtected.insert(entry.first);
         }
     }
+    // The save is healthy and in use: closing it may fold the log in and remove it again.
+    sqlite3_db_config(s.db.get(), SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
     s.unreadSave = false;
-    s.db = std::move(opened.db);
-    s.statements = std::move(opened.statements);
+    return true;
+}
+
+// Brings the save's list of names up to what it holds, drops the rows that failed (their
+// copy is kept) and moves a version 1 save on to this version, in one transaction.
+bool SaveStore::repairAfterLoad(const std::vector<std::string>& missing) {
+    Impl& s = *impl_;
+    sqlite3* db = s.db.get();
+    const std::set<std::string, std::less<>> held = [&] {
+        std::set<std::string, std::less<>> out;
+        for (const auto& entry : protected_.values_) {
+            out.insert(entry.first);
+        }
+        return out;
+    }();
+    const bool namesChanged =
+        s.listedNames
+            ? !missing.empty() || std::set<std::string, std::less<>>(s.listedNames->begin(),
+                                                                     s.listedNames->end()) != held
+            : !held.empty();
+    s.names = held;
+    int version = 0;
+    {
+        int rc = SQLITE_OK;
+        const auto text = queryText(db, "PRAGMA user_version", rc);
+        version = text ? std::atoi(text->c_str()) : 0;
+    }
+    if (!namesChanged && s.failedRowIds.empty() && version == formatVersion) {
+        return true;
+    }
+    CommitStatements& st = s.statements;
+    int rc = run(st.begin.get());
+    for (const Bytes& id : s.failedRowIds) {
+        if (rc != SQLITE_DONE) {
+            break;
+        }
+        sqlite3_bind_blob(st.removeProtected.get(), 1, id.data(), static_cast<int>(id.size()),
+                          SQLITE_STATIC);
+        rc = run(st.removeProtected.get());
+    }
+    if (rc == SQLITE_DONE) {
+        rc = s.writeNames(st.writeProtected.get());
+    }
+    if (rc == SQLITE_DONE && version != formatVersion) {
+        rc = execute(db, "PRAGMA user_version = 2");
+    }
+    if (rc == SQLITE_DONE) {
+        rc = run(st.commit.get());
+    }
+    if (rc != SQLITE_DONE) {
+        const std::string problem = errorText(db, rc);
+        if (sqlite3_get_autocommit(db) == 0) {
+            run(st.rollback.get());
+        }
+        // The save still reads as it did; the repair is tried again at the next start.
+        spdlog::warn("could not tidy the save after loading it: {}", problem);
+    }
+    s.failedRowIds.clear();
     return true;
 }
 
 void SaveStore::loadRows(sqlite3* db) {
     Impl& s = *impl_;
+    s.protectedRowsOpened = 0;
+    s.protectedRowsFailed = 0;
+    s.failedRowIds.clear();
+    s.listedNames.reset();
+    {
+        int rc = SQLITE_OK;
+        const auto version = queryText(db, "PRAGMA user_version", rc);
+        if (!version || *version == "0") {
+            return;  // a new save: no tables yet, nothing saved
+        }
+    }
     const auto blobOf = [](sqlite3_stmt* row, int column) {
-        return std::pair{static_cast<const unsigned char*>(sqlite3_column_blob(row, column)),
-                         static_cast<std::size_t>(sqlite3_column_bytes(row, column))};
+        return std::span(static_cast<const unsigned char*>(sqlite3_column_blob(row, column)),
+                         static_cast<std::size_t>(sqlite3_column_bytes(row, column)));
     };
     const auto forEachRow = [db](const char* sql, const char* what, const auto& use) {
         int rc = SQLITE_OK;
@@ -944,33 +819,33 @@ void SaveStore::loadRows(sqlite3* db) {
         std::string key = name == nullptr ? std::string()
                                           : std::string(reinterpret_cast<const char*>(name),
                                                         sqlite3_column_bytes(row, 0));
-        const auto [data, size] = blobOf(row, 2);
-        std::optional<Value> value = decodeValue(sqlite3_column_int64(row, 1), data, size);
+        std::optional<Value> value =
+            save_format::decodeValue(sqlite3_column_int64(row, 1), blobOf(row, 2));
         if (value) {
             plain_.values_.insert_or_assign(std::move(key), std::move(*value));
         } else {
-            spdlog::warn("the saved value '{}' is unreadable and is ignored", key);
+            spdlog::warn("the saved value '{}' is unreadable and is ignored", printable(key));
         }
     });
-    if (!s.hasSubkeys) {
+    if (!s.keys) {
         return;
     }
-    s.protectedRowsOpened = 0;
-    s.protectedRowsFailed = 0;
-    s.failedRowIds.clear();
     forEachRow("SELECT id, box FROM protected", "protected", [&](sqlite3_stmt* row) {
-        const auto [id, idSize] = blobOf(row, 0);
-        const auto [box, boxSize] = blobOf(row, 1);
-        auto entry = s.unseal(id, idSize, box, boxSize);
-        if (entry) {
-            protected_.values_.insert_or_assign(std::move(entry->first), std::move(entry->second));
-            ++s.protectedRowsOpened;
-        } else {
+        const auto id = blobOf(row, 0);
+        auto entry = s.keys->open(id, blobOf(row, 1), s.scratch);
+        if (!entry) {
             ++s.protectedRowsFailed;
-            s.failedRowIds.emplace_back(id, id + idSize);
+            s.failedRowIds.emplace_back(id.begin(), id.end());
+            return;
         }
+        ++s.protectedRowsOpened;
+        if (entry->first == save_format::namesRowKey) {
+            const std::string* text = std::get_if<std::string>(&entry->second);
+            s.listedNames = text != nullptr ? save_format::decodeNames(*text) : std::nullopt;
+            return;
+        }
+        protected_.values_.insert_or_assign(std::move(entry->first), std::move(entry->second));
     });
-    sodium_memzero(s.plaintext.data(), s.plaintext.size());
 }
 
 bool SaveStore::commit() {
@@ -993,21 +868,38 @@ bool SaveStore::commit() {
     s.pendingProtected.clear();
     if (s.saveFailing) {
         s.saveFailing = false;
-        spdlog::info("saving works again ({})", s.databasePath.string());
+        spdlog::info("saving works again ({})", printable(s.databasePath.string()));
     }
     return true;
+}
+
+bool SaveStore::checkpoint() {
+    Impl& s = *impl_;
+    if (!s.db) {
+        return false;
+    }
+    int rc = SQLITE_OK;
+    const auto result = queryText(s.db.get(), "PRAGMA wal_checkpoint(TRUNCATE)", rc);
+    // The first column is 1 when another connection kept it from finishing.
+    return result && *result == "0";
 }
 
 bool SaveStore::writePending() {
     Impl& s = *impl_;
     sqlite3* db = s.db.get();
     CommitStatements& st = s.statements;
+    // Names this commit adds to the list: a failed commit takes them off again, so the
+    // next try writes the list once more.
+    std::vector<std::string_view> added;
     const auto fail = [&](int rc) {
         const std::string problem = errorText(db, rc);
         if (sqlite3_get_autocommit(db) == 0) {
             run(st.rollback.get());
         }
-        return s.unavailable("cannot write " + s.databasePath.string() + ": " + problem);
+        for (const std::string_view key : added) {
+            s.names.erase(s.names.find(key));
+        }
+        return s.unavailable("cannot write " + printable(s.databasePath.string()) + ": " + problem);
     };
     // A zero-length blob must still point somewhere, or SQLite stores NULL.
     static constexpr unsigned char nothing = 0;
@@ -1019,7 +911,7 @@ bool SaveStore::writePending() {
     for (const std::string_view key : s.pendingPlain) {
         const Value& value = plain_.values_.find(key)->second;
         s.valueBytes.clear();
-        appendValue(s.valueBytes, value);
+        save_format::appendValue(s.valueBytes, value);
         sqlite3_stmt* write = st.writePlain.get();
         sqlite3_bind_text(write, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
         sqlite3_bind_int(write, 2, static_cast<int>(typeOf(value)));
@@ -1031,24 +923,26 @@ bool SaveStore::writePending() {
     }
     // Every row gets its own random nonce; drawing them in one call saves a system call
     // per row.
-    s.nonces.resize(s.pendingProtected.size() * nonceBytes);
+    s.nonces.resize(s.pendingProtected.size() * save_format::nonceBytes);
     if (!s.nonces.empty()) {
         randombytes_buf(s.nonces.data(), s.nonces.size());
     }
     const unsigned char* nonce = s.nonces.data();
     for (const std::string_view key : s.pendingProtected) {
-        const RowId id = s.rowIdOf(key);
-        s.seal(key, protected_.values_.find(key)->second, id, nonce);
-        nonce += nonceBytes;
-        sqlite3_stmt* write = st.writeProtected.get();
-        sqlite3_bind_blob(write, 1, id.data(), static_cast<int>(id.size()), SQLITE_STATIC);
-        sqlite3_bind_blob(write, 2, s.box.data(), static_cast<int>(s.box.size()), SQLITE_STATIC);
-        rc = run(write);
+        rc = s.writeProtected(st.writeProtected.get(), key, protected_.values_.find(key)->second,
+                              nonce);
+        nonce += save_format::nonceBytes;
         if (rc != SQLITE_DONE) {
             return fail(rc);
         }
+        if (!s.names.contains(key)) {
+            s.names.emplace(key);
+            added.push_back(key);
+        }
     }
-    sodium_memzero(s.plaintext.data(), s.plaintext.size());
+    if (!added.empty() && (rc = s.writeNames(st.writeProtected.get())) != SQLITE_DONE) {
+        return fail(rc);
+    }
     if ((rc = run(st.commit.get())) != SQLITE_DONE) {
         return fail(rc);
     }

@@ -3,10 +3,12 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <unordered_map>
 #include <variant>
+#include <vector>
 
 struct sqlite3;
 
@@ -37,6 +39,14 @@ struct KeyEqual {
 using ValueMap = std::unordered_map<std::string, Value, KeyHash, KeyEqual>;
 
 class SaveStore;
+
+// The save may not be used at all, and nothing was touched: another copy of the game holds
+// it, or its files belong to another user. The game says so and stops rather than play a
+// new game beside the player's progress.
+class SaveRefused : public std::runtime_error {
+  public:
+    using std::runtime_error::runtime_error;
+};
 
 // One of the two views of the save: the plain one, or the protected one whose keys and
 // values are encrypted on disk. Reads come from memory. Writes land in memory at once and
@@ -78,12 +88,15 @@ class StoreView {
 // The save: one SQLite database file (save.db) in the data directory, with the
 // per-install key of the protected view in a separate file (save.key, mode 0600).
 //
-// open() never fails: a save that will not open, fails its integrity check, or holds
-// protected values without their key file is moved aside under a dated name and the game
-// starts as on a fresh install. When the directory cannot be written at all, the store
-// runs from memory and keeps trying to commit.
+// A save that will not open, fails its integrity check, or holds protected values without
+// their key file is moved aside under a dated name and the game starts as on a fresh
+// install. When the directory cannot be written at all, the store runs from memory and
+// keeps trying to commit. Values changed or removed outside the game read as never
+// written, and a dated copy of the save as it was is kept.
 class SaveStore {
   public:
+    // Throws SaveRefused when the save is in use by another game or belongs to another
+    // user; the game must not start then.
     static std::unique_ptr<SaveStore> open(const std::filesystem::path& directory);
     // A store with no file behind it, for tests and tools; commit() does nothing.
     static std::unique_ptr<SaveStore> openInMemory();
@@ -102,6 +115,10 @@ class SaveStore {
     // in memory for the next try and logs one warning until a commit succeeds again.
     bool commit();
     bool hasPendingWrites() const;
+    // Copies the write-ahead log into the database file and empties the log. SQLite stops
+    // reading a log at its first damaged frame, so what damage to the log can cost is
+    // what was committed since the last checkpoint. Returns false when it could not run.
+    bool checkpoint();
 
     // Where the save lives; empty for an in-memory store.
     const std::filesystem::path& databasePath() const;
@@ -117,6 +134,7 @@ class SaveStore {
     bool connect(bool loadExisting);
     void loadRows(sqlite3* db);
     bool writePending();
+    bool repairAfterLoad(const std::vector<std::string>& missing);
 
     StoreView plain_;
     StoreView protected_;

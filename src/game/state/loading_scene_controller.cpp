@@ -5,6 +5,7 @@
 #include <fmt/format.h>
 #include <spdlog/spdlog.h>
 
+#include "device/device.hpp"
 #include "engine/engine.hpp"
 #include "game/state/data_controller.hpp"
 #include "game/state/sound_controller.hpp"
@@ -20,7 +21,22 @@ void LoadingSceneController::onStart() {
     if (loadingScreen != nullptr) {
         loadingScreen->setActive(true);
     }
-    if (!DataController::hasSaveGame) {
+    device::StoreView& saved = device::Device::current().store().protectedValues();
+    if (!DataController::hasSaveGame && !saved.values().empty()) {
+        // The mark of a started game was lost (edited or removed outside the game, which
+        // the store has already reported and kept a copy of), but the rest of the progress
+        // still reads: that is the player's game, not a new one. Only what is missing gets
+        // its new-game value.
+        const device::ValueMap held = saved.values();
+        DataController::setupNewGameVariables();
+        for (const auto& [key, value] : held) {
+            saved.set(key, value);
+        }
+        spdlog::warn(
+            "the save has lost its started-game mark but holds {} other values; "
+            "continuing that game",
+            held.size());
+    } else if (!DataController::hasSaveGame) {
         DataController::soundOn = true;
         DataController::vibrateOn = true;
         if (SoundController* sound = SoundController::instance()) {

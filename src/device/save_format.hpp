@@ -1,0 +1,66 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "device/save_store.hpp"
+
+// The bytes of one saved row, as pure functions: no file, no database. The layout is
+// described at the head of save_store.cpp.
+namespace raft::device::save_format {
+
+using Bytes = std::vector<unsigned char>;
+
+inline constexpr std::size_t rowIdBytes = 32;
+inline constexpr std::size_t nonceBytes = 24;
+inline constexpr std::size_t masterKeyBytes = 32;
+using RowId = std::array<unsigned char, rowIdBytes>;
+using MasterKey = std::array<unsigned char, masterKeyBytes>;
+
+// The name under which the protected table keeps the list of every protected key it
+// holds, so a row deleted outside the game is noticed. It starts with a NUL byte, which no
+// key name of the game has.
+inline constexpr std::string_view namesRowKey{"\0names", 6};
+
+// A value's bytes in a row (either table), appended to `out`.
+void appendValue(Bytes& out, const Value& value);
+// The value of a row with the given type column and bytes, or nothing when they do not
+// make one of that type.
+std::optional<Value> decodeValue(std::int64_t type, std::span<const unsigned char> bytes);
+
+// The two subkeys of an install's master key.
+class Keys {
+  public:
+    explicit Keys(const MasterKey& master);
+    ~Keys();
+    Keys(const Keys&) = delete;
+    Keys& operator=(const Keys&) = delete;
+
+    RowId rowIdOf(std::string_view name) const;
+    // Seals a name and its value into a row's box under a 24-byte nonce. `scratch` holds
+    // the plaintext meanwhile and is wiped before returning.
+    void seal(std::string_view name, const Value& value, const RowId& id,
+              const unsigned char* nonce, Bytes& box, Bytes& scratch) const;
+    // The name and value in a protected row, or nothing when the row does not pass: a box
+    // edited, moved onto another row's id, or cut short.
+    std::optional<std::pair<std::string, Value>> open(std::span<const unsigned char> id,
+                                                      std::span<const unsigned char> box,
+                                                      Bytes& scratch) const;
+
+  private:
+    std::array<unsigned char, 32> rowIdKey_{};
+    std::array<unsigned char, 32> boxKey_{};
+};
+
+// The list of protected key names as the names row stores it (each name as its length,
+// u32 LE, then its bytes), and back; nothing when the text is not such a list.
+std::string encodeNames(const std::vector<std::string_view>& names);
+std::optional<std::vector<std::string>> decodeNames(std::string_view text);
+
+}  // namespace raft::device::save_format

@@ -1,0 +1,441 @@
+// The save under the faults a player's machine can throw at it: rows deleted or edited by
+// hand, a database file lost beside its log, a damaged log, files of another user, a
+// second game on the same directory, a full disk. For each: what the player keeps, and the
+// one line that says what happened.
+
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <functional>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "app/game_app.hpp"
+#include "device/save_files.hpp"
+#include "device/save_format.hpp"
+#include "device/save_store.hpp"
+#include "engine/engine.hpp"
+#include "game/state/data_controller.hpp"
+#include "run_command.hpp"
+#include "save_fixture.hpp"
+
+namespace raft::device {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace raft::device::save_test;
+using ::testing::HasSubstr;
+
+// The protected row id the store gives a key name, from the save's own key file.
+std::string rowIdOf(const fs::path& keyFile, std::string_view name) {
+    const std::string bytes = readFile(keyFile);
+    save_format::MasterKey master{};
+    EXPECT_EQ(bytes.size(), master.size());
+    std::copy(bytes.begin(), bytes.end(), master.begin());
+    const save_format::RowId id = save_format::Keys(master).rowIdOf(name);
+    return std::string(id.begin(), id.end());
+}
+
+void deleteRow(const fs::path& db, const std::string& id) {
+    RawDb raw(db);
+    sqlite3_stmt* st = nullptr;
+    ASSERT_EQ(
+        sqlite3_prepare_v2(raw.get(), "DELETE FROM protected WHERE id = ?1", -1, &st, nullptr),
+        SQLITE_OK);
+    sqlite3_bind_blob(st, 1, id.data(), static_cast<int>(id.size()), SQLITE_TRANSIENT);
+    EXPECT_EQ(sqlite3_step(st), SQLITE_DONE);
+    EXPECT_EQ(sqlite3_changes(raw.get()), 1);
+    sqlite3_finalize(st);
+}
+
+class SaveFaults : public SaveStoreTest {
+  protected:
+    fs::path wal() const { return dir_ / "save.db-wal"; }
+
+    // The progress of a player a few sessions in.
+    void writeProgress(SaveStore& store) {
+        store.protectedValues().setBool("hasSaveGame", true);
+        store.protectedValues().setDouble("wood", 1234.5);
+        store.protectedValues().setInt("boatLevel", 9);
+        store.plain().setText("loadingSceneName", "Main");
+        ASSERT_TRUE(store.commit());
+    }
+
+    // The save's files as a killed game leaves them: committed frames still in the log.
+    struct Files {
+        std::string database;
+        std::string log;
+    };
+    Files filesOfARunningGame(const std::function<void(SaveStore&)>& play) {
+        Files files;
+        {
+            auto store = SaveStore::open(dir_);
+            play(*store);
+            files = {readFile(db()), readFile(wal())};
+        }
+        writeFile(db(), files.database);
+        writeFile(wal(), files.log);
+        fs::remove(dir_ / "save.db-shm");
+        return files;
+    }
+};
+
+TEST_F(SaveFaults, RowDeletedOutsideTheGameIsNoticedLikeAnEditedOne) {
+    for (const char* deleted : {"hasSaveGame", "wood"}) {
+        SCOPED_TRACE(deleted);
+        fs::remove_all(dir_);
+        writeProgress(*SaveStore::open(dir_));
+        deleteRow(db(), rowIdOf(key(), deleted));
+        const int rowsAsFound = RawDb(db()).count("SELECT count(*) FROM protected");
+        log_.clear();
+        {
+            auto store = SaveStore::open(dir_);
+            EXPECT_FALSE(store->protectedValues().has(deleted));
+            EXPECT_EQ(store->protectedValues().getInt("boatLevel"), 9);
+            EXPECT_EQ(log_.count("warning", "failed their integrity check"), 1) << log_.text();
+            const auto aside = filesStartingWith("save.db.corrupt-");
+            ASSERT_EQ(aside.size(), 1u);
+            EXPECT_THAT(log_.text(), HasSubstr(aside[0].string()));
+            EXPECT_EQ(RawDb(aside[0]).count("SELECT count(*) FROM protected"), rowsAsFound);
+        }
+        // The live save now lists what it holds: the next start is clean and copies nothing.
+        log_.clear();
+        EXPECT_EQ(SaveStore::open(dir_)->protectedValues().getInt("boatLevel"), 9);
+        EXPECT_EQ(log_.count("warning") + log_.count("error"), 0) << log_.text();
+        EXPECT_EQ(filesStartingWith("save.db.corrupt-").size(), 1u);
+    }
+}
+
+TEST_F(SaveFaults, SaveFromBeforeTheListOfNamesOpensQuietlyAndGetsOne) {
+    writeProgress(*SaveStore::open(dir_));
+    deleteRow(db(), rowIdOf(key(), save_format::namesRowKey));
+    RawDb(db()).exec("PRAGMA user_version = 1");
+    log_.clear();
+    EXPECT_DOUBLE_EQ(SaveStore::open(dir_)->protectedValues().getDouble("wood"), 1234.5);
+    EXPECT_EQ(log_.count("warning") + log_.count("error"), 0) << log_.text();
+    EXPECT_EQ(RawDb(db()).count("PRAGMA user_version"), 2);
+
+    // From then on a deleted row is noticed.
+    deleteRow(db(), rowIdOf(key(), "wood"));
+    SaveStore::open(dir_);
+    EXPECT_EQ(log_.count("warning", "failed their integrity check"), 1) << log_.text();
+}
+
+TEST_F(SaveFaults, DatabaseLostBesideItsLogIsMovedAsideAndRebuiltFromTheLog) {
+    struct Loss {
+        const char* name;
+        bool removeDatabase;
+    };
+    for (const Loss loss : {Loss{"zero-length database", false}, Loss{"no database", true}}) {
+        SCOPED_TRACE(loss.name);
+        fs::remove_all(dir_);
+        const Files found = filesOfARunningGame([&](SaveStore& store) { writeProgress(store); });
+        ASSERT_FALSE(found.log.empty());
+        if (loss.removeDatabase) {
+            fs::remove(db());
+        } else {
+            writeFile(db(), "");
+        }
+        log_.clear();
+
+        auto store = SaveStore::open(dir_);
+        EXPECT_DOUBLE_EQ(store->protectedValues().getDouble("wood"), 1234.5) << log_.text();
+        EXPECT_EQ(store->plain().getText("loadingSceneName"), "Main");
+        EXPECT_EQ(log_.count("error", "rebuilt the save from the log"), 1) << log_.text();
+        EXPECT_EQ(log_.count("error") + log_.count("warning"), 1) << log_.text();
+        // Both files the player had are kept as they were found.
+        const auto aside = filesStartingWith("save.db.corrupt-");
+        const auto keptLog = std::find_if(aside.begin(), aside.end(), [](const fs::path& p) {
+            return p.string().ends_with("-wal");
+        });
+        ASSERT_NE(keptLog, aside.end());
+        EXPECT_EQ(readFile(*keptLog), found.log);
+        EXPECT_EQ(aside.size(), loss.removeDatabase ? 1u : 2u);
+        store->protectedValues().setInt("boatLevel", 10);
+        store.reset();
+        EXPECT_EQ(SaveStore::open(dir_)->protectedValues().getInt("boatLevel"), 10);
+    }
+}
+
+TEST_F(SaveFaults, LogThatDoesNotHoldTheWholeSaveIsKeptAndANewGameStarts) {
+    const Files found = filesOfARunningGame([&](SaveStore& store) {
+        writeProgress(store);
+        ASSERT_TRUE(store.checkpoint());
+        store.protectedValues().setDouble("wood", 2000.0);
+        ASSERT_TRUE(store.commit());
+    });
+    writeFile(db(), "");
+    log_.clear();
+    auto store = SaveStore::open(dir_);
+    EXPECT_FALSE(store->protectedValues().has("wood"));
+    EXPECT_EQ(log_.count("error", "a new game starts"), 1) << log_.text();
+    const auto aside = filesStartingWith("save.db.corrupt-");
+    ASSERT_EQ(aside.size(), 2u);
+    for (const fs::path& file : aside) {
+        EXPECT_EQ(readFile(file), file.string().ends_with("-wal") ? found.log : "");
+    }
+}
+
+TEST_F(SaveFaults, DamagedLogIsReportedAndKeptAsItWas) {
+    const Files found = filesOfARunningGame([&](SaveStore& store) {
+        writeProgress(store);
+        for (int frame = 1; frame <= 20; ++frame) {
+            store.protectedValues().setDouble("wood", 1234.5 + frame);
+            ASSERT_TRUE(store.commit());
+        }
+    });
+    // A byte in the page of an early frame: SQLite reads the log only up to it.
+    std::string damaged = found.log;
+    const std::size_t pageSize = 1024;
+    damaged[32 + 24 + pageSize + 24 + 100] ^= 0x20;
+    writeFile(wal(), damaged);
+    log_.clear();
+
+    auto store = SaveStore::open(dir_);
+    EXPECT_EQ(log_.count("error", "write-ahead log"), 1) << log_.text();
+    EXPECT_THAT(log_.text(), HasSubstr("damaged"));
+    const auto aside = filesStartingWith("save.db.corrupt-");
+    ASSERT_EQ(aside.size(), 2u);
+    for (const fs::path& file : aside) {
+        EXPECT_EQ(readFile(file), file.string().ends_with("-wal") ? damaged : found.database);
+    }
+    // A log cut short at its end by a kill is normal and says nothing.
+    store.reset();
+    for (const auto& file : aside) {
+        fs::remove(file);
+    }
+    const Files cut = filesOfARunningGame([&](SaveStore& s) {
+        s.protectedValues().setDouble("wood", 3000.0);
+        ASSERT_TRUE(s.commit());
+    });
+    writeFile(wal(), cut.log.substr(0, cut.log.size() - 300));
+    log_.clear();
+    SaveStore::open(dir_);
+    EXPECT_EQ(log_.count("error") + log_.count("warning"), 0) << log_.text();
+}
+
+TEST_F(SaveFaults, SaveThatCannotBeUsedGoesAsideExactlyAsItWasFound) {
+    struct Found {
+        const char* name;
+        std::function<void()> make;
+    };
+    const std::vector<Found> cases = {
+        {"a save with its log, whose key file is gone",
+         [this] {
+             filesOfARunningGame([&](SaveStore& store) { writeProgress(store); });
+             fs::remove(key());
+         }},
+        {"another program's database",
+         [this] {
+             RawDb raw(db());
+             raw.exec("CREATE TABLE notes(text TEXT)");
+             raw.exec("INSERT INTO notes VALUES ('shopping list')");
+         }},
+    };
+    for (const Found& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+        c.make();
+        const std::string database = readFile(db());
+        const std::string log = fs::exists(wal()) ? readFile(wal()) : "";
+        log_.clear();
+        SaveStore::open(dir_);
+        EXPECT_EQ(log_.count("error", "moved it to"), 1) << log_.text();
+        for (const fs::path& file : filesStartingWith("save.db.corrupt-")) {
+            if (file.string().ends_with("-wal")) {
+                EXPECT_EQ(readFile(file), log);
+            } else if (!file.string().ends_with("-shm")) {
+                EXPECT_EQ(readFile(file), database);
+            }
+        }
+    }
+}
+
+TEST_F(SaveFaults, SecondGameOnTheSameSaveIsRefusedUntilTheFirstEnds) {
+    auto first = SaveStore::open(dir_);
+    writeProgress(*first);
+    const std::string before = readFile(db()) + readFile(wal());
+    try {
+        SaveStore::open(dir_);
+        ADD_FAILURE() << "a second game opened the save";
+    } catch (const SaveRefused& refused) {
+        EXPECT_THAT(refused.what(), HasSubstr("another copy of the game"));
+        EXPECT_THAT(refused.what(), HasSubstr(dir_.string()));
+    }
+    EXPECT_EQ(readFile(db()) + readFile(wal()), before);
+    first->protectedValues().setInt("boatLevel", 11);
+    EXPECT_TRUE(first->commit());
+    first.reset();
+    EXPECT_EQ(SaveStore::open(dir_)->protectedValues().getInt("boatLevel"), 11);
+}
+
+// A save left owned by root after a run with sudo: not corrupt, only not this user's.
+// Root reads everything, so as root the game runs in a child as another user.
+TEST_F(SaveFaults, FilesThisUserMayNotUseAreReportedAndLeftAlone) {
+    writeProgress(*SaveStore::open(dir_));
+    const bool root = ::geteuid() == 0;
+    const uid_t player = root ? 65534 : ::geteuid();
+    if (root) {
+        ASSERT_EQ(::chown(dir_.c_str(), player, player), 0);
+        ASSERT_EQ(::chmod(key().c_str(), 0600), 0);
+    } else {
+        ASSERT_EQ(::chmod(key().c_str(), 0), 0);
+    }
+    const std::string keyBytes = root ? readFile(key()) : "";
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (root && (::setgid(player) != 0 || ::setuid(player) != 0)) {
+            ::_exit(3);
+        }
+        try {
+            SaveStore::open(dir_);
+        } catch (const SaveRefused& refused) {
+            const std::string what = refused.what();
+            ::_exit(what.find((dir_ / "save.").string()) != std::string::npos &&
+                            what.find("chown") != std::string::npos
+                        ? 0
+                        : 2);
+        }
+        ::_exit(1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "1: opened anyway, 2: the message names no file or fix";
+    EXPECT_TRUE(filesStartingWith("save.db.corrupt").empty());
+    EXPECT_TRUE(filesStartingWith("save.key.corrupt").empty());
+    if (root) {
+        EXPECT_EQ(readFile(key()), keyBytes);
+    }
+}
+
+// With a file-size limit of zero every write fails as on a full disk, for root too.
+TEST_F(SaveFaults, FreshSaveOnAFullDiskSaysOnlyThatItCannotSave) {
+    rlimit limit{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &limit), 0);
+    const rlimit full{0, limit.rlim_max};
+    const auto previous = std::signal(SIGXFSZ, SIG_IGN);
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &full), 0);
+    {
+        auto store = SaveStore::open(dir_ / "fresh");
+        store->protectedValues().setInt("boatLevel", 1);
+        EXPECT_FALSE(store->commit());
+        EXPECT_EQ(store->protectedValues().getInt("boatLevel"), 1);
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        std::signal(SIGXFSZ, previous);
+    }
+    EXPECT_EQ(log_.count("warning") + log_.count("error"), 1) << log_.text();
+    EXPECT_EQ(log_.count("warning", "cannot save the game"), 1) << log_.text();
+}
+
+TEST_F(SaveFaults, SaveFilesArePrivateAndAnExistingDirectoryKeepsItsMode) {
+    const fs::path fresh = dir_ / "data" / "raft";
+    auto store = SaveStore::open(fresh);
+    writeProgress(*store);
+    const auto modeOf = [](const fs::path& path) {
+        struct stat info {};
+        EXPECT_EQ(::stat(path.c_str(), &info), 0) << path;
+        return info.st_mode & 0777;
+    };
+    EXPECT_EQ(modeOf(fresh), 0700u);
+    EXPECT_EQ(modeOf(dir_ / "data"), 0700u);
+    for (const char* file : {"save.db", "save.db-wal", "save.db-shm", "save.key"}) {
+        EXPECT_EQ(modeOf(fresh / file), 0600u) << file;
+    }
+    store.reset();
+
+    const fs::path shared = dir_ / "shared";
+    fs::create_directories(shared);
+    ::chmod(shared.c_str(), 0755);
+    SaveStore::open(shared);
+    EXPECT_EQ(modeOf(shared), 0755u);
+}
+
+TEST_F(SaveFaults, GameCheckpointsWhenItLeavesTheFrontAndEveryMinuteOfPlay) {
+    app::GameApp app(SaveStore::open(dir_), *Culture::named("en-US"), 1);
+    const auto logSize = [&] {
+        std::error_code ec;
+        const auto size = fs::file_size(wal(), ec);
+        return ec ? 0 : size;
+    };
+    app.frames(10);
+    ASSERT_GT(logSize(), 0u);
+    app.engine().setFocus(false);
+    EXPECT_EQ(logSize(), 0u);
+    app.engine().setFocus(true);
+
+    game::DataController::wood = 1.0;
+    app.frames(1);
+    ASSERT_GT(logSize(), 0u);
+    app.frames(3600);
+    EXPECT_EQ(logSize(), 0u) << "a minute of play went by without a checkpoint";
+}
+
+// The started-game mark is one protected row like any other; losing it must not turn the
+// rest of the player's progress into a new game.
+TEST_F(SaveFaults, GameWhoseStartedMarkIsLostCarriesOnWithItsProgress) {
+    const std::vector<std::pair<const char*, std::function<void(const std::string&)>>> losses = {
+        {"row deleted", [this](const std::string& id) { deleteRow(db(), id); }},
+        {"row edited",
+         [this](const std::string& id) {
+             RawDb raw(db());
+             for (auto& [rowId, box] : raw.rows("SELECT id, box FROM protected")) {
+                 if (rowId == id) {
+                     box[box.size() / 2] = static_cast<char>(box[box.size() / 2] ^ 0x01);
+                     raw.setBox(rowId, box);
+                 }
+             }
+         }},
+    };
+    for (const auto& [name, lose] : losses) {
+        SCOPED_TRACE(name);
+        fs::remove_all(dir_);
+        writeProgress(*SaveStore::open(dir_));
+        lose(rowIdOf(key(), "hasSaveGame"));
+        log_.clear();
+
+        app::GameApp app(SaveStore::open(dir_), *Culture::named("en-US"), 1);
+        app.frames(5);
+        EXPECT_TRUE(game::DataController::hasSaveGame);
+        EXPECT_DOUBLE_EQ(game::DataController::wood, 1234.5);
+        EXPECT_EQ(game::DataController::boatLevel, 9);
+        // What the damaged save never held gets its new-game value.
+        EXPECT_EQ(game::DataController::GetRaftItemHealth(19), 100);
+        EXPECT_EQ(log_.count("warning", "continuing that game"), 1) << log_.text();
+        EXPECT_EQ(filesStartingWith("save.db.corrupt-").size(), 1u);
+    }
+}
+
+// The same, as a player meets it: a second game started beside a running one.
+TEST_F(SaveFaults, SecondGameStartedBesideARunningOneSaysSoAndExitsWithOne) {
+    const std::string game =
+        std::string(RAFT_EXECUTABLE) + " --headless --data-dir '" + dir_.string() + "'";
+    const pid_t first = ::fork();
+    ASSERT_GE(first, 0);
+    if (first == 0) {
+        ::execl("/bin/sh", "sh", "-c", ("exec " + game + " >/dev/null 2>&1").c_str(), nullptr);
+        ::_exit(127);
+    }
+    for (int i = 0; i < 2000 && !fs::exists(key()); ++i) {
+        ::usleep(5000);
+    }
+    ::usleep(200000);
+    const ProcessResult second = runCommand(game + " --seconds 1");
+    ::kill(first, SIGTERM);
+    int status = 0;
+    ASSERT_EQ(::waitpid(first, &status, 0), first);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the first game did not save";
+    EXPECT_EQ(second.exitCode, 1) << second.output;
+    EXPECT_THAT(second.output, HasSubstr("another copy of the game is already playing the save"));
+    EXPECT_EQ(std::count(second.output.begin(), second.output.end(), '\n'), 1) << second.output;
+}
+
+}  // namespace
+}  // namespace raft::device
