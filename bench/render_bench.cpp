@@ -8,6 +8,7 @@
 #include <spdlog/spdlog.h>
 
 #include "app/game_app.hpp"
+#include "app/output_file.hpp"
 #include "device/save_store.hpp"
 #include "engine/canvas.hpp"
 #include "engine/label.hpp"
@@ -214,7 +215,10 @@ void BM_RenderMainFrame(benchmark::State& state) {
     }
     // For a look at what is measured: RAFT_RENDER_BENCH_PNG=frame.png
     if (const char* png = std::getenv("RAFT_RENDER_BENCH_PNG")) {
-        offscreen.savePng(png);
+        std::string error;
+        if (const auto bytes = offscreen.encodePng(error)) {
+            raft::app::writeOutputFile(png, *bytes);
+        }
     }
 }
 BENCHMARK(BM_RenderMainFrame)

@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <chrono>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -138,4 +143,158 @@ TEST_F(CommandLine, SameSeedAndScriptGiveTheSameRun) {
         first["wood"].get<double>() + first["plastic"].get<double>() + first["metal"].get<double>(),
         0.0)
         << "holding on the drifting materials should have caught some";
+}
+
+namespace {
+
+// The lines of a run's output that hold `text`.
+int linesWith(const std::string& output, const std::string& text) {
+    int count = 0;
+    std::size_t start = 0;
+    while (start < output.size()) {
+        const std::size_t end = std::min(output.find('\n', start), output.size());
+        if (output.substr(start, end - start).find(text) != std::string::npos) {
+            ++count;
+        }
+        start = end + 1;
+    }
+    return count;
+}
+
+}  // namespace
+
+// A file the run cannot write is the machine's fault, not the script's: one line naming
+// the file, the save still committed, and exit code 1 (a bad script keeps 2). Nothing is
+// left behind, no folder is made for it, and /dev/full stays what it is.
+TEST_F(CommandLine, FilesThatCannotBeWrittenFailTheRunWithOneAndKeepTheSave) {
+    const fs::path missing = dir / "no" / "such" / "folder";
+    struct Case {
+        std::string script;  // empty: no script, a tenth of a second of play
+        std::string flags;
+        std::string named;
+    };
+    const std::vector<Case> cases = {
+        {"wait 0.5\ndump /dev/full\nlog not reached\n", "", "/dev/full"},
+        {"wait 0.5\nscreenshot /dev/full\nlog not reached\n", "", "/dev/full"},
+        {"wait 0.5\ndump " + (missing / "d.json").string() + "\nlog not reached\n", "",
+         (missing / "d.json").string()},
+        {"wait 0.5\nscreenshot " + (missing / "s.png").string() + "\nlog not reached\n", "",
+         (missing / "s.png").string()},
+        {"", "--seconds 0.5 --screenshot /dev/full", "/dev/full"},
+        {"", "--seconds 0.5 --screenshot " + (missing / "s.png").string(),
+         (missing / "s.png").string()},
+        {"wait 0.5\n", "--screenshot /dev/full", "/dev/full"},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        const fs::path save = dir / ("save" + std::to_string(n++));
+        std::string args = "--headless --seed 2 --data-dir " + save.string() + " " + c.flags;
+        if (!c.script.empty()) {
+            args += " --script " + write("s.txt", c.script).string();
+        }
+        const ProcessResult run = raft(args);
+        const std::string what = c.script + c.flags;
+        EXPECT_EQ(run.exitCode, 1) << what << run.output;
+        EXPECT_EQ(linesWith(run.output, c.named), 1) << what << run.output;
+        EXPECT_EQ(linesWith(run.output, "cannot write"), 1) << what << run.output;
+        EXPECT_EQ(run.output.find("not reached"), std::string::npos) << what << run.output;
+        EXPECT_FALSE(fs::exists(dir / "no")) << what << ": no folder is made for the file";
+        EXPECT_TRUE(fs::is_character_file("/dev/full"));
+
+        // What the run played is in the save.
+        const fs::path check = write("c.txt", "dump " + (dir / "d.json").string() + "\n");
+        ASSERT_EQ(
+            raft("--headless --data-dir " + save.string() + " --script " + check.string()).exitCode,
+            0)
+            << what;
+        std::ifstream file(dir / "d.json");
+        EXPECT_EQ(nlohmann::json::parse(file)["hasSaveGame"], true) << what;
+    }
+}
+
+TEST_F(CommandLine, AScriptThatFindsNoObjectStillExitsWithTwo) {
+    const fs::path script = write("s.txt", "wait 0.2\nclick Nothing\n");
+    const ProcessResult run =
+        raft("--headless --data-dir " + dir.string() + " --script " + script.string());
+    EXPECT_EQ(run.exitCode, 2) << run.output;
+    EXPECT_NE(run.output.find("s.txt:2: no active button 'Nothing'"), std::string::npos)
+        << run.output;
+}
+
+// SIGTERM and SIGINT in the middle of a script's very long wait: the run stops at the next
+// frame and ends as a plain run does, with the save committed and exit code 0.
+TEST_F(CommandLine, StopSignalsEndAScriptWithTheSaveCommitted) {
+    for (const int signal : {SIGTERM, SIGINT}) {
+        const fs::path save = dir / ("save" + std::to_string(signal));
+        const fs::path script =
+            write("s.txt", "wait 2\nhold-object FloatObject 3\nlog caught some\nwait 10000000\n");
+        BackgroundProcess game(RAFT_EXECUTABLE " --headless --seed 3 --data-dir " + save.string() +
+                               " --script " + script.string());
+        ASSERT_TRUE(game.started());
+        ASSERT_TRUE(game.waitForOutput("caught some", std::chrono::minutes(2))) << game.output();
+        game.signal(signal);
+        // Generous: the point is that it ends at all, not how fast.
+        EXPECT_EQ(game.wait(std::chrono::minutes(1)), 0) << signal << ": " << game.output();
+        EXPECT_NE(game.output().find("save committed"), std::string::npos) << game.output();
+        EXPECT_NE(game.output().find("ran "), std::string::npos) << game.output();
+
+        const fs::path dump = dir / "d.json";
+        const fs::path check = write("c.txt", "dump " + dump.string() + "\n");
+        ASSERT_EQ(
+            raft("--headless --data-dir " + save.string() + " --script " + check.string()).exitCode,
+            0);
+        std::ifstream file(dump);
+        const auto state = nlohmann::json::parse(file);
+        EXPECT_GT(state["wood"].get<double>() + state["plastic"].get<double>() +
+                      state["metal"].get<double>(),
+                  0.0)
+            << "what the script caught before the signal is in the save";
+    }
+}
+
+// A script is at most 1 MiB with lines of at most 4096 bytes, read no further than that
+// whatever the file is; past either it is a bad script, exit code 2, with one line.
+TEST_F(CommandLine, ScriptsAreBoundedInSizeAndLineLength) {
+    std::string manyLines;
+    while (manyLines.size() <= 1024 * 1024) {
+        manyLines += "# a comment line\n";
+    }
+    const fs::path big = write("big.txt", manyLines);
+    const fs::path longLine = write("long.txt", "wait 0.1\nlog " + std::string(5000, 'x') + "\n");
+    const fs::path hugeLog = write("huge.txt", "log " + std::string(10 * 1024 * 1024, 'x') + "\n");
+    const fs::path fifo = dir / "fifo";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const std::string game =
+        RAFT_EXECUTABLE " --headless --data-dir " + (dir / "save").string() + " --script ";
+    struct Case {
+        std::string command;
+        std::string message;
+    };
+    const std::vector<Case> cases = {
+        {game + big.string(), "raft: --script: '" + big.string() + "' is larger than 1 MiB"},
+        {game + hugeLog.string(),
+         "raft: --script: '" + hugeLog.string() + "' is larger than 1 MiB"},
+        {game + "/dev/zero", "raft: --script: '/dev/zero' is larger than 1 MiB"},
+        // A pipe that never ends.
+        {"bash -c 'timeout 60 yes \"# more\" > " + fifo.string() + " 2>/dev/null & exec " + game +
+             fifo.string() + "'",
+         "raft: --script: '" + fifo.string() + "' is larger than 1 MiB"},
+        {game + longLine.string(), longLine.string() + ":2: the line is longer than 4096 bytes"},
+    };
+    for (const Case& c : cases) {
+        const ProcessResult run = runCommand(c.command);
+        EXPECT_EQ(run.exitCode, 2) << c.command << ": " << run.output;
+        EXPECT_NE(run.output.find(c.message), std::string::npos) << run.output;
+        EXPECT_EQ(std::count(run.output.begin(), run.output.end(), '\n'), 1) << run.output;
+        EXPECT_FALSE(fs::exists(dir / "save")) << "a bad script must stop before the game runs";
+    }
+}
+
+TEST_F(CommandLine, AScriptMayStartWithAByteOrderMark) {
+    const fs::path dump = dir / "d.json";
+    const fs::path script = write("bom.txt", "\xEF\xBB\xBFwait 0.2\ndump " + dump.string() + "\n");
+    const ProcessResult run =
+        raft("--headless --data-dir " + (dir / "save").string() + " --script " + script.string());
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_TRUE(fs::exists(dump));
 }

@@ -182,7 +182,9 @@ TEST_F(CultureDateTimeTest, RejectsAnythingElse) {
              "12/22/2026 9:07 PM",
              "12/22/2026 21:07:52",
              "22.12.2026 21:07:52",
-             "12/22/99999 9:07:52 PM",
+             // Past the end of DateTime (the year 294,247), where it could only overflow.
+             "12/22/999999 9:07:52 PM",
+             "12/22/294248 9:07:52 PM",
          }) {
         EXPECT_FALSE(en.parseDateTime(bad)) << '"' << bad << '"';
     }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include <SDL2/SDL.h>
+#include <SDL2/SDL_image.h>
 
 #include "app/game_app.hpp"
 #include "device/save_store.hpp"
@@ -514,17 +515,22 @@ TEST(RenderText, MissingFontDrawsNoTextAndCacheForgetsUnusedEntries) {
     SDL_FreeSurface(surface);
 }
 
-TEST(RenderOffscreen, SavesPngCreatingDirectoriesAndFailsCleanly) {
-    const auto dir = std::filesystem::temp_directory_path() / "raft-render-test";
-    std::filesystem::remove_all(dir);
+// The frame is encoded in memory, for the app to write with checked writes of its own
+// (tests/cli_test.cpp holds what happens when they fail).
+TEST(RenderOffscreen, EncodesTheFrameAsAPngInMemory) {
     Engine engine;
     Offscreen offscreen({270, 480});
     offscreen.draw(engine);
     EXPECT_EQ(offscreen.surface()->w, 270);
-    EXPECT_TRUE(offscreen.savePng(dir / "a" / "b" / "frame.png"));
-    EXPECT_GT(std::filesystem::file_size(dir / "a" / "b" / "frame.png"), 100u);
-
-    std::ofstream(dir / "file") << "x";
-    EXPECT_FALSE(offscreen.savePng(dir / "file" / "frame.png")) << "a file is in the way";
-    std::filesystem::remove_all(dir);
+    std::string error;
+    const auto png = offscreen.encodePng(error);
+    ASSERT_TRUE(png) << error;
+    ASSERT_GT(png->size(), 100u);
+    EXPECT_EQ(png->substr(0, 8), "\x89PNG\r\n\x1a\n");
+    SDL_Surface* decoded =
+        IMG_Load_RW(SDL_RWFromConstMem(png->data(), static_cast<int>(png->size())), 1);
+    ASSERT_NE(decoded, nullptr) << IMG_GetError();
+    EXPECT_EQ(decoded->w, 270);
+    EXPECT_EQ(decoded->h, 480);
+    SDL_FreeSurface(decoded);
 }

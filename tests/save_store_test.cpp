@@ -429,9 +429,8 @@ TEST_F(SaveStoreTest, ReadOnlyDirectoryKeepsTheSaveAndRetries) {
         auto store = SaveStore::open(dir_);
         store->protectedValues().setInt("boatLevel", 6);
     }
-    for (const auto& entry : fs::directory_iterator(dir_)) {
-        fs::permissions(entry.path(), fs::perms::owner_read);
-    }
+    // Only the directory: files of the player's that the game may not write are refused
+    // outright (FilesThisUserMayNotUseAreReportedAndLeftAlone).
     fs::permissions(dir_, fs::perms::owner_read | fs::perms::owner_exec);
 
     auto store = SaveStore::open(dir_);
@@ -444,9 +443,6 @@ TEST_F(SaveStoreTest, ReadOnlyDirectoryKeepsTheSaveAndRetries) {
     EXPECT_TRUE(filesStartingWith("save.db.corrupt").empty());
 
     fs::permissions(dir_, fs::perms::owner_all);
-    for (const auto& entry : fs::directory_iterator(dir_)) {
-        fs::permissions(entry.path(), fs::perms::owner_read | fs::perms::owner_write);
-    }
     EXPECT_TRUE(store->commit());
     EXPECT_EQ(log_.count("info", "saving works again"), 1) << log_.text();
     store.reset();

@@ -1,5 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
+#include <chrono>
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
 #include "app/game_app.hpp"
@@ -10,6 +19,7 @@
 #include "engine/collider.hpp"
 #include "engine/widget.hpp"
 #include "game/state/data_controller.hpp"
+#include "scratch_dir.hpp"
 
 using namespace raft::app;
 using raft::game::DataController;
@@ -201,4 +211,164 @@ TEST(Script, PointerCommandsReachButtonsAndObjects) {
         EXPECT_EQ(error->line, 2) << text;
         EXPECT_NE(error->message.find("'Nothing'"), std::string::npos) << error->message;
     }
+}
+
+TEST(Script, AByteOrderMarkAtTheStartIsNoPartOfTheFirstCommand) {
+    const Script script = parseOk("\xEF\xBB\xBFwait 1\nframes 2\n");
+    ASSERT_EQ(script.commands.size(), 2u);
+    EXPECT_EQ(script.commands[0].kind, ScriptCommand::Kind::Wait);
+    EXPECT_EQ(script.commands[0].line, 1);
+    EXPECT_TRUE(parseOk("\xEF\xBB\xBF").commands.empty());
+    EXPECT_EQ(parseOk("\xEF\xBB\xBF# a comment\nframes 1").commands.size(), 1u);
+
+    // Anywhere else it is text like any other.
+    auto later = parseScript("wait 1\n\xEF\xBB\xBFwait 1\n", true);
+    ASSERT_TRUE(std::holds_alternative<ScriptError>(later));
+    EXPECT_EQ(std::get<ScriptError>(later).line, 2);
+}
+
+TEST(Script, LinesAreAtMost4096Bytes) {
+    const std::string fits(maxScriptLineBytes - 4, 'x');
+    EXPECT_EQ(parseOk("log " + fits + "\n").commands.at(0).text, fits);
+    EXPECT_EQ(parseOk("log " + fits).commands.size(), 1u);
+    struct Case {
+        std::string text;
+        int line;
+    };
+    const std::vector<Case> cases = {
+        {"log " + fits + "x\n", 1},
+        {"wait 1\nlog " + std::string(10 * 1024 * 1024, 'x'), 2},
+        {"wait 1\n\n# " + std::string(5000, '#') + "\n", 3},  // comments count too
+        {"log " + fits + "\r\n", 1},                          // and a carriage return
+        {"wait 1\n" + std::string(5000, ' ') + "\n", 2},
+    };
+    for (const auto& c : cases) {
+        for (const bool allowSet : {false, true}) {
+            auto parsed = parseScript(c.text, allowSet);
+            ASSERT_TRUE(std::holds_alternative<ScriptError>(parsed)) << c.line;
+            const auto& error = std::get<ScriptError>(parsed);
+            EXPECT_EQ(error.line, c.line);
+            EXPECT_EQ(error.message, "the line is longer than 4096 bytes");
+        }
+    }
+}
+
+namespace {
+
+struct ScriptFiles : ScratchDirTest {
+    ScriptFiles() : ScratchDirTest("raft-script") {}
+};
+
+// Files up to this size and no larger, even where no size is known in advance.
+TEST_F(ScriptFiles, AreReadToOneMebibyteAndNoFurther) {
+    struct Case {
+        std::filesystem::path file;
+        std::size_t size;  // what to write there first; 0 for a device
+        bool reads;
+    };
+    const std::vector<Case> cases = {
+        {dir / "empty.txt", 0, true},
+        {dir / "full.txt", maxScriptBytes, true},
+        {dir / "over.txt", maxScriptBytes + 1, false},
+        {dir / "far-over.txt", 20 * maxScriptBytes, false},
+        {"/dev/zero", 0, false},
+    };
+    for (const auto& c : cases) {
+        if (c.file.parent_path() == dir) {
+            std::ofstream(c.file, std::ios::binary) << std::string(c.size, '#');
+        }
+        std::string error;
+        const auto text = readScriptFile(c.file, error);
+        EXPECT_EQ(text.has_value(), c.reads) << c.file;
+        if (text) {
+            EXPECT_EQ(text->size(), c.size);
+        } else {
+            EXPECT_EQ(error, "'" + c.file.string() + "' is larger than 1 MiB");
+        }
+    }
+    std::string error;
+    EXPECT_FALSE(readScriptFile(dir / "missing.txt", error));
+    EXPECT_EQ(error,
+              "cannot read '" + (dir / "missing.txt").string() + "': No such file or directory");
+}
+
+// Writes past RLIMIT_FSIZE fail with EFBIG, as on a full disk, for this process only.
+class FileSizeLimit {
+  public:
+    explicit FileSizeLimit(rlim_t bytes) {
+        getrlimit(RLIMIT_FSIZE, &old_);
+        oldHandler_ = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit = old_;
+        limit.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit() {
+        setrlimit(RLIMIT_FSIZE, &old_);
+        std::signal(SIGXFSZ, oldHandler_);
+    }
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+  private:
+    rlimit old_{};
+    void (*oldHandler_)(int) = SIG_DFL;
+};
+
+// A write that fails part of the way leaves no file behind that it made, says why, and
+// is told from a bad script; what was there already is never removed.
+TEST_F(ScriptFiles, AFailedWriteLeavesNoPartialFileAndIsNoScriptError) {
+    GameApp app(raft::device::SaveStore::openInMemory(), *raft::device::Culture::named("en-US"), 3);
+    ASSERT_FALSE(runScript(parseOk("frames 5\n"), app));
+    const std::filesystem::path earlier = dir / "earlier.json";
+    std::ofstream(earlier) << "{}";
+    for (const char* command : {"dump", "screenshot"}) {
+        for (const std::filesystem::path& file :
+             {dir / "new.out", dir / "missing" / "new.out", std::filesystem::path("/dev/full")}) {
+            std::optional<ScriptError> error;
+            {
+                FileSizeLimit limit(64);
+                error = runScript(parseOk(fmt::format("{} {}\nframes 1\n", command, file.string())),
+                                  app);
+            }
+            ASSERT_TRUE(error) << command << ' ' << file;
+            EXPECT_TRUE(error->writeFailed);
+            EXPECT_EQ(error->line, 1);
+            EXPECT_NE(error->message.find("cannot write '" + file.string() + "': "),
+                      std::string::npos)
+                << error->message;
+            EXPECT_TRUE(file == "/dev/full" ? std::filesystem::is_character_file(file)
+                                            : !std::filesystem::exists(file))
+                << command << ' ' << file;
+        }
+        EXPECT_FALSE(std::filesystem::exists(dir / "missing")) << "no folder is made for it";
+
+        {
+            FileSizeLimit limit(64);
+            EXPECT_TRUE(runScript(parseOk(fmt::format("{} {}\n", command, earlier.string())), app));
+        }
+        EXPECT_TRUE(std::filesystem::exists(earlier)) << "not made by the write: it stays";
+
+        // And with room for it, it is written whole.
+        const auto whole = dir / fmt::format("whole-{}.out", command);
+        EXPECT_FALSE(runScript(parseOk(fmt::format("{} {}\n", command, whole.string())), app));
+        EXPECT_GT(std::filesystem::file_size(whole), 64u);
+    }
+}
+
+}  // namespace
+
+// Past the year 2262, where nanoseconds since 1970 end, a century on: the time-away stamp
+// says 2362, not a year in the 1700s.
+TEST(Script, TheClockMovesACenturyPast2262WithoutWrapping) {
+    GameApp app(raft::device::SaveStore::openInMemory(), *raft::device::Culture::named("en-US"), 3);
+    const raft::device::DateTime start = std::chrono::sys_days{std::chrono::year{2262} / 3 / 1};
+    app.device().clock().pin(start);
+    ASSERT_FALSE(runScript(parseOk("clock +1000000000\nclock +2155760000\nframes 1\n"), app));
+    const auto now = app.device().clock().now();
+    EXPECT_EQ(now - start, std::chrono::seconds(3'155'760'000));
+    DataController::updateLastPlayedTimeStamp();
+    const std::string stamp = DataController::lastPlayedTimeStamp;
+    EXPECT_NE(stamp.find("/2362 "), std::string::npos) << stamp;
+    EXPECT_EQ(app.device().culture().parseDateTime(stamp),
+              std::chrono::floor<std::chrono::seconds>(now));
 }

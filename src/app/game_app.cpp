@@ -2,6 +2,7 @@
 
 #include <spdlog/spdlog.h>
 
+#include "app/output_file.hpp"
 #include "render/offscreen.hpp"
 #include "scenes/scenes.hpp"
 
@@ -10,7 +11,20 @@ namespace raft::app {
 GameApp::GameApp(std::unique_ptr<device::SaveStore> store, device::Culture culture,
                  std::uint64_t seed)
     : device_(std::move(store), std::move(culture)), currentDevice_(device_), engine_(seed) {
-    engine_.addFrameEndListener([this] { device_.store().commit(); });
+    engine_.addFrameEndListener([this] {
+        device::SaveStore& save = device_.store();
+        save.commit();
+        // SQLite stops reading the log at a damaged frame, so what is committed but not yet
+        // checkpointed is what such damage can cost: keep that to a minute of play, and to
+        // nothing while the game is in the background, where it may never come back.
+        const std::uint64_t frame = frameCount();
+        const bool leftTheFront = hadFocus_ && !engine_.hasFocus();
+        hadFocus_ = engine_.hasFocus();
+        if (leftTheFront || frame >= lastCheckpointFrame_ + checkpointFrames) {
+            save.checkpoint();
+            lastCheckpointFrame_ = frame;
+        }
+    });
     scenes::registerAll(engine_);
     engine_.loadScene(scenes::loadingSceneName);
 }
@@ -20,12 +34,17 @@ GameApp::~GameApp() {
     device_.store().commit();
 }
 
-bool GameApp::saveScreenshot(const std::filesystem::path& file) {
+std::optional<std::string> GameApp::saveScreenshot(const std::filesystem::path& file) {
     if (!screenshots_) {
         screenshots_ = std::make_unique<render::Offscreen>();
     }
     screenshots_->draw(engine_);
-    return screenshots_->savePng(file);
+    std::string error;
+    const auto png = screenshots_->encodePng(error);
+    if (!png) {
+        return error;
+    }
+    return writeOutputFile(file, *png);
 }
 
 void GameApp::frame() {

@@ -4,6 +4,8 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <string>
 
 #include "device/device.hpp"
 #include "engine/engine.hpp"
@@ -42,8 +44,9 @@ class GameApp {
     void setFrameHooks(FrameHooks hooks) { hooks_ = std::move(hooks); }
     bool quitRequested() const { return hooks_.quitRequested && hooks_.quitRequested(); }
 
-    // Writes a PNG of the current frame, drawn offscreen; false when it cannot.
-    bool saveScreenshot(const std::filesystem::path& file);
+    // Writes a PNG of the current frame, drawn offscreen, checking every write (see
+    // writeOutputFile). Returns nullopt when it is written, else why not.
+    std::optional<std::string> saveScreenshot(const std::filesystem::path& file);
     std::uint64_t frameCount() const { return engine_.time().frameCount; }
 
   private:
@@ -52,6 +55,10 @@ class GameApp {
     engine::Engine engine_;
     FrameHooks hooks_;
     std::unique_ptr<render::Offscreen> screenshots_;  // made on the first screenshot
+    // The save's log is checkpointed every minute of play at 60 frames a second.
+    static constexpr std::uint64_t checkpointFrames = 3600;
+    std::uint64_t lastCheckpointFrame_ = 0;
+    bool hadFocus_ = true;
 };
 
 }  // namespace raft::app

@@ -4,15 +4,14 @@
 #include <chrono>
 #include <cmath>
 #include <csignal>
-#include <fstream>
 #include <iostream>
 #include <random>
-#include <sstream>
 
 #include <spdlog/spdlog.h>
 
 #include "app/game_app.hpp"
 #include "app/script.hpp"
+#include "device/log_text.hpp"
 #include "game/state/data_controller.hpp"
 #include "render/window.hpp"
 
@@ -26,17 +25,22 @@ extern "C" void requestStop(int /*signal*/) {
     stopRequested = true;
 }
 
+// file:line: message, one line whatever the script held.
+void report(const std::filesystem::path& script, const ScriptError& error) {
+    std::cerr << device::printable(script.string()) << ":" << error.line << ": "
+              << device::printable(error.message) << "\n";
+}
+
 std::optional<Script> loadScript(const std::filesystem::path& path) {
-    std::ifstream file(path, std::ios::binary);
-    std::stringstream text;
-    text << file.rdbuf();
-    if (!file) {
-        std::cerr << "raft: --script: cannot read '" << path.string() << "'\n";
+    std::string error;
+    const auto text = readScriptFile(path, error);
+    if (!text) {
+        std::cerr << "raft: --script: " << error << "\n";
         return std::nullopt;
     }
-    auto parsed = parseScript(text.str(), game::DataController::isDebugBuild);
-    if (auto* error = std::get_if<ScriptError>(&parsed)) {
-        std::cerr << path.string() << ":" << error->line << ": " << error->message << "\n";
+    auto parsed = parseScript(*text, game::DataController::isDebugBuild);
+    if (auto* scriptError = std::get_if<ScriptError>(&parsed)) {
+        report(path, *scriptError);
         return std::nullopt;
     }
     return std::get<Script>(std::move(parsed));
@@ -63,7 +67,17 @@ int runGame(const Options& options) {
         }
     }
 
+    // A save that another game holds, or that belongs to another user, stops the run
+    // before anything is played or written.
     const std::filesystem::path dataDir = options.dataDir.value_or(defaultDataDirectory());
+    std::unique_ptr<device::SaveStore> store;
+    try {
+        store = device::SaveStore::open(dataDir);
+    } catch (const device::SaveRefused& refused) {
+        spdlog::error("{}", refused.what());
+        return 1;
+    }
+
     auto culture = options.culture ? *device::Culture::named(*options.culture)
                                    : device::Culture::fromEnvironment();
     const std::uint64_t seed = options.seed.value_or(std::random_device{}());
@@ -80,18 +94,26 @@ int runGame(const Options& options) {
     std::uint64_t framesRun = 0;
     std::string sceneName;
     bool saved = false;
+    // Every file the run was asked to write was written; a run that could not write one
+    // stops there, still commits its save, and exits with 1.
+    bool written = true;
     {
-        GameApp app(device::SaveStore::open(dataDir), std::move(culture), seed);
+        GameApp app(std::move(store), std::move(culture), seed);
+        // SIGINT and SIGTERM stop a script and the plain run alike, at the next frame.
+        GameApp::FrameHooks hooks;
+        hooks.quitRequested = [&] { return stopRequested || (window && window->quitRequested()); };
         if (window) {
-            app.setFrameHooks({[&](engine::Engine& e) { window->beforeFrame(e); },
-                               [&](engine::Engine& e) { window->afterFrame(e); },
-                               [&] { return window->quitRequested(); }});
+            hooks.before = [&](engine::Engine& e) { window->beforeFrame(e); };
+            hooks.after = [&](engine::Engine& e) { window->afterFrame(e); };
         }
+        app.setFrameHooks(std::move(hooks));
         if (script) {
             if (auto error = runScript(*script, app)) {
-                std::cerr << options.script->string() << ":" << error->line << ": "
-                          << error->message << "\n";
-                return 2;
+                report(*options.script, *error);
+                if (!error->writeFailed) {
+                    return 2;
+                }
+                written = false;
             }
         }
         // Without a script or a time limit the game runs until it is told to stop, or its
@@ -100,14 +122,16 @@ int runGame(const Options& options) {
         const auto targetFrames = options.seconds ? static_cast<std::uint64_t>(std::llround(
                                                         *options.seconds / GameApp::fixedFrameTime))
                                                   : 0;
-        while (!stopRequested && !app.quitRequested() &&
-               (runForever || app.frameCount() < targetFrames)) {
+        while (written && !app.quitRequested() && (runForever || app.frameCount() < targetFrames)) {
             app.frame();
         }
-        if (options.screenshot && !app.saveScreenshot(*options.screenshot)) {
-            std::cerr << "raft: --screenshot: cannot write '" << options.screenshot->string()
-                      << "'\n";
-            return 1;
+        if (written && options.screenshot) {
+            if (auto error = app.saveScreenshot(*options.screenshot)) {
+                std::cerr << "raft: --screenshot: cannot write '"
+                          << device::printable(options.screenshot->string()) << "': " << *error
+                          << "\n";
+                written = false;
+            }
         }
         framesRun = app.frameCount();
         if (auto* scene = app.engine().activeScene()) {
@@ -126,7 +150,7 @@ int runGame(const Options& options) {
         return 1;
     }
     spdlog::info("save committed");
-    return 0;
+    return written ? 0 : 1;
 }
 
 }  // namespace raft::app

@@ -1,16 +1,22 @@
 #include "app/script.hpp"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
-#include <fstream>
+#include <cstring>
 
 #include <fmt/format.h>
 #include <spdlog/spdlog.h>
 #include <nlohmann/json.hpp>
 
 #include "app/game_app.hpp"
+#include "app/output_file.hpp"
 #include "app/parse.hpp"
+#include "device/log_text.hpp"
 #include "engine/button.hpp"
 #include "engine/camera.hpp"
 #include "engine/canvas.hpp"
@@ -242,7 +248,50 @@ nlohmann::json readAsGame(const game::StoredKey& key, const device::StoreView& v
 
 }  // namespace
 
+std::optional<std::string> readScriptFile(const std::filesystem::path& file, std::string& error) {
+    const std::string name = device::printable(file.string());
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) {
+        error = fmt::format("cannot read '{}': {}", name, std::strerror(errno));
+        return std::nullopt;
+    }
+    // One byte past the limit tells a file that is too large from one that just fits.
+    std::string text(maxScriptBytes + 1, '\0');
+    std::size_t size = 0;
+    int readError = 0;
+    while (size < text.size()) {
+        const ssize_t got = ::read(fd, text.data() + size, text.size() - size);
+        if (got < 0 && errno == EINTR) {
+            continue;
+        }
+        if (got < 0) {
+            readError = errno;
+            break;
+        }
+        if (got == 0) {
+            break;
+        }
+        size += static_cast<std::size_t>(got);
+    }
+    ::close(fd);
+    if (readError != 0) {
+        error = fmt::format("cannot read '{}': {}", name, std::strerror(readError));
+        return std::nullopt;
+    }
+    if (size > maxScriptBytes) {
+        error = fmt::format("'{}' is larger than {} MiB", name, maxScriptBytes / (1024 * 1024));
+        return std::nullopt;
+    }
+    text.resize(size);
+    return text;
+}
+
 std::variant<Script, ScriptError> parseScript(std::string_view text, bool allowSet) {
+    // Some editors start a UTF-8 file with a byte order mark; it is no part of a command.
+    constexpr std::string_view byteOrderMark = "\xEF\xBB\xBF";
+    if (text.substr(0, byteOrderMark.size()) == byteOrderMark) {
+        text.remove_prefix(byteOrderMark.size());
+    }
     Script script;
     int lineNumber = 0;
     double clockMoved = 0.0;
@@ -251,6 +300,10 @@ std::variant<Script, ScriptError> parseScript(std::string_view text, bool allowS
         const auto newline = text.find('\n');
         std::string_view line = text.substr(0, newline);
         text = newline == std::string_view::npos ? std::string_view{} : text.substr(newline + 1);
+        if (line.size() > maxScriptLineBytes) {
+            return ScriptError{lineNumber,
+                               fmt::format("the line is longer than {} bytes", maxScriptLineBytes)};
+        }
 
         if (const auto hash = line.find('#'); hash != std::string_view::npos) {
             line = line.substr(0, hash);
@@ -313,6 +366,13 @@ class ScriptRunner {
 
 ScriptError missing(const ScriptCommand& cmd, std::string_view what) {
     return {cmd.line, fmt::format("no active {} '{}'", what, cmd.text)};
+}
+
+ScriptError cannotWrite(const ScriptCommand& cmd, std::string_view command,
+                        std::string_view reason) {
+    return {cmd.line,
+            fmt::format("{}: cannot write '{}': {}", command, device::printable(cmd.text), reason),
+            true};
 }
 
 engine::SceneObject* findByTag(engine::Engine& engine, std::string_view tag) {
@@ -425,9 +485,7 @@ std::optional<ScriptError> ScriptRunner::run(const ScriptCommand& cmd) {
             app_.engine().setFocus(true);
             break;
         case Kind::Clock:
-            app_.device().clock().advance(
-                std::chrono::duration_cast<std::chrono::system_clock::duration>(
-                    std::chrono::duration<double>(cmd.seconds)));
+            app_.device().clock().advance(device::Clock::spanOf(cmd.seconds));
             break;
         case Kind::Set: {
             const game::StoredKey* key = findKey(cmd.text);
@@ -437,21 +495,17 @@ std::optional<ScriptError> ScriptRunner::run(const ScriptCommand& cmd) {
             store.commit();
             break;
         }
-        case Kind::Dump: {
-            std::ofstream file(cmd.text, std::ios::binary | std::ios::trunc);
-            file << dumpState(app_) << '\n';
-            if (!file) {
-                return ScriptError{cmd.line, fmt::format("dump: cannot write '{}'", cmd.text)};
+        case Kind::Dump:
+            if (auto error = writeOutputFile(cmd.text, dumpState(app_) + '\n')) {
+                return cannotWrite(cmd, "dump", *error);
             }
             break;
-        }
         case Kind::Log:
-            spdlog::info("{}", cmd.text);
+            spdlog::info("{}", device::printable(cmd.text));
             break;
         case Kind::Screenshot:
-            if (!app_.saveScreenshot(cmd.text)) {
-                return ScriptError{cmd.line,
-                                   fmt::format("screenshot: cannot write '{}'", cmd.text)};
+            if (auto error = app_.saveScreenshot(cmd.text)) {
+                return cannotWrite(cmd, "screenshot", *error);
             }
             break;
         case Kind::Click:

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -47,20 +48,34 @@ struct ScriptCommand {
 struct ScriptError {
     int line = 0;
     std::string message;
+    // The line was fine, but the file it writes could not be written (a missing folder, a
+    // full disk): the machine's fault, not the script's, and the run exits with 1, not 2.
+    bool writeFailed = false;
 };
 
 struct Script {
     std::vector<ScriptCommand> commands;
 };
 
-// Reads a script: one command a line, '#' starts a comment, blank lines are skipped.
-// The first unknown command or bad argument is the error. `allowSet` is on in
-// development builds only.
+// The largest script file, and the longest line in one (without its '\n'), in bytes.
+inline constexpr std::size_t maxScriptBytes = 1024 * 1024;
+inline constexpr std::size_t maxScriptLineBytes = 4096;
+
+// A script file's text, reading at most maxScriptBytes + 1 bytes, so that /dev/zero or a
+// pipe that never ends cannot keep it reading. nullopt, with the one-line message to print
+// in `error`, when the file cannot be read or is larger than maxScriptBytes.
+std::optional<std::string> readScriptFile(const std::filesystem::path& file, std::string& error);
+
+// Reads a script: one command a line, '#' starts a comment, blank lines are skipped, and a
+// UTF-8 byte order mark at the start is ignored. The first unknown command, bad argument
+// or line longer than maxScriptLineBytes is the error. `allowSet` is on in development
+// builds only.
 std::variant<Script, ScriptError> parseScript(std::string_view text, bool allowSet);
 
 // Runs the commands on the game. Stops at the first command that cannot be carried out
-// (an object that is not there, a file that cannot be written) with its line, or when the
-// window is closed.
+// (an object that is not there, a file that cannot be written) with its line, or, with no
+// error, at the next frame once the game is asked to quit (the window is closed, or the
+// frame hooks' quitRequested says so on SIGINT or SIGTERM).
 std::optional<ScriptError> runScript(const Script& script, GameApp& app);
 
 // Every persistent value as the game reads it, the active scene and its active panels.

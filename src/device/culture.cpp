@@ -17,6 +17,8 @@
 #include <unicode/timezone.h>
 #include <unicode/unistr.h>
 
+#include "device/log_text.hpp"
+
 namespace raft::device {
 
 namespace {
@@ -177,12 +179,14 @@ std::unique_ptr<Culture::Impl> Culture::Impl::create(const icu::Locale& locale) 
         spdlog::error("culture {}: ICU could not set up its formats", locale.getName());
         return nullptr;
     }
+    // Whole seconds, as the text keeps them: a multiple of 1000 this size is exact as a
+    // double, so a parsed value inside the bounds converts back without overflow.
     using std::chrono::milliseconds;
-    using std::chrono::system_clock;
-    impl->earliestMillis =
-        static_cast<double>(std::chrono::ceil<milliseconds>(system_clock::duration::min()).count());
+    using std::chrono::seconds;
+    impl->earliestMillis = static_cast<double>(
+        milliseconds(std::chrono::ceil<seconds>(DateTime::duration::min())).count());
     impl->latestMillis = static_cast<double>(
-        std::chrono::floor<milliseconds>(system_clock::duration::max()).count());
+        milliseconds(std::chrono::floor<seconds>(DateTime::duration::max())).count());
     return impl;
 }
 
@@ -275,7 +279,8 @@ Culture Culture::fromEnvironment() {
     if (auto culture = named(*wanted)) {
         return std::move(*culture);
     }
-    spdlog::warn("culture '{}' from the environment is unknown; using en-US", *wanted);
+    spdlog::warn("culture '{}' from the environment is unknown; using en-US",
+                 device::printable(*wanted));
     return invariantEnglish();
 }
 
@@ -382,8 +387,7 @@ std::optional<DateTime> Culture::parseDateTime(std::string_view text) const {
     if (again != input) {
         return std::nullopt;
     }
-    return DateTime(std::chrono::duration_cast<DateTime::duration>(
-        std::chrono::milliseconds(static_cast<std::int64_t>(millis))));
+    return DateTime(std::chrono::milliseconds(static_cast<std::int64_t>(millis)));
 }
 
 }  // namespace raft::device

@@ -1,9 +1,11 @@
 #include "render/offscreen.hpp"
 
-#include <system_error>
+#include <new>
+#include <string>
 
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_image.h>
+#include <fmt/format.h>
 #include <spdlog/spdlog.h>
 
 #include "render/frame_renderer.hpp"
@@ -68,25 +70,61 @@ void Offscreen::draw(const engine::Engine& engine) {
     SDL_RenderFlush(impl_->renderer);
 }
 
-bool Offscreen::savePng(const std::filesystem::path& file) const {
+std::optional<std::string> Offscreen::encodePng(std::string& error) const {
     if (impl_->surface == nullptr) {
-        spdlog::error("Cannot write the screenshot '{}': there is no offscreen frame",
-                      file.string());
-        return false;
+        error = "there is no offscreen frame";
+        return std::nullopt;
     }
-    std::error_code error;
-    if (file.has_parent_path()) {
-        std::filesystem::create_directories(file.parent_path(), error);
-        if (error) {
-            spdlog::error("Cannot write the screenshot '{}': {}", file.string(), error.message());
-            return false;
+    if (!pngReady()) {
+        error = fmt::format("no PNG support: {}", IMG_GetError());
+        return std::nullopt;
+    }
+    // Into memory through a stream of our own: SDL_image does not always report a short
+    // write to a file, so the caller writes the bytes and checks them itself.
+    std::string png;
+    SDL_RWops* stream = SDL_AllocRW();
+    if (stream == nullptr) {
+        error = SDL_GetError();
+        return std::nullopt;
+    }
+    stream->type = SDL_RWOPS_UNKNOWN;
+    stream->hidden.unknown.data1 = &png;
+    stream->size = [](SDL_RWops* rw) -> Sint64 {
+        return static_cast<Sint64>(static_cast<std::string*>(rw->hidden.unknown.data1)->size());
+    };
+    // Appends only: the PNG writer never seeks back.
+    stream->seek = [](SDL_RWops* rw, Sint64 offset, int whence) -> Sint64 {
+        const auto size =
+            static_cast<Sint64>(static_cast<std::string*>(rw->hidden.unknown.data1)->size());
+        const bool here = (whence == RW_SEEK_CUR || whence == RW_SEEK_END) && offset == 0;
+        const bool atEnd = whence == RW_SEEK_SET && offset == size;
+        return here || atEnd ? size : SDL_SetError("the PNG stream cannot seek");
+    };
+    stream->read = [](SDL_RWops*, void*, size_t, size_t) -> size_t { return 0; };
+    stream->write = [](SDL_RWops* rw, const void* data, size_t size, size_t count) -> size_t {
+        auto* out = static_cast<std::string*>(rw->hidden.unknown.data1);
+        if (size == 0 || count > out->max_size() / size) {
+            return 0;
         }
+        try {
+            out->append(static_cast<const char*>(data), size * count);
+        } catch (const std::bad_alloc&) {
+            SDL_SetError("out of memory");
+            return 0;
+        }
+        return count;
+    };
+    stream->close = [](SDL_RWops* rw) -> int {
+        SDL_FreeRW(rw);
+        return 0;
+    };
+    const int result = IMG_SavePNG_RW(impl_->surface, stream, 0);
+    SDL_RWclose(stream);
+    if (result != 0) {
+        error = IMG_GetError();
+        return std::nullopt;
     }
-    if (!pngReady() || IMG_SavePNG(impl_->surface, file.string().c_str()) != 0) {
-        spdlog::error("Cannot write the screenshot '{}': {}", file.string(), IMG_GetError());
-        return false;
-    }
-    return true;
+    return png;
 }
 
 SDL_Surface* Offscreen::surface() const {

@@ -1,7 +1,8 @@
 #pragma once
 
-#include <filesystem>
 #include <memory>
+#include <optional>
+#include <string>
 
 #include <glm/glm.hpp>
 
@@ -25,8 +26,9 @@ class Offscreen {
     Offscreen& operator=(const Offscreen&) = delete;
 
     void draw(const engine::Engine& engine);
-    // Writes the last drawn frame as a PNG; false (and one log line) when it cannot.
-    bool savePng(const std::filesystem::path& file) const;
+    // The last drawn frame as the bytes of a PNG file, made in memory; nullopt, with why in
+    // `error`, when there is no frame to encode. Writing the bytes is the caller's.
+    std::optional<std::string> encodePng(std::string& error) const;
     // The pixels of the last frame, for tests. ARGB8888.
     SDL_Surface* surface() const;
 
