@@ -13,6 +13,7 @@
 #include <spdlog/spdlog.h>
 
 #include "device/device.hpp"
+#include "log_capture.hpp"
 
 namespace raft::game {
 namespace {
@@ -27,46 +28,6 @@ const device::DateTime kNow =
 
 const std::string kIntactList =
     "100,100,100,100,100,100,100,100,100,100,100,100,100,100,100,100,100,100,100,100";
-
-// Collects what is logged, one "level|message" line per message.
-class LogCapture {
-  public:
-    LogCapture() : previous_(spdlog::default_logger()) {
-        auto sink = std::make_shared<spdlog::sinks::ostream_sink_st>(stream_);
-        sink->set_pattern("%l|%v");
-        auto logger = std::make_shared<spdlog::logger>("data_controller_test", sink);
-        logger->set_level(spdlog::level::trace);
-        spdlog::set_default_logger(logger);
-    }
-    ~LogCapture() { spdlog::set_default_logger(previous_); }
-    LogCapture(const LogCapture&) = delete;
-    LogCapture& operator=(const LogCapture&) = delete;
-
-    std::string text() const { return stream_.str(); }
-    std::vector<std::string> lines() const {
-        std::istringstream in(stream_.str());
-        std::vector<std::string> result;
-        for (std::string line; std::getline(in, line);) {
-            result.push_back(line);
-        }
-        return result;
-    }
-    // Lines logged as warnings that contain `part`.
-    int warnings(std::string_view part = {}) const {
-        int n = 0;
-        for (const std::string& line : lines()) {
-            if (line.starts_with("warning|") && line.find(part) != std::string::npos) {
-                ++n;
-            }
-        }
-        return n;
-    }
-    void clear() { stream_.str({}); }
-
-  private:
-    std::ostringstream stream_;
-    std::shared_ptr<spdlog::logger> previous_;
-};
 
 class DataControllerTest : public ::testing::Test {
   protected:

@@ -20,41 +20,11 @@
 #include <spdlog/sinks/ostream_sink.h>
 #include <spdlog/spdlog.h>
 
+#include "log_capture.hpp"
+
 namespace raft::device::save_test {
 
 namespace fs = std::filesystem;
-
-// Collects what the store logs, to check that it says each thing once and leaks nothing.
-class LogCapture {
-  public:
-    LogCapture() : previous_(spdlog::default_logger()) {
-        auto sink = std::make_shared<spdlog::sinks::ostream_sink_st>(stream_);
-        sink->set_pattern("%l|%v");
-        auto logger = std::make_shared<spdlog::logger>("save_store_test", sink);
-        logger->set_level(spdlog::level::trace);
-        spdlog::set_default_logger(logger);
-    }
-    ~LogCapture() { spdlog::set_default_logger(previous_); }
-
-    std::string text() const { return stream_.str(); }
-    // Lines logged at `level` ("info", "warning", "error") that contain `part`.
-    int count(std::string_view level, std::string_view part = {}) const {
-        std::istringstream lines(stream_.str());
-        int n = 0;
-        for (std::string line; std::getline(lines, line);) {
-            const auto bar = line.find('|');
-            if (line.substr(0, bar) == level && line.find(part, bar) != std::string::npos) {
-                ++n;
-            }
-        }
-        return n;
-    }
-    void clear() { stream_.str({}); }
-
-  private:
-    std::ostringstream stream_;
-    std::shared_ptr<spdlog::logger> previous_;
-};
 
 inline std::string readFile(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
