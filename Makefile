@@ -3,8 +3,9 @@
 #   make test   installs what is needed, builds and runs every test
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
+FUZZ_SECONDS ?= 60
 
-.PHONY: all deps build play test sanitize bench dev format format-check clean
+.PHONY: all deps build play test sanitize bench dev fuzz format format-check clean
 
 all: build
 
@@ -40,6 +41,13 @@ dev: deps
 	@cmake -S . -B build-dev -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DRAFT_DEVELOPMENT=ON >/dev/null
 	@cmake --build build-dev -j $(JOBS)
 
+# The libFuzzer targets in fuzz/, built with clang with the whole game instrumented, each
+# run for FUZZ_SECONDS on a scratch copy of its seed corpus; a crash fails the target.
+fuzz: deps
+	@CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DRAFT_BUILD_FUZZ=ON -DRAFT_BUILD_TESTS=OFF >/dev/null
+	@cmake --build build-fuzz -j $(JOBS)
+	FUZZ_SECONDS=$(FUZZ_SECONDS) bash fuzz/run.sh build-fuzz
+
 format:
 	@git ls-files '*.cpp' '*.hpp' | xargs clang-format -i
 
@@ -47,4 +55,4 @@ format-check:
 	@git ls-files '*.cpp' '*.hpp' | xargs clang-format --dry-run --Werror
 
 clean:
-	rm -rf build build-asan build-bench build-dev
+	rm -rf build build-asan build-bench build-dev build-fuzz
