@@ -28,19 +28,13 @@
 #include <spdlog/spdlog.h>
 
 #include "device/culture.hpp"
+#include "fuzz_check.hpp"
 
 namespace {
 
 using raft::device::Culture;
 using raft::device::DateTime;
 using std::chrono::seconds;
-
-void check(bool condition, const char* what) {
-    if (!condition) {
-        std::fprintf(stderr, "culture_fuzz: %s\n", what);
-        std::abort();
-    }
-}
 
 // Cultures with different digits, separators, calendars and AM/PM markers, each in a zone
 // with its own daylight-saving rules (or none).

@@ -9,14 +9,9 @@
 #include <string_view>
 
 #include "app/parse.hpp"
+#include "fuzz_check.hpp"
 
 namespace {
-
-void check(bool condition) {
-    if (!condition) {
-        std::abort();
-    }
-}
 
 // A whole number that parsed is written back exactly the way to_chars writes it, and
 // that text parses to the same number.

@@ -14,14 +14,9 @@
 
 #include "app/options.hpp"
 #include "app/parse.hpp"
+#include "fuzz_check.hpp"
 
 namespace {
-
-void check(bool condition) {
-    if (!condition) {
-        std::abort();
-    }
-}
 
 // Swallows what it is given.
 class NullBuffer : public std::streambuf {

@@ -16,18 +16,12 @@
 #include <spdlog/spdlog.h>
 
 #include "device/device.hpp"
+#include "fuzz_check.hpp"
 #include "game/state/data_controller.hpp"
 
 namespace {
 
 using raft::game::DataController;
-
-void check(bool condition, const char* what) {
-    if (!condition) {
-        std::fprintf(stderr, "raft_health_fuzz: %s\n", what);
-        std::abort();
-    }
-}
 
 // The list of a real save is some 80 bytes; this leaves room for absurd edits while every
 // input stays quick.

@@ -29,6 +29,7 @@
 
 #include "device/save_format.hpp"
 #include "device/save_store.hpp"
+#include "fuzz_check.hpp"
 
 namespace {
 
@@ -36,13 +37,6 @@ namespace format = raft::device::save_format;
 using format::Bytes;
 using raft::device::Value;
 using raft::device::ValueType;
-
-void check(bool condition, const char* what) {
-    if (!condition) {
-        std::fprintf(stderr, "save_row_fuzz: %s\n", what);
-        std::abort();
-    }
-}
 
 constexpr std::size_t maxInput = 64 * 1024;
 

@@ -9,18 +9,13 @@
 
 #include "app/parse.hpp"
 #include "app/script.hpp"
+#include "fuzz_check.hpp"
 
 namespace {
 
 using raft::app::Script;
 using raft::app::ScriptCommand;
 using raft::app::ScriptError;
-
-void check(bool condition) {
-    if (!condition) {
-        std::abort();
-    }
-}
 
 // How many lines parseScript counts: one per '\n', plus the last one when it is not empty.
 int lineCount(std::string_view text) {

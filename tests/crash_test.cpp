@@ -7,21 +7,20 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
-#include <iostream>
 #include <iterator>
 #include <random>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>
-#include <spdlog/sinks/ostream_sink.h>
 #include <spdlog/spdlog.h>
 
 #include "device/device.hpp"
 #include "game/state/data_controller.hpp"
+#include "log_capture.hpp"
+#include "scratch_dir.hpp"
 
 extern char** environ;
 
@@ -71,23 +70,22 @@ pid_t spawnWriter(const std::string& dataDir, const std::string& report, const s
     return spawned == 0 ? pid : -1;
 }
 
+// Each test kills the crash writer in a scratch directory of its own, with what the test's
+// own opens of the save log kept from warnings up.
+class CrashTest : public ScratchDirTest {
+  protected:
+    CrashTest() : ScratchDirTest("raft-crash") {}
+    std::string report() const { return (dir / "committed.txt").string(); }
+    std::string writerLog() const { return (dir / "writer.log").string(); }
+
+    LogCapture log{spdlog::level::warn};
+};
+
 // The headless game is killed at random points of its frame loop, the way a phone kills a
 // game in the background. Every time, the save must open as it is, hold exactly one frame's
 // values, lose no frame the game had committed, and let the next run carry on from it.
-TEST(CrashTest, KilledWriterLeavesAConsistentSaveThatResumes) {
-    std::string pattern = (fs::temp_directory_path() / "raft-crash-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    const fs::path root = pattern;
-    const std::string dataDir = (root / "data").string();
-    const std::string report = (root / "committed.txt").string();
-    const std::string writerLog = (root / "writer.log").string();
-
-    std::ostringstream logged;
-    const auto previousLogger = spdlog::default_logger();
-    auto sink = std::make_shared<spdlog::sinks::ostream_sink_st>(logged);
-    spdlog::set_default_logger(std::make_shared<spdlog::logger>("crash_test", sink));
-    spdlog::default_logger()->set_level(spdlog::level::warn);
-
+TEST_F(CrashTest, KilledWriterLeavesAConsistentSaveThatResumes) {
+    const std::string dataDir = (dir / "data").string();
     std::mt19937 random(20261222);
     std::uniform_int_distribution<int> delayMs(5, 80);
     constexpr int runs = 60;
@@ -96,14 +94,14 @@ TEST(CrashTest, KilledWriterLeavesAConsistentSaveThatResumes) {
     for (int run = 0; run < runs; ++run) {
         SCOPED_TRACE("run " + std::to_string(run));
         // A third of the runs also checkpoint every few frames, so some kills land in one.
-        const pid_t pid = spawnWriter(dataDir, report, writerLog, run % 3 == 2 ? 3 : 0);
+        const pid_t pid = spawnWriter(dataDir, report(), writerLog(), run % 3 == 2 ? 3 : 0);
         ASSERT_GT(pid, 0) << "cannot start " << RAFT_CRASH_WRITER;
 
         // Even runs die at any instant from launch, start-up included; odd runs once the
         // game is in its frame loop, so a slow build (the sanitizers) still gets there.
         if (run % 2 == 1) {
             const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-            while (lastReportedFrame(report) == 0 && std::chrono::steady_clock::now() < giveUp) {
+            while (lastReportedFrame(report()) == 0 && std::chrono::steady_clock::now() < giveUp) {
                 std::this_thread::sleep_for(std::chrono::milliseconds(1));
             }
         }
@@ -113,9 +111,9 @@ TEST(CrashTest, KilledWriterLeavesAConsistentSaveThatResumes) {
         ASSERT_EQ(::waitpid(pid, &status, 0), pid);
         ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL)
             << "the writer stopped on its own:\n"
-            << readFile(writerLog);
+            << readFile(writerLog());
 
-        const int reported = lastReportedFrame(report);
+        const int reported = lastReportedFrame(report());
         auto store = SaveStore::open(dataDir);
         device::Device device(std::move(store), *Culture::named("en-US"));
         device::CurrentDevice current(device);
@@ -145,10 +143,8 @@ TEST(CrashTest, KilledWriterLeavesAConsistentSaveThatResumes) {
         runsThatGrew += frame > previousFrame ? 1 : 0;
         previousFrame = frame;
     }
-    spdlog::set_default_logger(previousLogger);
-
     // Nothing was moved aside or failed its check in any run.
-    EXPECT_EQ(logged.str(), "");
+    EXPECT_EQ(log.text(), "");
     for (const auto& entry : fs::directory_iterator(dataDir)) {
         EXPECT_EQ(entry.path().filename().string().find("corrupt"), std::string::npos)
             << entry.path();
@@ -157,36 +153,25 @@ TEST(CrashTest, KilledWriterLeavesAConsistentSaveThatResumes) {
     RecordProperty("runsThatGrew", runsThatGrew);
     // A run killed before its first commit does not move the frame on; most runs must.
     EXPECT_GE(runsThatGrew, runs / 2) << "last frame " << previousFrame;
-    fs::remove_all(root);
 }
 
 // A save that cannot be used is moved aside while the game starts; a kill in the middle of
 // that must not lose a byte of it: whatever instant the kill lands, the damaged file is
 // either still in place or in its dated name, the next start finishes the job, and the save
 // opens.
-TEST(CrashTest, KillWhileASaveIsMovedAsideLosesNoFile) {
-    std::string pattern = (fs::temp_directory_path() / "raft-crash-aside-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    const fs::path root = pattern;
-    const std::string report = (root / "committed.txt").string();
-    const std::string writerLog = (root / "writer.log").string();
-    const auto previousLogger = spdlog::default_logger();
-    spdlog::set_default_logger(std::make_shared<spdlog::logger>(
-        "crash_test", std::make_shared<spdlog::sinks::ostream_sink_st>(std::cerr)));
-    spdlog::default_logger()->set_level(spdlog::level::off);
-
+TEST_F(CrashTest, KillWhileASaveIsMovedAsideLosesNoFile) {
     std::mt19937 random(20261224);
     std::uniform_int_distribution<int> delayUs(0, 40000);
     for (int run = 0; run < 30; ++run) {
         SCOPED_TRACE("run " + std::to_string(run));
-        const fs::path dataDir = root / fmt::format("data-{}", run);
+        const fs::path dataDir = dir / fmt::format("data-{}", run);
         fs::create_directories(dataDir);
         const std::string damaged = fmt::format("damaged save {} ", run) + std::string(4000, 'x');
         {
             std::ofstream(dataDir / "save.db", std::ios::binary) << damaged;
             std::ofstream(dataDir / "save.db-wal", std::ios::binary) << "and its log";
         }
-        const pid_t pid = spawnWriter(dataDir.string(), report, writerLog, 0);
+        const pid_t pid = spawnWriter(dataDir.string(), report(), writerLog(), 0);
         ASSERT_GT(pid, 0);
         std::this_thread::sleep_for(std::chrono::microseconds(delayUs(random)));
         ::kill(pid, SIGKILL);
@@ -215,8 +200,6 @@ TEST(CrashTest, KillWhileASaveIsMovedAsideLosesNoFile) {
         EXPECT_EQ(copiesOf("and its log", "-wal"), 1);
         EXPECT_EQ(SaveStore::open(dataDir)->protectedValues().getInt("boatLevel"), 1);
     }
-    spdlog::set_default_logger(previousLogger);
-    fs::remove_all(root);
 }
 
 }  // namespace

@@ -13,11 +13,13 @@
 // that something is said once and that nothing leaks into the log.
 class LogCapture {
   public:
-    LogCapture() : previous_(spdlog::default_logger()) {
+    // Messages below `level` are not kept.
+    explicit LogCapture(spdlog::level::level_enum level = spdlog::level::trace)
+        : previous_(spdlog::default_logger()) {
         auto sink = std::make_shared<spdlog::sinks::ostream_sink_st>(stream_);
         sink->set_pattern("%l|%v");
         auto logger = std::make_shared<spdlog::logger>("test", sink);
-        logger->set_level(spdlog::level::trace);
+        logger->set_level(level);
         spdlog::set_default_logger(logger);
     }
     ~LogCapture() { spdlog::set_default_logger(previous_); }

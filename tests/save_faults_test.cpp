@@ -417,21 +417,13 @@ TEST_F(SaveFaults, GameWhoseStartedMarkIsLostCarriesOnWithItsProgress) {
 TEST_F(SaveFaults, SecondGameStartedBesideARunningOneSaysSoAndExitsWithOne) {
     const std::string game =
         std::string(RAFT_EXECUTABLE) + " --headless --data-dir '" + dir_.string() + "'";
-    const pid_t first = ::fork();
-    ASSERT_GE(first, 0);
-    if (first == 0) {
-        ::execl("/bin/sh", "sh", "-c", ("exec " + game + " >/dev/null 2>&1").c_str(), nullptr);
-        ::_exit(127);
-    }
-    for (int i = 0; i < 2000 && !fs::exists(key()); ++i) {
-        ::usleep(5000);
-    }
-    ::usleep(200000);
+    BackgroundProcess first(game);
+    ASSERT_TRUE(first.started());
+    ASSERT_TRUE(first.waitForOutput("main scene started", std::chrono::seconds(60)))
+        << first.output();
     const ProcessResult second = runCommand(game + " --seconds 1");
-    ::kill(first, SIGTERM);
-    int status = 0;
-    ASSERT_EQ(::waitpid(first, &status, 0), first);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the first game did not save";
+    first.signal(SIGTERM);
+    EXPECT_EQ(first.wait(std::chrono::seconds(60)), 0) << "the first game did not save";
     EXPECT_EQ(second.exitCode, 1) << second.output;
     EXPECT_THAT(second.output, HasSubstr("another copy of the game is already playing the save"));
     EXPECT_EQ(std::count(second.output.begin(), second.output.end(), '\n'), 1) << second.output;

@@ -7,6 +7,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "device/file_io.hpp"
+
 namespace raft::app {
 
 namespace {
@@ -43,25 +45,7 @@ std::optional<std::string> writeOutputFile(const std::filesystem::path& file,
         return reason(errno);
     }
 
-    int error = 0;
-    const char* data = bytes.data();
-    std::size_t left = bytes.size();
-    while (left > 0) {
-        const ssize_t written = ::write(fd, data, left);
-        if (written < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            error = errno;
-            break;
-        }
-        if (written == 0) {  // not an error by POSIX, but nothing will move
-            error = EIO;
-            break;
-        }
-        data += written;
-        left -= static_cast<std::size_t>(written);
-    }
+    int error = device::file_io::writeAll(fd, bytes) ? 0 : errno;
     // Some file systems (NFS, FUSE) report a failed write only here. On Linux the
     // descriptor is gone after EINTR too, and local writes have reported already.
     if (::close(fd) != 0 && errno != EINTR && error == 0) {

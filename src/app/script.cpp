@@ -16,6 +16,7 @@
 #include "app/game_app.hpp"
 #include "app/output_file.hpp"
 #include "app/parse.hpp"
+#include "device/file_io.hpp"
 #include "device/log_text.hpp"
 #include "engine/button.hpp"
 #include "engine/camera.hpp"
@@ -256,33 +257,18 @@ std::optional<std::string> readScriptFile(const std::filesystem::path& file, std
         return std::nullopt;
     }
     // One byte past the limit tells a file that is too large from one that just fits.
-    std::string text(maxScriptBytes + 1, '\0');
-    std::size_t size = 0;
-    int readError = 0;
-    while (size < text.size()) {
-        const ssize_t got = ::read(fd, text.data() + size, text.size() - size);
-        if (got < 0 && errno == EINTR) {
-            continue;
-        }
-        if (got < 0) {
-            readError = errno;
-            break;
-        }
-        if (got == 0) {
-            break;
-        }
-        size += static_cast<std::size_t>(got);
-    }
+    std::string text;
+    const bool ok = device::file_io::readUpTo(fd, maxScriptBytes + 1, text);
+    const int readError = errno;
     ::close(fd);
-    if (readError != 0) {
+    if (!ok) {
         error = fmt::format("cannot read '{}': {}", name, std::strerror(readError));
         return std::nullopt;
     }
-    if (size > maxScriptBytes) {
+    if (text.size() > maxScriptBytes) {
         error = fmt::format("'{}' is larger than {} MiB", name, maxScriptBytes / (1024 * 1024));
         return std::nullopt;
     }
-    text.resize(size);
     return text;
 }
 

@@ -13,6 +13,7 @@
 
 #include <fmt/format.h>
 
+#include "device/file_io.hpp"
 #include "device/log_text.hpp"
 
 namespace raft::device::save_files {
@@ -31,22 +32,6 @@ void syncDirectory(const fs::path& directory) {
     }
 }
 
-bool writeAll(int fd, const void* data, std::size_t size) {
-    const auto* p = static_cast<const unsigned char*>(data);
-    std::size_t done = 0;
-    while (done < size) {
-        const ssize_t n = ::write(fd, p + done, size - done);
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n <= 0) {
-            return false;
-        }
-        done += static_cast<std::size_t>(n);
-    }
-    return true;
-}
-
 // Writes `bytes` to a new file at `path`, mode 0600; the file is synced and closed.
 bool writeNewFile(const fs::path& path, std::string_view bytes, std::string& problem) {
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
@@ -54,7 +39,7 @@ bool writeNewFile(const fs::path& path, std::string_view bytes, std::string& pro
         problem = "cannot create " + printable(path.string()) + ": " + errnoText(errno);
         return false;
     }
-    bool ok = writeAll(fd, bytes.data(), bytes.size()) && ::fsync(fd) == 0;
+    bool ok = file_io::writeAll(fd, bytes) && ::fsync(fd) == 0;
     const int error = errno;
     ok = ::close(fd) == 0 && ok;
     if (!ok) {
@@ -221,20 +206,7 @@ bool readWholeFile(const fs::path& path, std::string& bytes) {
     if (fd < 0) {
         return false;
     }
-    bytes.clear();
-    char buffer[65536];
-    bool ok = true;
-    for (;;) {
-        const ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n <= 0) {
-            ok = n == 0;
-            break;
-        }
-        bytes.append(buffer, static_cast<std::size_t>(n));
-    }
+    const bool ok = file_io::readUpTo(fd, std::string::npos, bytes);
     const int error = errno;
     ::close(fd);
     errno = error;

@@ -375,6 +375,11 @@ struct SaveStore::Impl {
         return false;
     }
 
+    void noteCompanions() {
+        hadLog = isPresent(withSuffix(databasePath, "-wal"));
+        hadIndex = isPresent(withSuffix(databasePath, "-shm"));
+    }
+
     // Renames the save (and the key file when it is bad) to dated names and says where.
     bool moveAside(const std::string& problem, KeyFile& key) {
         // A -wal or -shm that SQLite made while the save was checked holds nothing of the
@@ -421,9 +426,12 @@ struct SaveStore::Impl {
         std::error_code ec;
         const bool noDatabase =
             !isPresent(databasePath) || (fs::file_size(databasePath, ec) == 0 && !ec);
-        const fs::path aside = save_files::asideName(databasePath, save_files::timestamp());
+        const auto asideName = [&] {
+            return save_files::asideName(databasePath, save_files::timestamp());
+        };
         std::string problem;
         if (noDatabase) {
+            const fs::path aside = asideName();
             const char* what = isPresent(databasePath) ? "is empty" : "is missing";
             if (!save_files::moveAside(databasePath, aside, problem)) {
                 unavailable("the save " + printable(databasePath.string()) + " " + what +
@@ -445,6 +453,7 @@ struct SaveStore::Impl {
         if (scan.framesAfterDamage == 0) {
             return;
         }
+        const fs::path aside = asideName();
         const bool copied = save_files::copyAside(databasePath, aside, problem);
         spdlog::error(
             "the save's write-ahead log {} is damaged: the save opens at its last good commit "
@@ -573,8 +582,7 @@ bool SaveStore::connect(bool loadExisting) {
 
     KeyFile key;
     save_files::readKeyFile(s.keyPath, key);
-    s.hadLog = isPresent(withSuffix(s.databasePath, "-wal"));
-    s.hadIndex = isPresent(withSuffix(s.databasePath, "-shm"));
+    s.noteCompanions();
     if (s.unreadSave && isPresent(s.databasePath)) {
         // The save could not be read at launch, so the game has been playing a new one in
         // memory; writing that over the old save would lose it.
@@ -584,9 +592,8 @@ bool SaveStore::connect(bool loadExisting) {
     }
     if (loadExisting) {
         s.checkLog();
+        s.noteCompanions();
     }
-    s.hadLog = isPresent(withSuffix(s.databasePath, "-wal"));
-    s.hadIndex = isPresent(withSuffix(s.databasePath, "-shm"));
     save_files::createPrivateFile(s.databasePath);
     Opened opened = inspect(s.databasePath);
     if (opened.health == Health::Ok && opened.hasProtectedRows && key.state != KeyState::Ok) {
@@ -670,8 +677,7 @@ bool SaveStore::connect(bool loadExisting) {
             plain_.values_.clear();
             protected_.values_.clear();
             s.statements = CommitStatements{};
-            sqlite3_db_config(s.db.get(), SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
-            s.db.reset();
+            s.db.reset();  // still closes without a checkpoint: the files go aside as found
             key.state = KeyState::Bad;
             if (!s.moveAside("none of its protected values opens with the key file " +
                                  printable(s.keyPath.string()),
@@ -707,7 +713,7 @@ bool SaveStore::connect(bool loadExisting) {
                 s.failedRowIds.clear();
             }
         }
-        if (!repairAfterLoad(missing)) {
+        if (!repairAfterLoad(missing, opened.version)) {
             return false;
         }
     } else {
@@ -728,7 +734,7 @@ bool SaveStore::connect(bool loadExisting) {
 
 // Brings the save's list of names up to what it holds, drops the rows that failed (their
 // copy is kept) and moves a version 1 save on to this version, in one transaction.
-bool SaveStore::repairAfterLoad(const std::vector<std::string>& missing) {
+bool SaveStore::repairAfterLoad(const std::vector<std::string>& missing, int version) {
     Impl& s = *impl_;
     sqlite3* db = s.db.get();
     const std::set<std::string, std::less<>> held = [&] {
@@ -744,12 +750,6 @@ bool SaveStore::repairAfterLoad(const std::vector<std::string>& missing) {
                                                                      s.listedNames->end()) != held
             : !held.empty();
     s.names = held;
-    int version = 0;
-    {
-        int rc = SQLITE_OK;
-        const auto text = queryText(db, "PRAGMA user_version", rc);
-        version = text ? std::atoi(text->c_str()) : 0;
-    }
     if (!namesChanged && s.failedRowIds.empty() && version == formatVersion) {
         return true;
     }

@@ -134,7 +134,7 @@ class SaveStore {
     bool connect(bool loadExisting);
     void loadRows(sqlite3* db);
     bool writePending();
-    bool repairAfterLoad(const std::vector<std::string>& missing);
+    bool repairAfterLoad(const std::vector<std::string>& missing, int version);
 
     StoreView plain_;
     StoreView protected_;
