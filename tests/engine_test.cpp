@@ -489,3 +489,190 @@ TEST(Physics, StepsAtTheFixedRateWhateverTheFrameRate) {
         EXPECT_FALSE(engine.time().inFixedStep);
     }
 }
+
+namespace {
+
+// Runs a change to the tree from inside a frame, once.
+class Meddler : public Behaviour {
+  public:
+    std::function<void(Scene&)> change;
+    void onFrame(float) override {
+        if (change) {
+            std::exchange(change, nullptr)(sceneObject().scene());
+        }
+    }
+};
+
+// The names of the enabled recorders a walk of the live tree meets, depth first, the
+// persistent scene first: the order the frame calls must come in.
+std::vector<std::string> walkOrder(Engine& engine) {
+    std::vector<std::string> names;
+    auto walk = [&](auto& self, const SceneObject& o) -> void {
+        for (const auto& b : o.behaviours()) {
+            if (dynamic_cast<const Recorder*>(b.get()) != nullptr && b->enabled) {
+                names.push_back(o.name());
+            }
+        }
+        for (const auto& child : o.children()) {
+            if (child->activeSelf() && !child->isDestroyed()) {
+                self(self, *child);
+            }
+        }
+    };
+    walk(walk, engine.persistentScene().root());
+    walk(walk, engine.activeScene()->root());
+    return names;
+}
+
+std::vector<std::string> only(const std::vector<std::string>& journal, std::string_view hook) {
+    std::vector<std::string> names;
+    for (const std::string& entry : journal) {
+        if (entry.ends_with(hook)) {
+            names.push_back(entry.substr(0, entry.size() - hook.size()));
+        }
+    }
+    return names;
+}
+
+}  // namespace
+
+// The engine keeps its own lists of what is live. Whatever a frame does to the tree, the
+// next frame must call the same behaviours in the same order as a walk of the tree, and
+// each start and destruction must come once.
+TEST(EngineLists, FrameCallsFollowTheTreeAfterEveryKindOfChange) {
+    using Journal = std::vector<std::string>;
+    struct Case {
+        const char* what;
+        std::function<void(Scene&, Journal&)> change;
+        Journal started;    // by the end of the frame after the change
+        Journal destroyed;  // likewise, in the order they heard of it
+    };
+    auto at = [](Scene& s, const char* name) { return s.engine().findByName(name); };
+    const Case cases[] = {
+        {"moved under a later object",
+         [&](Scene& s, Journal&) { at(s, "a")->setParent(at(s, "c")); },
+         {},
+         {}},
+        {"moved to the top", [&](Scene& s, Journal&) { at(s, "a1")->setParent(nullptr); }, {}, {}},
+        {"kept across scenes",
+         [&](Scene& s, Journal&) { s.engine().keepAcrossScenes(*at(s, "b")); },
+         {},
+         {}},
+        {"off and on again in one frame",
+         [&](Scene& s, Journal&) {
+             SceneObject* a = at(s, "a");
+             a->setActive(false);
+             a->setActive(true);
+         },
+         {},
+         {}},
+        {"off, moved and on again",
+         [&](Scene& s, Journal&) {
+             SceneObject* a = at(s, "a");
+             a->setActive(false);
+             a->setParent(at(s, "c"));
+             a->setActive(true);
+         },
+         {},
+         {}},
+        {"woken under an object that was off",
+         [&](Scene& s, Journal& journal) {
+             SceneObject* c = at(s, "c");
+             c->setActive(false);
+             c->createChild("late").addBehaviour<Recorder>(journal);
+             c->setActive(true);
+         },
+         {"late"},
+         {}},
+        {"a child, then its parent destroyed",
+         [&](Scene& s, Journal&) {
+             at(s, "a1")->destroy();
+             at(s, "a")->destroy();
+         },
+         {},
+         {"a1", "a2", "a"}},
+        {"a parent, then its child destroyed",
+         [&](Scene& s, Journal&) {
+             SceneObject* a1 = at(s, "a1");
+             at(s, "a")->destroy();
+             a1->destroy();
+         },
+         {},
+         {"a1", "a2", "a"}},
+        {"siblings destroyed out of order",
+         [&](Scene& s, Journal&) {
+             at(s, "c")->destroy();
+             at(s, "b1")->destroy();
+             at(s, "a")->destroy();
+         },
+         {},
+         {"a1", "a2", "a", "c", "b1"}},
+        {"created and destroyed in one frame",
+         [&](Scene& s, Journal& journal) {
+             auto& brief = s.createObject("brief", at(s, "b"));
+             brief.addBehaviour<Recorder>(journal);
+             brief.destroy();
+         },
+         {},
+         {"brief"}},
+        {"created in a frame, then disabled and enabled",
+         [&](Scene& s, Journal& journal) {
+             auto& late = s.createObject("late", at(s, "b"));
+             late.addBehaviour<Recorder>(journal);
+             late.getBehaviour<Recorder>()->enabled = false;
+             at(s, "c")->getBehaviour<Recorder>()->enabled = false;
+         },
+         {},
+         {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Journal journal;
+        Engine engine;
+        Meddler* meddler = nullptr;
+        engine.registerScene("Tree", [&](Scene& s) {
+            meddler = &s.createObject("meddler").addBehaviour<Meddler>();
+            for (const char* top : {"a", "b", "c"}) {
+                auto& o = s.createObject(top);
+                o.addBehaviour<Recorder>(journal);
+                for (const char* suffix : {"1", "2"}) {
+                    if (std::string(top) != "c") {
+                        o.createChild(top + std::string(suffix)).addBehaviour<Recorder>(journal);
+                    }
+                }
+            }
+        });
+        engine.loadScene("Tree");
+        engine.tick(dt);
+        journal.clear();
+        meddler->change = [&](Scene& s) { c.change(s, journal); };
+        engine.tick(dt);
+        engine.tick(dt);
+        EXPECT_EQ(only(journal, ":start"), c.started);
+        EXPECT_EQ(only(journal, ":destroyed"), c.destroyed);
+
+        // The frame after: every live, enabled recorder, in the tree's order.
+        journal.clear();
+        engine.tick(dt);
+        EXPECT_EQ(only(journal, ":frame"), walkOrder(engine));
+        std::vector<std::string> listed;
+        for (Behaviour* b : engine.activeBehaviours()) {
+            if (dynamic_cast<Recorder*>(b) != nullptr) {
+                listed.push_back(b->sceneObject().name());
+            }
+        }
+        EXPECT_EQ(listed, walkOrder(engine));
+
+        // Whatever was disabled comes back where it was.
+        auto enable = [](SceneObject& o) {
+            for (const auto& b : o.behaviours()) {
+                b->enabled = true;
+            }
+        };
+        engine.persistentScene().forEachObject(enable);
+        engine.activeScene()->forEachObject(enable);
+        journal.clear();
+        engine.tick(dt);
+        EXPECT_EQ(only(journal, ":frame"), walkOrder(engine));
+    }
+}

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -41,7 +42,12 @@ class Behaviour {
 
     virtual void onCreated() {}
     virtual void onStart() {}
-    virtual void onFrame(float deltaTime) { (void)deltaTime; }
+    // Not overridden, this tells the engine the behaviour has no frame hook, and it is not
+    // called again; an override must not call it.
+    virtual void onFrame(float deltaTime) {
+        (void)deltaTime;
+        frameless_ = true;
+    }
     virtual void onTriggerEnter(Collider& other) { (void)other; }
     virtual void onTriggerStay(Collider& other) { (void)other; }
     virtual void onTap() {}
@@ -55,6 +61,7 @@ class Behaviour {
   private:
     friend class SceneObject;
     friend class Engine;
+    friend class LiveLists;
     struct NamedCall {
         std::string name;
         std::function<void()> handler;
@@ -63,6 +70,16 @@ class Behaviour {
     SceneObject* object_ = nullptr;
     bool created_ = false;
     bool started_ = false;
+    // What the engine's live lists know of it (see LiveLists).
+    bool listed_ = false;  // created, on a live object of an awake scene
+    bool frameless_ = false;
+    bool startQueued_ = false;
+    bool rolesKnown_ = false;
+    std::uint8_t roles_ = 0;
+    std::uint8_t inList_ = 0;    // per role: has an entry in that list
+    std::uint8_t queued_ = 0;    // per role: waits to join that list
+    std::uint8_t dropping_ = 0;  // per role: its entry there is out of date
+    std::uint64_t order_ = 0;    // attach order on its object
     std::vector<NamedCall> calls_;
 };
 

@@ -1,6 +1,7 @@
 #include "engine/engine.hpp"
 
 #include <algorithm>
+#include <iterator>
 
 #include <spdlog/spdlog.h>
 
@@ -123,31 +124,28 @@ void Engine::keepAcrossScenes(SceneObject& object) {
 }
 
 std::vector<Behaviour*> Engine::activeBehaviours() const {
-    // Called several times a frame (start, frame, each physics step, rays, UI), so it walks
-    // only the live branches: an inactive or destroyed object hides everything below it,
-    // such as the looks a floating material does not show.
-    // A fresh list each time, as a hook walking it may ask again (a ray from a frame hook);
-    // sized like the last one, so it is one allocation.
+    // A fresh list each time, as a hook walking it may ask again (a ray from a frame hook).
+    const std::vector<Behaviour*>& live = lists_.list(Role::Any);
     std::vector<Behaviour*> found;
-    found.reserve(lastActiveCount_);
-    auto walk = [&found](auto& self, const SceneObject& object) -> void {
-        for (const auto& b : object.behaviours()) {
-            if (b->enabled && b->created_) {
-                found.push_back(b.get());
-            }
+    found.reserve(live.size());
+    for (Behaviour* b : live) {
+        if (b->enabled) {
+            found.push_back(b);
         }
-        for (const auto& child : object.children()) {
-            if (child->activeSelf() && !child->isDestroyed()) {
-                self(self, *child);
-            }
-        }
-    };
-    walk(walk, persistent_->root());
-    if (active_) {
-        walk(walk, active_->root());
     }
-    lastActiveCount_ = found.size();
     return found;
+}
+
+void Engine::startPending() {
+    std::vector<Behaviour*> batch = lists_.takeStarts();
+    for (Behaviour* b : batch) {
+        // An earlier start may have switched off, destroyed or disabled this one.
+        if (!b->started_ && b->listed_ && b->enabled) {
+            b->started_ = true;
+            b->onStart();
+        }
+    }
+    lists_.returnStarts(std::move(batch));
 }
 
 void Engine::tick(float unscaledDeltaTime) {
@@ -158,27 +156,26 @@ void Engine::tick(float unscaledDeltaTime) {
     // that set it has been shown.
     advanceLoads();
 
-    // A behaviour may deactivate or destroy others during the frame, so each call checks
-    // again that its target is still live.
-    auto live = [](Behaviour* b) {
-        return b->enabled && !b->sceneObject().isDestroyed() &&
-               b->sceneObject().activeInHierarchy();
-    };
-    auto startPending = [&] {
-        for (Behaviour* b : activeBehaviours()) {
-            if (!b->started_ && live(b)) {
-                b->started_ = true;
-                b->onStart();
-            }
-        }
-    };
     uiEvents_.process();
     startPending();
     const std::uint64_t createdBeforeFrame = behavioursCreated_;
-    for (Behaviour* b : activeBehaviours()) {
-        if (b->started_ && live(b)) {
-            b->onFrame(time_.deltaTime);
+    // Those enabled as the frame begins; a behaviour may deactivate, destroy or disable
+    // others during it, so each call checks again that its target is still live.
+    frameBatch_.clear();
+    for (Behaviour* b : lists_.list(Role::Frame)) {
+        if (b->enabled) {
+            frameBatch_.push_back(b);
         }
+    }
+    bool framelessFound = false;
+    for (Behaviour* b : frameBatch_) {
+        if (b->started_ && b->listed_ && b->enabled) {
+            b->onFrame(time_.deltaTime);
+            framelessFound = framelessFound || b->frameless_;
+        }
+    }
+    if (framelessFound) {
+        lists_.framelessFound();
     }
     // What the frame created is set up before the physics step can touch it: a material
     // spawned under the finger is caught as what it is, not as a blank.
@@ -188,10 +185,7 @@ void Engine::tick(float unscaledDeltaTime) {
     runPhysicsSteps();
     runDelayedCalls();
 
-    persistent_->destroyPending();
-    if (active_) {
-        active_->destroyPending();
-    }
+    destroyDoomed();
     // Not every frame has a physics step: a collider switched off in one frame and on again
     // in the next must still enter afresh.
     physics_.dropInactiveContacts();
@@ -203,6 +197,76 @@ void Engine::tick(float unscaledDeltaTime) {
     }
 }
 
+namespace {
+
+bool underDoomed(const SceneObject& object) {
+    for (const SceneObject* o = object.parent(); o != nullptr; o = o->parent()) {
+        if (o->isDestroyed()) {
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+void Engine::forgetDoomed(const Scene& scene) {
+    std::erase_if(doomed_, [&](const SceneObject* o) { return &o->scene() == &scene; });
+}
+
+void Engine::destroyDoomed() {
+    if (doomed_.empty()) {
+        return;
+    }
+    std::vector<SceneObject*> batch;
+    std::vector<SceneObject*> waiting;
+    for (SceneObject* o : std::exchange(doomed_, {})) {
+        if (o->parent_ == nullptr) {
+            // A scene's root stays; what is under it goes.
+            for (const auto& child : o->children_) {
+                batch.push_back(child.get());
+            }
+        } else if (&o->scene() != persistent_.get() && &o->scene() != active_.get()) {
+            waiting.push_back(o);  // in a scene still loading: it goes once that is active
+        } else {
+            batch.push_back(o);
+        }
+    }
+    doomed_ = std::move(waiting);
+    // What goes with a doomed parent is not taken out on its own.
+    std::erase_if(batch, [](const SceneObject* o) { return underDoomed(*o); });
+    // In the order a sweep of the tree would meet them: parent by parent, depth first,
+    // and each parent's doomed children in their order.
+    std::sort(batch.begin(), batch.end(), [](const SceneObject* a, const SceneObject* b) {
+        if (a->parent_ == b->parent_) {
+            return a->order_ < b->order_;
+        }
+        return SceneObject::precedes(*a->parent_, *b->parent_);
+    });
+    batch.erase(std::unique(batch.begin(), batch.end()), batch.end());
+
+    // Out of the tree before they hear of it, so whatever their onDestroyed does to the
+    // tree (marking or moving others) cannot shift what goes. They keep their parent
+    // pointer, so a hook still finds where its object was.
+    std::vector<std::unique_ptr<SceneObject>> gone;
+    for (std::size_t i = 0; i < batch.size();) {
+        SceneObject* parent = batch[i]->parent_;
+        auto& children = parent->children_;
+        const auto kept = std::stable_partition(children.begin(), children.end(),
+                                                [](const auto& c) { return !c->destroyPending_; });
+        std::move(kept, children.end(), std::back_inserter(gone));
+        children.erase(kept, children.end());
+        while (i < batch.size() && batch[i]->parent_ == parent) {
+            ++i;
+        }
+    }
+    for (const auto& object : gone) {
+        object->notifyDestroyed();
+    }
+    // A hook may have doomed something that is going already.
+    std::erase_if(doomed_, [](const SceneObject* o) { return underDoomed(*o); });
+    lists_.flush();
+}
 void Engine::runPhysicsSteps() {
     const float frameDelta = time_.deltaTime;
     const float step = time_.fixedDeltaTime;
@@ -261,6 +325,25 @@ SceneObject* Engine::tapAt(const glm::vec2& screenPoint) {
 
 void Engine::addFrameEndListener(std::function<void()> listener) {
     frameEndListeners_.push_back(std::move(listener));
+}
+
+const std::vector<SceneObject*>* Engine::taggedObjects(std::string_view tag) const {
+    const auto it = tagged_.find(tag);
+    return it == tagged_.end() ? nullptr : &it->second;
+}
+
+void Engine::tagged(SceneObject& object, bool carries) {
+    if (object.tag().empty()) {
+        return;
+    }
+    if (carries) {
+        tagged_[object.tag()].push_back(&object);
+    } else if (auto it = tagged_.find(object.tag()); it != tagged_.end()) {
+        std::erase(it->second, &object);
+        if (it->second.empty()) {
+            tagged_.erase(it);
+        }
+    }
 }
 
 SceneObject* Engine::findWithTag(std::string_view tag) const {

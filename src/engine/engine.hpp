@@ -6,9 +6,11 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/input.hpp"
+#include "engine/live_lists.hpp"
 #include "engine/physics.hpp"
 #include "engine/random.hpp"
 #include "engine/scene.hpp"
@@ -87,6 +89,9 @@ class Engine {
 
     // Every active and enabled behaviour of every loaded scene, in hierarchy order.
     std::vector<Behaviour*> activeBehaviours() const;
+    // The live behaviours in a role, in hierarchy order, enabled or not (check `enabled`).
+    // Valid until the tree next changes, so a caller that runs hooks over it copies it.
+    const std::vector<Behaviour*>& liveBehaviours(Role role) const { return lists_.list(role); }
 
     // Delayed calls by name (Behaviour::invoke).
     void schedule(Behaviour& target, std::string_view name, float seconds);
@@ -98,6 +103,18 @@ class Engine {
     void behaviourCreated() { ++behavioursCreated_; }
 
   private:
+    friend class SceneObject;
+    friend class Scene;
+    LiveLists& liveLists() { return lists_; }
+    // Objects marked for destruction, so the end of the frame need not look for them.
+    void doom(SceneObject& object) { doomed_.push_back(&object); }
+    void forgetDoomed(const Scene& scene);
+    void destroyDoomed();
+    void startPending();
+    void tagged(SceneObject& object, bool carries);
+    // Every object of this engine that carries the tag, in any scene, active or not, in no
+    // order; nullptr when none does.
+    const std::vector<SceneObject*>* taggedObjects(std::string_view tag) const;
     std::unique_ptr<Scene> buildScene(std::string_view name);
     void activate(std::unique_ptr<Scene> scene);
     void advanceLoads();
@@ -111,6 +128,17 @@ class Engine {
         double due;
     };
 
+    // Before the scenes: they tell it what goes until the last of them is gone.
+    mutable LiveLists lists_;
+    std::vector<SceneObject*> doomed_;
+    std::vector<Behaviour*> frameBatch_;  // kept for its capacity
+    struct TagHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view tag) const {
+            return std::hash<std::string_view>{}(tag);
+        }
+    };
+    std::unordered_map<std::string, std::vector<SceneObject*>, TagHash, std::equal_to<>> tagged_;
     Time time_;
     Random random_;
     Physics physics_;
@@ -126,7 +154,6 @@ class Engine {
     std::vector<DelayedCall> delayed_;
     std::vector<std::function<void()>> frameEndListeners_;
     std::uint64_t behavioursCreated_ = 0;
-    mutable std::size_t lastActiveCount_ = 0;
     bool hasFocus_ = true;
     bool inFrame_ = false;
     // Every engine alive, newest last: the newest is the current one, whatever order they

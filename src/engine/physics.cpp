@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <limits>
-#include <typeinfo>
 
 #include "engine/collider.hpp"
 #include "engine/engine.hpp"
@@ -55,58 +54,63 @@ std::optional<float> intersect(const Ray& ray, const Collider& collider) {
     return enter;
 }
 
-bool overlaps(const Collider& a, const Collider& b) {
-    if (a.shape == Collider::Shape::Sphere && b.shape == Collider::Shape::Sphere) {
-        const float reach = a.worldRadius() + b.worldRadius();
-        const glm::vec3 d = a.worldCenter() - b.worldCenter();
-        return glm::dot(d, d) <= reach * reach;
+Physics::Placed Physics::place(const Collider& c) {
+    Placed p;
+    p.sphere = c.shape == Collider::Shape::Sphere;
+    if (p.sphere) {
+        p.center = c.worldCenter();
+        p.radius = c.worldRadius();
+    } else {
+        const Collider::Bounds bounds = c.worldBounds();
+        p.min = bounds.min;
+        p.max = bounds.max;
     }
-    if (a.shape == Collider::Shape::Sphere || b.shape == Collider::Shape::Sphere) {
-        const Collider& sphere = a.shape == Collider::Shape::Sphere ? a : b;
-        const Collider& box = a.shape == Collider::Shape::Sphere ? b : a;
-        const auto bounds = box.worldBounds();
-        const glm::vec3 c = sphere.worldCenter();
-        const glm::vec3 nearest = glm::clamp(c, bounds.min, bounds.max);
-        const float r = sphere.worldRadius();
-        return glm::dot(c - nearest, c - nearest) <= r * r;
-    }
-    const auto ba = a.worldBounds();
-    const auto bb = b.worldBounds();
-    return glm::all(glm::lessThanEqual(ba.min, bb.max)) &&
-           glm::all(glm::lessThanEqual(bb.min, ba.max));
+    return p;
 }
 
-std::vector<Collider*> Physics::activeColliders() const {
-    // Rays and steps run this several times a frame over every live behaviour, and a
-    // dynamic_cast that fails, as it does for almost all of them, cost a third of a
-    // gathering frame. Whether it succeeds depends on the dynamic type alone, so it is
-    // asked once per type.
-    std::vector<Collider*> colliders;
-    for (Behaviour* b : engine_.activeBehaviours()) {
-        const std::type_info* type = &typeid(*b);
-        auto known = colliderTypes_.find(type);
-        if (known == colliderTypes_.end()) {
-            known = colliderTypes_.emplace(type, dynamic_cast<Collider*>(b) != nullptr).first;
-        }
-        if (known->second) {
-            colliders.push_back(static_cast<Collider*>(b));
+bool Physics::overlaps(const Placed& a, const Placed& b) {
+    if (a.sphere && b.sphere) {
+        const float reach = a.radius + b.radius;
+        const glm::vec3 d = a.center - b.center;
+        return glm::dot(d, d) <= reach * reach;
+    }
+    if (a.sphere || b.sphere) {
+        const Placed& sphere = a.sphere ? a : b;
+        const Placed& box = a.sphere ? b : a;
+        const glm::vec3 c = sphere.center;
+        const glm::vec3 nearest = glm::clamp(c, box.min, box.max);
+        const float r = sphere.radius;
+        return glm::dot(c - nearest, c - nearest) <= r * r;
+    }
+    return glm::all(glm::lessThanEqual(a.min, b.max)) && glm::all(glm::lessThanEqual(b.min, a.max));
+}
+
+bool overlaps(const Collider& a, const Collider& b) {
+    return Physics::overlaps(Physics::place(a), Physics::place(b));
+}
+
+template <class Visit>
+void Physics::forEachActiveCollider(Visit&& visit) const {
+    for (Behaviour* b : engine_.liveBehaviours(Role::Collider)) {
+        if (b->enabled) {
+            visit(*static_cast<Collider*>(b));
         }
     }
-    return colliders;
 }
 
 std::vector<RaycastHit> Physics::raycastAll(const Ray& ray, float maxDistance,
                                             int layerMask) const {
     std::vector<RaycastHit> hits;
-    for (Collider* c : activeColliders()) {
+    forEachActiveCollider([&](Collider& collider) {
+        Collider* c = &collider;
         const int layer = c->sceneObject().layer();
         if (layer < 0 || layer > 31 || (layerMask & (1 << layer)) == 0) {
-            continue;
+            return;
         }
         if (auto t = intersect(ray, *c); t && *t <= maxDistance) {
             hits.push_back({&c->sceneObject(), c, ray.origin + ray.direction * *t, *t, layer});
         }
-    }
+    });
     std::stable_sort(hits.begin(), hits.end(), [](const RaycastHit& x, const RaycastHit& y) {
         return x.distance < y.distance;
     });
@@ -135,17 +139,39 @@ void Physics::dropInactiveContacts() {
 }
 
 void Physics::step() {
-    const std::vector<Collider*> colliders = activeColliders();
+    colliders_.clear();
+    placed_.clear();
+    triggers_.clear();
+    forEachActiveCollider([&](Collider& c) {
+        if (c.isTrigger) {
+            triggers_.push_back(colliders_.size());
+        }
+        colliders_.push_back(&c);
+        placed_.push_back(place(c));
+    });
+    // Two plain colliders never meet, so each one is paired with the triggers after it
+    // only; the pairs come out in the same order as over every later collider.
     std::vector<Contact> now;
-    for (std::size_t i = 0; i < colliders.size(); ++i) {
-        for (std::size_t j = i + 1; j < colliders.size(); ++j) {
-            Collider* a = colliders[i];
-            Collider* b = colliders[j];
-            if ((!a->isTrigger && !b->isTrigger) || &a->sceneObject() == &b->sceneObject() ||
-                !overlaps(*a, *b)) {
-                continue;
-            }
+    auto pair = [&](std::size_t i, std::size_t j) {
+        Collider* a = colliders_[i];
+        Collider* b = colliders_[j];
+        if (&a->sceneObject() != &b->sceneObject() && overlaps(placed_[i], placed_[j])) {
             now.push_back({a, b});
+        }
+    };
+    std::size_t nextTrigger = 0;
+    for (std::size_t i = 0; i < colliders_.size(); ++i) {
+        while (nextTrigger < triggers_.size() && triggers_[nextTrigger] <= i) {
+            ++nextTrigger;
+        }
+        if (colliders_[i]->isTrigger) {
+            for (std::size_t j = i + 1; j < colliders_.size(); ++j) {
+                pair(i, j);
+            }
+        } else {
+            for (std::size_t t = nextTrigger; t < triggers_.size(); ++t) {
+                pair(i, triggers_[t]);
+            }
         }
     }
     auto notify = [](Collider& self, Collider& other, bool entering) {

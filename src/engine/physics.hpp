@@ -1,8 +1,6 @@
 #pragma once
 
 #include <optional>
-#include <typeinfo>
-#include <unordered_map>
 #include <vector>
 
 #include <glm/glm.hpp>
@@ -60,12 +58,28 @@ class Physics {
             return (x.a == y.a && x.b == y.b) || (x.a == y.b && x.b == y.a);
         }
     };
-    std::vector<Collider*> activeColliders() const;
+    // A collider's shape in the world, worked out once a step for all the pairs it is in.
+    struct Placed {
+        bool sphere = false;
+        glm::vec3 min{0.0f};  // box bounds
+        glm::vec3 max{0.0f};
+        glm::vec3 center{0.0f};  // sphere
+        float radius = 0.0f;
+    };
+    static Placed place(const Collider& collider);
+    static bool overlaps(const Placed& a, const Placed& b);
+    friend bool overlaps(const Collider& a, const Collider& b);
+
+    // Enabled colliders of the live objects, in hierarchy order.
+    template <class Visit>
+    void forEachActiveCollider(Visit&& visit) const;
 
     Engine& engine_;
     std::vector<Contact> contacts_;
-    // Per behaviour type: is it a Collider? (see activeColliders)
-    mutable std::unordered_map<const std::type_info*, bool> colliderTypes_;
+    // The step's colliders, where they are, and which are triggers; kept for their capacity.
+    std::vector<Collider*> colliders_;
+    std::vector<Placed> placed_;
+    std::vector<std::size_t> triggers_;
 };
 
 // Where a ray meets a collider, as a distance along the ray; nullopt when it misses.

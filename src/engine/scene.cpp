@@ -1,6 +1,7 @@
 #include "engine/scene.hpp"
 
 #include <algorithm>
+#include <iterator>
 
 #include "engine/engine.hpp"
 
@@ -80,7 +81,45 @@ bool walkActive(const SceneObject& object, const std::function<bool(SceneObject&
 }
 }  // namespace
 
+std::optional<std::vector<SceneObject*>> Scene::fewTagged(std::string_view tag) const {
+    // A tag few objects show (the camera, a raft's damage displays, most of them asleep on
+    // the models not shown) is looked up in the engine's index; for a common one, such as
+    // every floating material's, the walk is cheaper than putting the index in order.
+    constexpr std::size_t fewShown = 32;
+    constexpr std::size_t fewCarry = 512;
+    const std::vector<SceneObject*>* tagged = engine_->taggedObjects(tag);
+    if (tagged == nullptr) {
+        return std::vector<SceneObject*>{};
+    }
+    if (tagged->size() > fewCarry) {
+        return std::nullopt;
+    }
+    auto shown = [this](const SceneObject* o) {
+        if (o->scene_ != this) {
+            return false;
+        }
+        for (; o != root_.get(); o = o->parent_) {
+            if (o == nullptr || !o->activeSelf() || o->isDestroyed()) {
+                return false;  // switched off, doomed, or out of the tree already
+            }
+        }
+        return true;
+    };
+    std::vector<SceneObject*> found;
+    std::copy_if(tagged->begin(), tagged->end(), std::back_inserter(found), shown);
+    if (found.size() > fewShown) {
+        return std::nullopt;
+    }
+    std::sort(found.begin(), found.end(), [](const SceneObject* a, const SceneObject* b) {
+        return SceneObject::precedes(*a, *b);
+    });
+    return found;
+}
+
 SceneObject* Scene::findWithTag(std::string_view tag) const {
+    if (const auto few = fewTagged(tag)) {
+        return few->empty() ? nullptr : few->front();
+    }
     SceneObject* found = nullptr;
     walkActive(*root_, [&](SceneObject& o) {
         if (o.tag() == tag) {
@@ -92,6 +131,9 @@ SceneObject* Scene::findWithTag(std::string_view tag) const {
 }
 
 std::vector<SceneObject*> Scene::findAllWithTag(std::string_view tag) const {
+    if (auto few = fewTagged(tag)) {
+        return std::move(*few);
+    }
     std::vector<SceneObject*> found;
     walkActive(*root_, [&](SceneObject& o) {
         if (o.tag() == tag) {
@@ -118,37 +160,20 @@ void Scene::wake() {
     root_->wake();
 }
 
-void Scene::destroyPending() {
-    std::function<void(SceneObject&)> sweep = [&](SceneObject& parent) {
-        auto& children = parent.children_;
-        const auto marked = [](const auto& child) { return child->destroyPending_; };
-        if (std::any_of(children.begin(), children.end(), marked)) {
-            // Out of the tree before they hear of it, so whatever their onDestroyed does to
-            // the tree (marking or moving others) cannot shift this walk.
-            std::vector<std::unique_ptr<SceneObject>> kept;
-            std::vector<std::unique_ptr<SceneObject>> gone;
-            for (auto& child : children) {
-                (child->destroyPending_ ? gone : kept).push_back(std::move(child));
-            }
-            children = std::move(kept);
-            for (const auto& child : gone) {
-                child->notifyDestroyed();
-            }
-        }
-        for (std::size_t i = 0; i < children.size(); ++i) {
-            sweep(*children[i]);
-        }
-    };
-    sweep(*root_);
-}
-
 void Scene::destroyAll() {
     if (!root_) {
         return;
     }
+    // Asleep from here on, so nothing its last hooks create or switch on joins the lists.
+    if (awake_) {
+        awake_ = false;
+        root_->relistBelow(false, false);
+    }
     for (const auto& child : root_->children_) {
         child->notifyDestroyed();
     }
+    engine_->forgetDoomed(*this);
+    engine_->liveLists().flush();
     root_->children_.clear();
 }
 

@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -50,8 +51,9 @@ class Scene {
   private:
     friend class Engine;
     void wake();
-    void destroyPending();
     void destroyAll();
+    // The shown objects with a tag few carry, in hierarchy order; nullopt for a common tag.
+    std::optional<std::vector<SceneObject*>> fewTagged(std::string_view tag) const;
 
     Engine* engine_;
     std::string name_;

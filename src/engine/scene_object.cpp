@@ -10,7 +10,16 @@ namespace raft::engine {
 SceneObject::SceneObject(Scene& scene, std::string name)
     : scene_(&scene), name_(std::move(name)), transform_(*this) {}
 
-SceneObject::~SceneObject() = default;
+SceneObject::~SceneObject() {
+    scene_->engine().tagged(*this, false);
+}
+
+void SceneObject::setTag(std::string tag) {
+    Engine& engine = scene_->engine();
+    engine.tagged(*this, false);
+    tag_ = std::move(tag);
+    engine.tagged(*this, true);
+}
 
 bool SceneObject::activeInHierarchy() const {
     for (const SceneObject* o = this; o != nullptr; o = o->parent_) {
@@ -26,10 +35,77 @@ void SceneObject::setActive(bool active) {
         return;
     }
     active_ = active;
-    if (active && awake_ && activeInHierarchy()) {
+    if (!awake_) {
+        return;  // nothing below was created, so nothing is listed
+    }
+    // Listed before the wake, so the onCreated hooks it runs see what is live already.
+    relist(false);
+    if (active && activeInHierarchy()) {
         // Behaviours of an object that was inactive when it woke up are created now.
         wake();
     }
+}
+
+bool SceneObject::live() const {
+    for (const SceneObject* o = this; o != nullptr; o = o->parent_) {
+        if (!o->active_ || o->destroyPending_) {
+            return false;
+        }
+    }
+    return scene_->isAwake();
+}
+
+void SceneObject::relist(bool moved) {
+    relistBelow(live(), moved);
+}
+
+void SceneObject::relistBelow(bool live, bool moved) {
+    LiveLists& lists = scene_->engine().liveLists();
+    for (const auto& b : behaviours_) {
+        const bool wanted = live && b->created_;
+        if (wanted && !b->listed_) {
+            lists.join(*b);
+        } else if (!wanted && b->listed_) {
+            lists.leave(*b);
+        } else if (wanted && moved) {
+            lists.moved(*b);
+        }
+    }
+    // Nothing below an inactive or doomed child is listed, and it stays so.
+    for (const auto& child : children_) {
+        if (child->active_ && !child->destroyPending_) {
+            child->relistBelow(live, moved);
+        }
+    }
+}
+
+bool SceneObject::precedes(const SceneObject& a, const SceneObject& b) {
+    auto depth = [](const SceneObject* o) {
+        int d = 0;
+        for (; o->parent_ != nullptr; o = o->parent_) {
+            ++d;
+        }
+        return d;
+    };
+    const SceneObject* x = &a;
+    const SceneObject* y = &b;
+    int dx = depth(x);
+    int dy = depth(y);
+    for (; dx > dy; --dx) {
+        x = x->parent_;
+    }
+    for (; dy > dx; --dy) {
+        y = y->parent_;
+    }
+    if (x == y) {
+        return x == &a && &a != &b;  // the ancestor first
+    }
+    while (x->parent_ != y->parent_) {
+        x = x->parent_;
+        y = y->parent_;
+    }
+    // Siblings, or two scenes' roots: the persistent scene is made with its engine, first.
+    return x->order_ < y->order_;
 }
 
 SceneObject* SceneObject::parent() const {
@@ -50,6 +126,9 @@ void SceneObject::setParent(SceneObject* newParent, bool keepWorldPose) {
     target.adoptChild(std::move(self));
     if (&target.scene() != scene_) {
         setSceneRecursive(target.scene());
+    }
+    if (awake_) {
+        relist(true);
     }
     if (keepWorldPose) {
         transform_.setPosition(worldPosition);
@@ -76,12 +155,16 @@ SceneObject* SceneObject::findChild(std::string_view childName) const {
 
 void SceneObject::create(Behaviour& behaviour) {
     behaviour.created_ = true;
+    if (live()) {
+        scene_->engine().liveLists().join(behaviour);
+    }
     scene_->engine().behaviourCreated();
     behaviour.onCreated();
 }
 
 void SceneObject::attach(std::unique_ptr<Behaviour> behaviour) {
     behaviour->object_ = this;
+    behaviour->order_ = nextOrder_++;
     Behaviour& ref = *behaviour;
     behaviours_.push_back(std::move(behaviour));
     if (awake_ && activeInHierarchy()) {
@@ -111,9 +194,22 @@ void SceneObject::wake() {
 }
 
 void SceneObject::destroy() {
+    if (!destroyPending_) {
+        if (awake_) {
+            relistBelow(false, false);
+        }
+        // Only the top of what goes is remembered: the rest goes with it.
+        if (parent_ == nullptr || !parent_->destroyPending_) {
+            scene_->engine().doom(*this);
+        }
+    }
+    markDestroyed();
+}
+
+void SceneObject::markDestroyed() {
     destroyPending_ = true;
     for (const auto& child : children_) {
-        child->destroy();
+        child->markDestroyed();
     }
 }
 
@@ -142,6 +238,7 @@ std::unique_ptr<SceneObject> SceneObject::detachChild(SceneObject& child) {
 
 void SceneObject::adoptChild(std::unique_ptr<SceneObject> child) {
     child->parent_ = this;
+    child->order_ = nextOrder_++;
     children_.push_back(std::move(child));
 }
 

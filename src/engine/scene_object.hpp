@@ -30,7 +30,7 @@ class SceneObject {
     const std::string& name() const { return name_; }
     void setName(std::string name) { name_ = std::move(name); }
     const std::string& tag() const { return tag_; }
-    void setTag(std::string tag) { tag_ = std::move(tag); }
+    void setTag(std::string tag);
     int layer() const { return layer_; }
     void setLayer(int layer) { layer_ = layer; }
 
@@ -87,6 +87,10 @@ class SceneObject {
     void destroy();
     bool isDestroyed() const { return destroyPending_; }
 
+    // Whether a comes before b depth first, a parent before its children, the persistent
+    // scene before the active one.
+    static bool precedes(const SceneObject& a, const SceneObject& b);
+
   private:
     friend class Scene;
     friend class Engine;
@@ -94,12 +98,23 @@ class SceneObject {
     void attach(std::unique_ptr<Behaviour> behaviour);
     void wake();  // calls onCreated on the behaviours of every active object below
     void notifyDestroyed();
+    void markDestroyed();
+    // Active all the way up, not marked for destruction, in an awake scene.
+    bool live() const;
+    // Tells the engine's live lists what this subtree is now; `moved` when its place in
+    // the hierarchy changed.
+    void relist(bool moved);
+    void relistBelow(bool live, bool moved);
     std::unique_ptr<SceneObject> detachChild(SceneObject& child);
     void adoptChild(std::unique_ptr<SceneObject> child);
     void setSceneRecursive(Scene& scene);
 
     static inline std::uint64_t nextId_ = 1;
+    // Children are only ever added at the end, so siblings stand in the order they were
+    // adopted: a stamp taken then orders them without looking them up.
+    static inline std::uint64_t nextOrder_ = 1;
     std::uint64_t id_ = nextId_++;
+    std::uint64_t order_ = nextOrder_++;
     Scene* scene_;
     SceneObject* parent_ = nullptr;  // the scene's root for a top object
     std::string name_;

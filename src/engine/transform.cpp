@@ -34,7 +34,7 @@ glm::quat Transform::rotation() const {
 
 void Transform::setPosition(const glm::vec3& world) {
     const Transform* parent = parentTransform(owner_);
-    localPosition_ = parent == nullptr ? world : parent->inverseTransformPoint(world);
+    setLocalPosition(parent == nullptr ? world : parent->inverseTransformPoint(world));
 }
 
 void Transform::setRotation(const glm::quat& world) {
@@ -63,9 +63,29 @@ glm::mat4 Transform::localMatrix() const {
     return glm::scale(m, localScale_);
 }
 
-glm::mat4 Transform::localToWorldMatrix() const {
+const glm::mat4& Transform::world() const {
     const Transform* parent = parentTransform(owner_);
-    return parent == nullptr ? localMatrix() : parent->localToWorldMatrix() * localMatrix();
+    if (parent == nullptr) {
+        if (localChanged_ || worldStamp_ == 0 || parentStamp_ != 0) {
+            world_ = localMatrix();
+            parentStamp_ = 0;
+            worldStamp_ = nextStamp_++;
+            localChanged_ = false;
+        }
+        return world_;
+    }
+    const glm::mat4& above = parent->world();
+    if (localChanged_ || worldStamp_ == 0 || parentStamp_ != parent->worldStamp_) {
+        world_ = above * localMatrix();
+        parentStamp_ = parent->worldStamp_;
+        worldStamp_ = nextStamp_++;
+        localChanged_ = false;
+    }
+    return world_;
+}
+
+glm::mat4 Transform::localToWorldMatrix() const {
+    return world();
 }
 
 glm::vec3 Transform::transformPoint(const glm::vec3& local) const {

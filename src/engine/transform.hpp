@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
 
@@ -16,9 +18,18 @@ class Transform {
     const glm::vec3& localPosition() const { return localPosition_; }
     const glm::quat& localRotation() const { return localRotation_; }
     const glm::vec3& localScale() const { return localScale_; }
-    void setLocalPosition(const glm::vec3& p) { localPosition_ = p; }
-    void setLocalRotation(const glm::quat& r) { localRotation_ = glm::normalize(r); }
-    void setLocalScale(const glm::vec3& s) { localScale_ = s; }
+    void setLocalPosition(const glm::vec3& p) {
+        localPosition_ = p;
+        poseChanged();
+    }
+    void setLocalRotation(const glm::quat& r) {
+        localRotation_ = glm::normalize(r);
+        poseChanged();
+    }
+    void setLocalScale(const glm::vec3& s) {
+        localScale_ = s;
+        poseChanged();
+    }
     // Degrees about x, then y, then z.
     void setLocalEulerAngles(const glm::vec3& degrees);
     glm::vec3 localEulerAngles() const;
@@ -44,6 +55,18 @@ class Transform {
     glm::vec3 inverseTransformPoint(const glm::vec3& world) const;
 
   private:
+    void poseChanged() { localChanged_ = true; }
+    const glm::mat4& world() const;
+
+    // The world matrix as last worked out, kept while neither this pose nor any parent's
+    // changes: a physics step asks for every collider's, and most of what moves in a frame
+    // moves under parents that stand still. Each working out takes a new stamp, so a child
+    // can tell its parent's matrix is not the one it was built on (reparenting included).
+    static inline std::uint64_t nextStamp_ = 1;
+    mutable glm::mat4 world_{1.0f};
+    mutable std::uint64_t worldStamp_ = 0;  // 0: not worked out yet
+    mutable std::uint64_t parentStamp_ = 0;
+    mutable bool localChanged_ = true;
     SceneObject& owner_;
     glm::vec3 localPosition_{0.0f};
     glm::quat localRotation_{1.0f, 0.0f, 0.0f, 0.0f};

@@ -28,10 +28,10 @@ Button* UiEvents::buttonAt(const glm::vec2& screenPoint) const {
     };
     std::vector<Candidate> hits;
     std::size_t order = 0;
-    for (Behaviour* b : engine_.activeBehaviours()) {
-        auto* button = dynamic_cast<Button*>(b);
+    for (Behaviour* b : engine_.liveBehaviours(Role::Button)) {
+        auto* button = static_cast<Button*>(b);
         ++order;
-        if (button == nullptr || !button->interactable) {
+        if (!button->enabled || !button->interactable) {
             continue;
         }
         const Widget* widget = button->sceneObject().getBehaviour<Widget>();

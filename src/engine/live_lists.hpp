@@ -1,0 +1,60 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <typeinfo>
+#include <unordered_map>
+#include <vector>
+
+namespace raft::engine {
+
+class Behaviour;
+
+// What the engine and the presentation look a live behaviour up for. Any is every one.
+enum class Role : std::uint8_t { Any, Frame, Collider, Button, Drawable, Audio };
+inline constexpr std::size_t roleCount = 6;
+
+// The live behaviours of the awake scenes, one list per role, each in hierarchy order
+// (depth first, the persistent scene first). A behaviour joins when it is created on a
+// live object or its object comes alive, and leaves when its object is deactivated,
+// moved or destroyed; the scene objects say so as it happens, for their own subtree only.
+// The lists are brought up to date when next read, so a burst of changes in one frame
+// costs one pass. Whether a behaviour is enabled is not tracked: readers check it.
+class LiveLists {
+  public:
+    void join(Behaviour& behaviour);
+    void leave(Behaviour& behaviour);
+    // Its place in the hierarchy changed: it leaves and joins again where it is now.
+    void moved(Behaviour& behaviour);
+    // Some behaviours of the frame list turned out to have no frame hook.
+    void framelessFound();
+
+    // Valid until the tree next changes; callers that run hooks over it copy it first.
+    const std::vector<Behaviour*>& list(Role role);
+    // Before behaviours are freed: nothing may point at them after this.
+    void flush();
+
+    // The live behaviours waiting for onStart that are enabled now, in hierarchy order.
+    // Whatever takeStarts returns goes back with returnStarts, started or not.
+    std::vector<Behaviour*> takeStarts();
+    void returnStarts(std::vector<Behaviour*> batch);
+
+  private:
+    struct RoleList {
+        std::vector<Behaviour*> entries;
+        std::vector<Behaviour*> joining;
+        bool stale = false;  // some entries are to go
+    };
+    static bool precedes(const Behaviour* a, const Behaviour* b);
+    static bool belongs(const Behaviour& behaviour, std::size_t role);
+    std::uint8_t rolesOf(Behaviour& behaviour);
+    void flush(std::size_t role);
+
+    RoleList lists_[roleCount];
+    std::vector<Behaviour*> merged_;  // kept for its capacity
+    std::vector<Behaviour*> starts_;
+    // The static roles of each behaviour type, from a dynamic_cast asked once per type.
+    std::unordered_map<const std::type_info*, std::uint8_t> typeRoles_;
+};
+
+}  // namespace raft::engine
