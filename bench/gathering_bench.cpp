@@ -80,14 +80,15 @@ BENCHMARK(BM_GatheringFrame)->MinTime(2.0);
 // (root, three looks, eight shapes); a bag is 5. Singles come every 3 s less 0.2 s a level.
 // A group (a line of 5 + 5 a level, or a bag) replaces one single every 22 s or more and
 // drifts 1.5 times faster; a line's last members start up to 1.3 / 3 units each further
-// upstream, so at most two groups overlap. Rocks (3 objects) come every 11 s and live 19.5 s.
+// upstream, so at most two groups overlap. Rocks (11 objects: root, three looks,
+// seven shapes) come every 11 s and live 19.5 s.
 std::size_t liveObjectBound(std::size_t atStart, int level) {
     const float interval = 3.0f - 0.2f * static_cast<float>(level);
     const auto singles = static_cast<std::size_t>(std::ceil(19.0f / interval)) + 1;
     const auto line = static_cast<std::size_t>(5 * level + 5);
     const float lineLife = (38.0f + static_cast<float>(line - 1) / 3.0f * 1.3f) / 3.0f;
     const std::size_t groups = lineLife > 22.0f ? 2 : 1;
-    return atStart + 12 * (singles + groups * line) + 3 * 2;
+    return atStart + 12 * (singles + groups * line) + 11 * 2;
 }
 
 // An hour of frames (216,000 at 60 a second) with nobody catching, the worst case for what

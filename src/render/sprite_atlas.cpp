@@ -303,6 +303,24 @@ SDL_Surface* SpriteAtlas::paint(std::map<std::string, Region, std::less<>>& regi
          [](Pen& p) {
              p.fill(circle({32, 32}, 31.5f), white);
          }},
+        // A band across the middle third, stretched to its rectangle: a health bar whose
+        // length is its width while its box stays square.
+        {"HealthBar", 16, 48, 0, false,
+         [](Pen& p) {
+             p.fill(roundRect({0.5f, 17.0f}, {15.5f, 31.0f}, 2), white);
+         }},
+        // The "watch to get it free" mark: a play triangle in a ring.
+        {"Play", 64, 64, 0, false,
+         [](Pen& p) {
+             p.fill([](vec2 q) { return std::abs(glm::length(q - vec2(32)) - 27.5f) - 3.0f; },
+                    white);
+             p.fill(polygon({{25, 19}, {25, 45}, {46, 32}}), white);
+         }},
+        {"Cross", 64, 64, 0, false,
+         [](Pen& p) {
+             p.fill(unite({capsule({18, 18}, {46, 46}, 5.5f), capsule({46, 18}, {18, 46}, 5.5f)}),
+                    white);
+         }},
         {"Wood", 64, 64, 0, false, paintWood},
         {"Plastic", 64, 64, 0, false, paintPlastic},
         {"Metal", 64, 64, 0, false, paintMetal},

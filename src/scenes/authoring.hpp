@@ -3,8 +3,10 @@
 #include <glm/glm.hpp>
 
 #include "engine/colour.hpp"
+#include "engine/label.hpp"
 #include "engine/scene_object.hpp"
 #include "engine/shape.hpp"
+#include "engine/sprite.hpp"
 #include "engine/widget.hpp"
 
 // Small helpers the scene files share to author objects the way an editor would.
@@ -32,6 +34,27 @@ inline engine::Widget& addWidget(engine::SceneObject& object, engine::Anchor anc
     widget.position = position;
     widget.size = size;
     return widget;
+}
+
+// A UI image from the sprite atlas on an object with a widget.
+inline engine::Sprite& addSprite(engine::SceneObject& object, const char* name,
+                                 engine::Colour colour) {
+    auto& s = object.addBehaviour<engine::Sprite>();
+    s.spriteName = name;
+    s.colour = colour;
+    return s;
+}
+
+// Bold text, as every label of the game's panels is.
+inline engine::Label& addLabel(engine::SceneObject& object, const char* text, int fontSize,
+                               engine::Colour colour, engine::Label::Align align) {
+    auto& l = object.addBehaviour<engine::Label>();
+    l.text = text;
+    l.fontSize = fontSize;
+    l.colour = colour;
+    l.align = align;
+    l.bold = true;
+    return l;
 }
 
 }  // namespace raft::scenes::authoring

@@ -22,6 +22,7 @@
 #include "game/motion/auto_movement.hpp"
 #include "game/motion/delayed_movement.hpp"
 #include "game/motion/out_of_area_destroyer.hpp"
+#include "game/motion/random_enable.hpp"
 #include "scenes/authoring.hpp"
 #include "scenes/main_scene_parts.hpp"
 
@@ -96,6 +97,8 @@ constexpr engine::Colour hoopDark{0.36f, 0.38f, 0.42f, 1.0f};
 constexpr engine::Colour sackBeige{0.78f, 0.64f, 0.40f, 1.0f};
 constexpr engine::Colour ropeRed{0.72f, 0.20f, 0.16f, 1.0f};
 constexpr engine::Colour rockGrey{0.46f, 0.45f, 0.43f, 1.0f};
+constexpr engine::Colour rockDark{0.36f, 0.36f, 0.35f, 1.0f};
+constexpr engine::Colour weedGreen{0.24f, 0.52f, 0.28f, 1.0f};
 constexpr engine::Colour foamWhite{0.74f, 0.90f, 0.97f, 1.0f};
 
 using Kind = engine::Shape::Kind;
@@ -173,11 +176,23 @@ const engine::SceneTemplate floatingBag{"FloatingBag", [](engine::SceneObject& r
                                             resource.mesh = {&bagLook(root)};
                                         }};
 
-// A low boulder with a smaller one leaning on it; no collider, so touches pass it by.
+// Rocks come in three looks, one picked as each rock appears, so the sea does not repeat
+// itself: a low boulder with a smaller one leaning on it, a flat reef stone, and a stack
+// with weed on top. None has a collider, so touches pass them by.
 const engine::SceneTemplate rock{
     "Rock", [](engine::SceneObject& root) {
-        addShape(root, "Boulder", Kind::Sphere, {0, 0, 0}, {1.6f, 0.9f, 1.3f}, rockGrey);
-        addShape(root, "Stone", Kind::Sphere, {0.75f, -0.05f, -0.4f}, {0.8f, 0.6f, 0.7f}, rockGrey);
+        auto& boulders = root.createChild("Boulders");
+        addShape(boulders, "Boulder", Kind::Sphere, {0, 0, 0}, {1.6f, 0.9f, 1.3f}, rockGrey);
+        addShape(boulders, "Stone", Kind::Sphere, {0.75f, -0.05f, -0.4f}, {0.8f, 0.6f, 0.7f},
+                 rockGrey);
+        auto& reef = root.createChild("Reef");
+        addShape(reef, "Slab", Kind::Sphere, {0, -0.1f, 0}, {2.0f, 0.5f, 1.2f}, rockDark);
+        addShape(reef, "Pebble", Kind::Sphere, {-0.7f, 0.0f, 0.5f}, {0.5f, 0.4f, 0.5f}, rockGrey);
+        auto& stack = root.createChild("Stack");
+        addShape(stack, "Base", Kind::Sphere, {0, 0, 0}, {1.2f, 0.8f, 1.1f}, rockGrey);
+        addShape(stack, "Top", Kind::Sphere, {0.1f, 0.5f, 0.05f}, {0.7f, 0.5f, 0.6f}, rockDark);
+        addShape(stack, "Weed", Kind::Cone, {0.1f, 0.85f, 0.05f}, {0.3f, 0.35f, 0.3f}, weedGreen);
+        root.addBehaviour<game::RandomEnable>().items = {&boulders, &reef, &stack};
         auto& move = root.addBehaviour<game::DelayedMovement>();
         move.delay = rockDelay;
         move.movementSpeed = {0.0f, 0.0f, -driftSpeed};

@@ -17,6 +17,7 @@
 #include "game/screens/ui_controller_in_game.hpp"
 #include "scenes/authoring.hpp"
 #include "scenes/main_scene_parts.hpp"
+#include "scenes/palette.hpp"
 
 namespace raft::scenes {
 
@@ -24,13 +25,13 @@ namespace {
 
 // --- editor values: the heads-up display on a 540 x 960 portrait screen ---------------
 
-constexpr engine::Colour ink{0.03f, 0.16f, 0.26f, 1.0f};  // pills and the weapon disc
+using palette::foam;
+using palette::gainGreen;
+using palette::ink;
+using palette::lossRed;
+using palette::navy;
+using palette::sand;
 constexpr engine::Colour topShade{0.02f, 0.10f, 0.18f, 0.30f};
-constexpr engine::Colour foam{0.93f, 0.97f, 1.0f, 1.0f};
-constexpr engine::Colour sand{0.98f, 0.82f, 0.45f, 1.0f};
-constexpr engine::Colour navy{0.05f, 0.18f, 0.30f, 1.0f};
-constexpr engine::Colour gainGreen{0.55f, 1.0f, 0.45f, 1.0f};
-constexpr engine::Colour lossRed{1.0f, 0.42f, 0.38f, 1.0f};
 
 constexpr float topBandHeight = 180.0f;  // shaded strip behind everything at the top
 constexpr float edgeMargin = 16.0f;
@@ -83,23 +84,8 @@ constexpr std::array<Material, 3> materials = {{
 
 using authoring::addWidget;
 
-engine::Sprite& sprite(engine::SceneObject& object, const char* name, engine::Colour colour) {
-    auto& s = object.addBehaviour<engine::Sprite>();
-    s.spriteName = name;
-    s.colour = colour;
-    return s;
-}
-
-engine::Label& label(engine::SceneObject& object, const char* text, int fontSize,
-                     engine::Colour colour, engine::Label::Align align) {
-    auto& l = object.addBehaviour<engine::Label>();
-    l.text = text;
-    l.fontSize = fontSize;
-    l.colour = colour;
-    l.align = align;
-    l.bold = true;
-    return l;
-}
+constexpr auto sprite = authoring::addSprite;
+constexpr auto label = authoring::addLabel;
 
 struct Counter {
     engine::SceneObject* icon;

@@ -2,6 +2,9 @@
 #include "engine/collider.hpp"
 #include "engine/scene.hpp"
 #include "engine/shape.hpp"
+#include "game/motion/auto_destroy.hpp"
+#include "game/motion/delay_enable.hpp"
+#include "game/motion/move_forward.hpp"
 #include "game/state/coordinate_utilities.hpp"
 #include "game/state/game_controller.hpp"
 #include "scenes/authoring.hpp"
@@ -17,28 +20,41 @@ using authoring::addShape;
 using game::seaFloorLayer;
 
 constexpr engine::Colour seaBlue{0.12f, 0.55f, 0.78f, 1.0f};
-constexpr engine::Colour logBrown{0.55f, 0.36f, 0.18f, 1.0f};
-constexpr engine::Colour plankBrown{0.68f, 0.48f, 0.26f, 1.0f};
-constexpr engine::Colour sailWhite{0.96f, 0.94f, 0.88f, 1.0f};
-constexpr engine::Colour flagRed{0.90f, 0.25f, 0.20f, 1.0f};
+constexpr engine::Colour gullWhite{0.97f, 0.97f, 0.95f, 1.0f};
+constexpr engine::Colour gullGrey{0.55f, 0.58f, 0.62f, 1.0f};
+constexpr engine::Colour beakYellow{0.98f, 0.78f, 0.20f, 1.0f};
 
-// The first raft: five logs lashed under two planks, a mast with a sail and a flag.
-void buildRaft(engine::Scene& scene) {
-    auto& raft = scene.createObject("Raft");
-    using Kind = engine::Shape::Kind;
-    for (int i = 0; i < 5; ++i) {
-        const float x = -2.0f + static_cast<float>(i);
-        addShape(raft, "Log", Kind::Cylinder, {x, 0.3f, 0.0f}, {0.9f, 4.4f, 0.9f}, logBrown,
-                 {90.0f, 0.0f, 0.0f});
+// Two gulls cross the sky a few seconds into a session, high over the raft, and are gone
+// once they are off screen: something to notice before the first catch.
+constexpr float gullDelay = 7.0f;
+constexpr float gullSpeed = 3.2f;
+constexpr float gullLifetime = 9.0f;  // 29 units at 3.2 a second: across and out of view
+
+void buildGulls(engine::Scene& scene) {
+    auto& holder = scene.createObject("Gulls");
+    auto& flock = holder.createChild("Flock");
+    struct Gull {
+        glm::vec3 at;
+        float heading;
+    };
+    for (const Gull g : {Gull{{-14.0f, 5.0f, 2.0f}, 80.0f}, Gull{{-15.5f, 5.4f, 0.6f}, 80.0f}}) {
+        auto& gull = flock.createChild("Gull");
+        gull.transform().setLocalPosition(g.at);
+        gull.transform().setLocalEulerAngles({0.0f, g.heading, 0.0f});
+        addShape(gull, "Body", engine::Shape::Kind::Sphere, {}, {0.35f, 0.3f, 0.8f}, gullWhite);
+        addShape(gull, "Beak", engine::Shape::Kind::Cone, {0, 0, 0.45f}, {0.12f, 0.2f, 0.12f},
+                 beakYellow, {90, 0, 0});
+        for (const float side : {-1.0f, 1.0f}) {
+            addShape(gull, "Wing", engine::Shape::Kind::Box, {side * 0.6f, 0.12f, 0.0f},
+                     {1.0f, 0.05f, 0.35f}, gullGrey, {0, 0, side * -18.0f});
+        }
+        gull.addBehaviour<game::MoveForward>().speed = gullSpeed;
+        gull.addBehaviour<game::AutoDestroy>().destroyAfter = gullLifetime;
     }
-    for (const float z : {-1.4f, 1.4f}) {
-        addShape(raft, "Plank", Kind::Box, {0.0f, 0.8f, z}, {5.2f, 0.15f, 0.6f}, plankBrown);
-    }
-    addShape(raft, "Mast", Kind::Cylinder, {0.0f, 2.6f, 0.6f}, {0.18f, 4.2f, 0.18f}, logBrown);
-    addShape(raft, "Sail", Kind::Box, {0.0f, 2.9f, 0.75f}, {2.4f, 2.2f, 0.05f}, sailWhite);
-    addShape(raft, "Flag", Kind::Cone, {0.0f, 4.9f, 0.6f}, {0.4f, 0.6f, 0.4f}, flagRed);
+    auto& late = holder.addBehaviour<game::DelayEnable>();
+    late.delay = gullDelay;
+    late.target = &flock;
 }
-
 }  // namespace
 
 void buildMainScene(engine::Scene& scene) {
@@ -61,6 +77,8 @@ void buildMainScene(engine::Scene& scene) {
     buildRaft(scene);
     buildGathering(scene);
     buildHud(scene);
+    buildRaftPanels(scene);
+    buildGulls(scene);
 
     scene.createObject("GameController").addBehaviour<game::GameController>();
 }

@@ -7,7 +7,9 @@ class Scene;
 namespace raft::scenes {
 
 // The main scene in parts, each with its objects, templates and editor values together.
-void buildGathering(engine::Scene& scene);  // spawners, floating materials, touch volume
-void buildHud(engine::Scene& scene);        // screens, counters, fly-to-counter, floating text
+void buildGathering(engine::Scene& scene);   // spawners, floating materials, touch volume
+void buildHud(engine::Scene& scene);         // screens, counters, fly-to-counter, floating text
+void buildRaft(engine::Scene& scene);        // a raft for every level, its damage and upgrades
+void buildRaftPanels(engine::Scene& scene);  // the upgrade and repair panels, on the HUD canvas
 
 }  // namespace raft::scenes

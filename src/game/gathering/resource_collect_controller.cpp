@@ -9,6 +9,7 @@
 #include "game/gathering/collection_system.hpp"
 #include "game/gathering/resource.hpp"
 #include "game/gathering/tdm_controller.hpp"
+#include "game/raft/ui_controller_upgrade.hpp"
 #include "game/state/data_controller.hpp"
 #include "game/state/other_utilities.hpp"
 #include "game/state/sound_controller.hpp"
@@ -47,6 +48,10 @@ void ResourceCollectController::CollectedItem(engine::SceneObject& item) {
     }
     if (auto* icons = CollectionSystem::instance()) {
         icons->Collect(type, iconsPerCatch, item);
+    }
+    // The prices and buttons follow the stock.
+    if (auto* upgrades = UIController_Upgrade::instance()) {
+        upgrades->Refresh();
     }
     // Every catch is heard as well as seen.
     if (auto* sound = SoundController::instance()) {

@@ -6,6 +6,9 @@
 #include <spdlog/spdlog.h>
 
 #include "engine/label.hpp"
+#include "game/raft/all_level_raft_controller.hpp"
+#include "game/raft/ui_controller_repair.hpp"
+#include "game/raft/ui_controller_upgrade.hpp"
 #include "game/screens/ui_controller_in_game.hpp"
 #include "game/state/data_controller.hpp"
 
@@ -44,22 +47,28 @@ void UIController::onFrame(float /*deltaTime*/) {
     }
 }
 
-// The screens, each as its set of panels in a fixed order. The upgrade, repair and island
-// panels join these sets as they are built, one line each where the notes stand.
+// The screens, each as its set of panels in a fixed order. The island panel joins these
+// sets when it is built, one line where the notes stand.
 void UIController::CloseAll() {
     close<UIController_InGame>();
-    // then the upgrade, the repair and the island panel
+    close<UIController_Upgrade>();
+    close<UIController_Repair>();
+    // then the island panel
 }
 
 void UIController::ShowInGameUI() {
     CloseAll();
     open<UIController_InGame>("in-game display");
-    // then the upgrade panel, and the rafts' parent shown again (other panels hide it)
+    open<UIController_Upgrade>("upgrade panel");
+    // The repair and offline panels hide the rafts behind them.
+    if (auto* rafts = AllLevelRaftController::instance()) {
+        rafts->ShowHideAllRiftParent(true);
+    }
 }
 
 void UIController::ShowRepairUI() {
     CloseAll();
-    // then the repair panel; the heads-up display stays closed behind it
+    open<UIController_Repair>("repair panel");
 }
 
 void UIController::ShowIslandUI() {

@@ -2,6 +2,8 @@
 
 #include <spdlog/spdlog.h>
 
+#include "game/raft/ui_controller_upgrade.hpp"
+#include "game/raft/upgrade_controller.hpp"
 #include "game/screens/ui_controller.hpp"
 
 namespace raft::game {
@@ -11,11 +13,18 @@ void GameController::onStart() {
     // screen shows them, and the offline earnings come last because their panel may
     // replace that screen at once. Each controller's call joins here as it arrives:
     //   upgrade panel, raft presentation, in-game screen, sharks, offline earnings.
+    if (auto* upgrades = UIController_Upgrade::instance()) {
+        upgrades->Initialise();
+    }
+    if (auto* rafts = UpgradeController::instance()) {
+        rafts->Initialise();
+    }
     if (UIController* ui = UIController::instance()) {
         ui->ShowInGameUI();
     } else {
         spdlog::warn("main scene has no screen switch; the in-game screen stays as built");
     }
+    startedUp_ = true;
     spdlog::info("main scene started");
 }
 

@@ -1,0 +1,161 @@
+// The main scene at its busiest for the raft: the last raft, every part damaged and
+// burning, the raft shaking through an endless bite, materials drifting by and a finger
+// held on the sea, with the frame-end commit of the save. Headless for frames per second,
+// over ten hours of play to show the frame does not slow down, and drawn by the software
+// renderer for the cost of a picture.
+
+#include <benchmark/benchmark.h>
+
+#include <SDL2/SDL.h>
+
+#include "temp_dir.hpp"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include <spdlog/spdlog.h>
+
+#include "app/game_app.hpp"
+#include "app/output_file.hpp"
+#include "engine/camera.hpp"
+#include "game/raft/all_level_raft_controller.hpp"
+#include "game/raft/ui_controller_upgrade.hpp"
+#include "game/state/data_controller.hpp"
+#include "render/offscreen.hpp"
+#include "scenes/raft_models.hpp"
+#include "scenes/scenes.hpp"
+
+namespace {
+
+using raft::app::GameApp;
+using raft::game::AllLevelRaftController;
+using raft::game::DataController;
+
+constexpr int topLevel = raft::scenes::raftLevelCount - 1;
+
+std::size_t liveObjects(raft::engine::Engine& engine) {
+    std::size_t count = 0;
+    auto add = [&](raft::engine::SceneObject&) { ++count; };
+    engine.persistentScene().forEachObject(add);
+    engine.activeScene()->forEachObject(add);
+    return count;
+}
+
+// Into the main scene on a real save, at the last raft with every part at 40 (red bars
+// and flames), under attack, a finger held where the right-hand lanes pass.
+std::unique_ptr<GameApp> startAttack(const TempDir& dir) {
+    spdlog::set_level(spdlog::level::warn);
+    auto app = std::make_unique<GameApp>(raft::device::SaveStore::open(dir.path()),
+                                         *raft::device::Culture::named("en-US"), 1);
+    for (int i = 0; i < 120 && app->engine().activeScene()->name() != raft::scenes::mainSceneName;
+         ++i) {
+        app->frame();
+    }
+    app->frames(2);
+    DataController::boatLevel = topLevel;
+    for (int part = 0; part < raft::game::RaftItem::itemTypeCount; ++part) {
+        DataController::SetRaftItemHealth(part, 40);
+    }
+    if (auto* panel = raft::game::UIController_Upgrade::instance()) {
+        panel->Refresh();
+    }
+    if (auto* rafts = AllLevelRaftController::instance()) {
+        rafts->SearchRaftItemsHealth();
+        rafts->AttackStarted();
+    }
+    auto& engine = app->engine();
+    if (auto* camera = engine.mainCamera()) {
+        engine.input().press(glm::vec2(camera->worldToScreenPoint({4.3f, 0.0f, 5.0f})));
+    }
+    return app;
+}
+
+bool attacking() {
+    const auto* rafts = AllLevelRaftController::instance();
+    return rafts != nullptr && rafts->attackStarted && rafts->raftItemsHealth.size() == 7;
+}
+
+// Frames per second are the items per second; `make bench` pins the process to one core.
+void BM_RaftAttackFrame(benchmark::State& state) {
+    TempDir dir{"raft-attack-bench"};
+    auto app = startAttack(dir);
+    app->frames(1800);  // half a minute in, so the sea is as full as it gets
+    if (!attacking()) {
+        state.SkipWithError("the attack on the last raft did not start");
+        return;
+    }
+    for (auto _ : state) {
+        app->frame();
+    }
+    state.SetItemsProcessed(state.iterations());
+    state.counters["objects"] = static_cast<double>(liveObjects(app->engine()));
+    state.SetLabel("frames/s = items_per_second");
+}
+BENCHMARK(BM_RaftAttackFrame)->MinTime(2.0);
+
+// Ten hours of that (2,160,000 frames at 60 a second), timed hour by hour: it fails if the
+// slowest hour takes more than 1.5 times the first, which is well past timing noise.
+void BM_RaftAttackTenHours(benchmark::State& state) {
+    using Clock = std::chrono::steady_clock;
+    for (auto _ : state) {
+        TempDir dir{"raft-attack-bench"};
+        auto app = startAttack(dir);
+        constexpr int framesPerHour = 216000;
+        double firstHour = 0.0;
+        double slowestHour = 0.0;
+        double lastHour = 0.0;
+        std::size_t peakObjects = 0;
+        for (int hour = 0; hour < 10; ++hour) {
+            const auto start = Clock::now();
+            for (int frame = 0; frame < framesPerHour; ++frame) {
+                app->frame();
+            }
+            const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+            firstHour = hour == 0 ? seconds : firstHour;
+            lastHour = seconds;
+            slowestHour = std::max(slowestHour, seconds);
+            peakObjects = std::max(peakObjects, liveObjects(app->engine()));
+        }
+        if (!attacking()) {
+            state.SkipWithError("the attack stopped");
+        } else if (slowestHour > 1.5 * firstHour) {
+            state.SkipWithError("an hour of play got more than 1.5 times slower than the first");
+        }
+        state.counters["fpsFirstHour"] = framesPerHour / firstHour;
+        state.counters["fpsLastHour"] = framesPerHour / lastHour;
+        state.counters["fpsSlowestHour"] = framesPerHour / slowestHour;
+        state.counters["peakObjects"] = static_cast<double>(peakObjects);
+    }
+}
+BENCHMARK(BM_RaftAttackTenHours)->Iterations(1)->Unit(benchmark::kSecond);
+
+// The same moment drawn at 540 x 960; the median of five runs is the figure.
+void BM_RenderRaftAttack(benchmark::State& state) {
+    TempDir dir{"raft-attack-bench"};
+    auto app = startAttack(dir);
+    app->frames(1800);
+    raft::render::Offscreen offscreen;
+    offscreen.draw(app->engine());  // the atlas, fonts and text are made on the first frame
+    for (auto _ : state) {
+        app->frame();
+        offscreen.draw(app->engine());
+        benchmark::DoNotOptimize(offscreen.surface()->pixels);
+    }
+    // For a look at what is measured: RAFT_ATTACK_BENCH_PNG=frame.png
+    if (const char* png = std::getenv("RAFT_ATTACK_BENCH_PNG")) {
+        std::string error;
+        if (const auto bytes = offscreen.encodePng(error)) {
+            raft::app::writeOutputFile(png, *bytes);
+        }
+    }
+}
+BENCHMARK(BM_RenderRaftAttack)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(1.0)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+
+}  // namespace

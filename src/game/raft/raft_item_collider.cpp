@@ -1,0 +1,53 @@
+#include "game/raft/raft_item_collider.hpp"
+
+#include <glm/glm.hpp>
+
+#include "engine/engine.hpp"
+#include "engine/scene.hpp"
+#include "engine/scene_object.hpp"
+#include "game/raft/ui_controller_repair.hpp"
+#include "game/state/data_controller.hpp"
+
+namespace raft::game {
+
+namespace {
+
+constexpr float farthestRepairPoint = 100000.0f;
+constexpr int wholeHealth = 100;
+
+// Whether the crew could put down what it is doing to repair. Until a crew is on board
+// nothing keeps it busy.
+bool crewIsFree() {
+    return true;
+}
+
+}  // namespace
+
+void RaftItemCollider::onStart() {
+    const glm::vec3 here = transform().position();
+    float best = farthestRepairPoint;
+    for (engine::SceneObject* point : engine().findAllWithTag("WayPoint")) {
+        const float distance = glm::distance(point->transform().position(), here);
+        if (distance < best) {
+            best = distance;
+            repairPoint = point;
+        }
+    }
+}
+
+void RaftItemCollider::onTap() {
+    if (!crewIsFree() || DataController::GetRaftItemHealth(static_cast<int>(type)) >= wholeHealth) {
+        return;
+    }
+    if (auto* repair = UIController_Repair::instance()) {
+        repair->RepairRaftItem(type, *this);
+    }
+}
+
+void RaftItemColliderParent::onCreated() {
+    if (template_.valid()) {
+        sceneObject().scene().instantiate(template_, &sceneObject());
+    }
+}
+
+}  // namespace raft::game

@@ -1,0 +1,38 @@
+#include "game/raft/ship_wheel.hpp"
+
+#include <glm/glm.hpp>
+
+#include "engine/engine.hpp"
+#include "engine/scene_object.hpp"
+#include "game/motion/auto_rotate.hpp"
+
+namespace raft::game {
+
+void ShipWheel::onFrame(float deltaTime) {
+    updateDT += deltaTime;
+    if (!(updateDT > updateInterval)) {
+        return;
+    }
+    updateDT = 0.0f;
+    // The crew member is looked up afresh at every test rather than held: a figure that
+    // has gone (a raft swapped for the next) must not be measured.
+    engine::SceneObject* current = engine().findWithTag("Human");
+    if (human == nullptr || current != human) {
+        human = current;
+        return;
+    }
+    currentHumanDistance = glm::distance(human->transform().position(), transform().position());
+    if (autoRotate != nullptr) {
+        autoRotate->enabled = currentHumanDistance < rotateDistance;
+    }
+}
+
+void KeepShipSink::onFrame(float deltaTime) {
+    engine().time().timeScale = scale;
+    if (trans != nullptr) {
+        auto& t = trans->transform();
+        t.setLocalPosition(t.localPosition() - glm::vec3(0.0f, downSpeed, 0.0f) * deltaTime);
+    }
+}
+
+}  // namespace raft::game

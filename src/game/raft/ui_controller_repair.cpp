@@ -1,0 +1,112 @@
+#include "game/raft/ui_controller_repair.hpp"
+
+#include <string>
+
+#include "engine/label.hpp"
+#include "engine/scene_object.hpp"
+#include "game/raft/all_level_raft_controller.hpp"
+#include "game/raft/raft_item_collider.hpp"
+#include "game/raft/ui_controller_upgrade.hpp"
+#include "game/screens/ui_controller.hpp"
+#include "game/state/data_controller.hpp"
+#include "game/state/other_utilities.hpp"
+
+namespace raft::game {
+
+namespace {
+
+constexpr int wholeHealth = 100;
+
+void showPrice(engine::Label* label, double price, double stock, const engine::Colour& normal,
+               const engine::Colour& short_) {
+    if (label == nullptr) {
+        return;
+    }
+    label->text = OtherUtilities::addCommaToValue(price);
+    label->colour = stock >= price ? normal : short_;
+}
+
+}  // namespace
+
+void UIController_Repair::RepairRaftItem(RaftItem::ItemType type,
+                                         RaftItemCollider& repairItemCollider) {
+    (void)repairItemCollider;  // where the crew member will stand to hammer
+    currentRepairType = type;
+    const Cost cost = GetRepairCost(type);
+    if (DataController::playerHasEnoughResource(cost)) {
+        DataController::DeductPlayerResource(cost);
+        FullRepair();
+        return;
+    }
+    if (auto* screens = UIController::instance()) {
+        screens->ShowRepairUI();
+    }
+}
+
+Cost UIController_Repair::GetRepairCost(RaftItem::ItemType type) {
+    // Computed as a whole number first: a part below 0 costs more than a whole repair.
+    const int missing = wholeHealth - DataController::GetRaftItemHealth(static_cast<int>(type));
+    const Cost unit = DataController::GetOnePrecentRepairCost();
+    const auto times = static_cast<double>(missing);
+    return Cost{unit.wood * times, unit.plastic * times, unit.metal * times};
+}
+
+void UIController_Repair::FullRepair() {
+    DataController::SetRaftItemHealth(static_cast<int>(currentRepairType), wholeHealth);
+    if (auto* upgrades = UIController_Upgrade::instance()) {
+        upgrades->Refresh();
+    }
+}
+
+void UIController_Repair::Open() {
+    if (UI != nullptr) {
+        UI->setActive(true);
+    }
+    RefreshRepairCostUI();
+    if (auto* rafts = AllLevelRaftController::instance()) {
+        rafts->ShowHideAllRiftParent(false);
+    }
+}
+
+void UIController_Repair::Close() {
+    if (UI != nullptr) {
+        UI->setActive(false);
+    }
+}
+
+void UIController_Repair::RefreshRepairCostUI() {
+    const Cost cost = GetRepairCost(currentRepairType);
+    if (repairItemName != nullptr) {
+        repairItemName->text = std::string(RaftItem::nameOf(currentRepairType));
+    }
+    showPrice(woodCost, cost.wood, DataController::wood, normalColor, noMoneyColor);
+    showPrice(plasticCost, cost.plastic, DataController::plastic, normalColor, noMoneyColor);
+    showPrice(metalCost, cost.metal, DataController::metal, normalColor, noMoneyColor);
+    if (restorePercentage != nullptr) {
+        const float regained =
+            DataController::GetPartCatchPenalty(static_cast<int>(currentRepairType)) * 100.0f;
+        restorePercentage->text =
+            OtherUtilities::addCommaToValue(static_cast<double>(regained)) + "%";
+    }
+}
+
+void UIController_Repair::RV_OnClick() {
+    // No advertisement is shown yet: the free repair is granted at once.
+    RV_Continue();
+}
+
+void UIController_Repair::RV_Continue() {
+    FullRepair();
+    Close();
+    if (auto* screens = UIController::instance()) {
+        screens->ShowInGameUI();
+    }
+}
+
+void UIController_Repair::CloseOnClick() {
+    if (auto* screens = UIController::instance()) {
+        screens->ShowInGameUI();
+    }
+}
+
+}  // namespace raft::game

@@ -1,0 +1,144 @@
+#include "game/raft/ui_controller_upgrade.hpp"
+
+#include <string>
+
+#include "engine/label.hpp"
+#include "engine/scene_object.hpp"
+#include "engine/sprite.hpp"
+#include "game/raft/upgrade_controller.hpp"
+#include "game/state/data_controller.hpp"
+#include "game/state/other_utilities.hpp"
+
+namespace raft::game {
+
+namespace {
+
+void setText(engine::Label* label, std::string text) {
+    if (label != nullptr && label->text != text) {
+        label->text = std::move(text);
+    }
+}
+
+void setColour(engine::Sprite* sprite, const engine::Colour& colour) {
+    if (sprite != nullptr) {
+        sprite->colour = colour;
+    }
+}
+
+void setActive(engine::SceneObject* object, bool active) {
+    if (object != nullptr) {
+        object->setActive(active);
+    }
+}
+
+}  // namespace
+
+void UIController_Upgrade::Initialise() {
+    Refresh();
+}
+
+void UIController_Upgrade::Open() {
+    setActive(upgradePanelUI, true);
+    Refresh();
+}
+
+void UIController_Upgrade::Close() {
+    setActive(upgradePanelUI, false);
+}
+
+void UIController_Upgrade::showPrices(const Cost& cost, engine::Label* wood, engine::Label* plastic,
+                                      engine::Label* metal) const {
+    const struct {
+        engine::Label* label;
+        double price;
+        double stock;
+    } rows[] = {{wood, cost.wood, DataController::wood},
+                {plastic, cost.plastic, DataController::plastic},
+                {metal, cost.metal, DataController::metal}};
+    for (const auto& row : rows) {
+        setText(row.label, OtherUtilities::addCommaToValue(row.price));
+        if (row.label != nullptr) {
+            row.label->colour = row.stock >= row.price ? priceColor : shortPriceColor;
+        }
+    }
+}
+
+void UIController_Upgrade::Refresh() {
+    auto* presentation = UpgradeController::instance();
+    const Shown now{DataController::boatLevel,
+                    DataController::catchLevel,
+                    DataController::wood,
+                    DataController::plastic,
+                    DataController::metal,
+                    DataController::GetTotalCatchPenalty(),
+                    presentation == nullptr ? 0 : presentation->rafts.size()};
+    if (shown_ != now) {
+        shown_ = now;
+        rewrite();
+    }
+    if (presentation != nullptr) {
+        presentation->Refresh();
+    }
+}
+
+void UIController_Upgrade::rewrite() {
+    const std::int32_t level = DataController::boatLevel;
+    setText(boatLevelValueLabel, "Lv " + std::to_string(static_cast<std::int64_t>(level) + 1));
+
+    const Cost cost = DataController::GetBoatUpgradeCost();
+    showPrices(cost, boatWoodUpgradeCostLabel, boatPlasticUpgradeCostLabel,
+               boatMetalUpgradeCostLabel);
+    setColour(boatUpgradeBtnBG,
+              DataController::playerHasEnoughResource(cost) ? normalColor : disableColor);
+
+    const auto* rafts = UpgradeController::instance();
+    const auto raftCount =
+        rafts == nullptr ? std::int64_t{0} : static_cast<std::int64_t>(rafts->rafts.size());
+    const bool moreRafts = static_cast<std::int64_t>(level) < raftCount - 1;
+    setActive(boatUpgradeButton, moreRafts);
+    setActive(boatPrices, moreRafts);
+    setActive(boatMaxLevelNote, !moreRafts);
+
+    const float netBonus =
+        DataController::GetResourceScaling() * static_cast<float>(DataController::catchLevel.get());
+    setText(catchLevelValueLabel,
+            "+" + OtherUtilities::addCommaToValue(static_cast<double>(netBonus)) + "%");
+
+    const Cost netCost = DataController::GetCatchUpgradeCost();
+    showPrices(netCost, catchWoodUpgradeCostLabel, catchPlasticUpgradeCostLabel,
+               catchMetalUpgradeCostLabel);
+    setColour(catchUpgradeBtnBG,
+              DataController::playerHasEnoughResource(netCost) ? normalColor : disableColor);
+
+    const float penalty = DataController::GetTotalCatchPenalty();
+    setText(
+        catchPenaltyLabel,
+        penalty != 0.0f
+            ? "(-" + OtherUtilities::addCommaToValue(static_cast<double>(penalty * 100.0f)) + "%)"
+            : std::string());
+}
+
+void UIController_Upgrade::BoatUpgradeOnClick() {
+    const Cost cost = DataController::GetBoatUpgradeCost();
+    if (!DataController::playerHasEnoughResource(cost)) {
+        return;
+    }
+    DataController::DeductPlayerResource(cost);
+    DataController::boatLevel = DataController::boatLevel.get() + 1;
+    Refresh();
+    if (auto* presentation = UpgradeController::instance()) {
+        presentation->StartUpgradeAnimation();
+    }
+}
+
+void UIController_Upgrade::CatchUpgradeOnClick() {
+    const Cost cost = DataController::GetCatchUpgradeCost();
+    if (DataController::playerHasEnoughResource(cost)) {
+        DataController::DeductPlayerResource(cost);
+        DataController::catchLevel = DataController::catchLevel.get() + 1;
+        Refresh();
+    }
+    Refresh();
+}
+
+}  // namespace raft::game

@@ -1,0 +1,74 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+
+#include "engine/colour.hpp"
+#include "engine/single_instance.hpp"
+
+namespace raft::engine {
+class Label;
+class SceneObject;
+class Sprite;
+}  // namespace raft::engine
+
+namespace raft::game {
+
+struct Cost;
+
+// Where materials are spent: the raft and the catch net side by side, each with its level,
+// the price of its next step and a buy button tinted by whether the stock covers it, and
+// under the catch net what damage costs of the catch bonus.
+class UIController_Upgrade : public engine::SingleInstance<UIController_Upgrade> {
+  public:
+    engine::SceneObject* upgradePanelUI = nullptr;
+    engine::Label* boatLevelValueLabel = nullptr;
+    engine::Label* boatWoodUpgradeCostLabel = nullptr;
+    engine::Label* boatPlasticUpgradeCostLabel = nullptr;
+    engine::Label* boatMetalUpgradeCostLabel = nullptr;
+    engine::Label* catchLevelValueLabel = nullptr;
+    engine::Label* catchWoodUpgradeCostLabel = nullptr;
+    engine::Label* catchPlasticUpgradeCostLabel = nullptr;
+    engine::Label* catchMetalUpgradeCostLabel = nullptr;
+    engine::Label* catchPenaltyLabel = nullptr;
+    engine::Colour normalColor;
+    engine::Colour disableColor;
+    engine::Sprite* boatUpgradeBtnBG = nullptr;
+    engine::Sprite* catchUpgradeBtnBG = nullptr;
+    engine::SceneObject* boatUpgradeButton = nullptr;
+
+    // So the player sees why a button is greyed: a price the stock does not cover is
+    // written in the warning colour. And at the last raft the raft's prices give way to
+    // a note that there is no bigger raft.
+    engine::Colour priceColor = engine::Colour::white();
+    engine::Colour shortPriceColor = engine::Colour::white();
+    engine::SceneObject* boatPrices = nullptr;
+    engine::SceneObject* boatMaxLevelNote = nullptr;
+
+    void Initialise();
+    void Open();
+    void Close();
+    void Refresh();
+    void BoatUpgradeOnClick();
+    void CatchUpgradeOnClick();
+
+  private:
+    // What the panel shows follows from these alone; a refresh that finds them as they
+    // were (every frame of an attack, between its damage ticks) leaves the labels be.
+    struct Shown {
+        std::int32_t boatLevel;
+        std::int32_t catchLevel;
+        double wood, plastic, metal;
+        float penalty;
+        std::size_t rafts;
+        friend bool operator==(const Shown&, const Shown&) = default;
+    };
+    std::optional<Shown> shown_;
+
+    void rewrite();
+    void showPrices(const Cost& cost, engine::Label* wood, engine::Label* plastic,
+                    engine::Label* metal) const;
+};
+
+}  // namespace raft::game

@@ -1,0 +1,202 @@
+// The raft's two panels on the heads-up canvas: the upgrade panel along the bottom edge,
+// under the sea's lanes, and the repair panel that opens over everything when a damaged
+// part is tapped without the materials to mend it.
+
+#include <array>
+#include <string>
+
+#include <spdlog/spdlog.h>
+
+#include "engine/button.hpp"
+#include "engine/panel.hpp"
+#include "engine/scene.hpp"
+#include "engine/widget.hpp"
+#include "game/raft/ui_controller_repair.hpp"
+#include "game/raft/ui_controller_upgrade.hpp"
+#include "scenes/authoring.hpp"
+#include "scenes/main_scene_parts.hpp"
+#include "scenes/palette.hpp"
+
+namespace raft::scenes {
+
+namespace {
+
+using authoring::addLabel;
+using authoring::addSprite;
+using authoring::addWidget;
+using Align = engine::Label::Align;
+
+// --- editor values: a 540 x 960 portrait screen ---------------------------------------
+
+// Two cards side by side along the bottom, the raft on the left, the catch net on the
+// right: 234 pixels of the screen, below where the materials are caught.
+constexpr glm::vec2 cardSize{256.0f, 222.0f};
+constexpr float cardCentreX = 134.0f;
+constexpr float cardBottom = 12.0f;
+constexpr glm::vec2 buyButtonSize{224.0f, 62.0f};
+constexpr float priceColumnGap = 82.0f;
+
+constexpr const char* materialIcons[] = {"Wood", "Plastic", "Metal"};
+
+// ---------------------------------------------------------------------------------------
+
+engine::SceneObject& child(engine::SceneObject& parent, const char* name, engine::Anchor anchor,
+                           glm::vec2 position, glm::vec2 size) {
+    auto& object = parent.createChild(name);
+    addWidget(object, anchor, position, size);
+    return object;
+}
+
+engine::Label& text(engine::SceneObject& parent, const char* name, glm::vec2 position,
+                    glm::vec2 size, const char* content, int fontSize, engine::Colour colour,
+                    Align align = Align::Center) {
+    return addLabel(child(parent, name, engine::Anchor::Top, position, size), content, fontSize,
+                    colour, align);
+}
+
+// Three prices side by side, each after its material's icon; returns the three labels.
+std::array<engine::Label*, 3> priceRow(engine::SceneObject& row, float gap, float iconSize,
+                                       int fontSize) {
+    std::array<engine::Label*, 3> labels{};
+    for (int i = 0; i < 3; ++i) {
+        const float centre = (static_cast<float>(i) - 1.0f) * gap;
+        auto& icon =
+            child(row, materialIcons[i], engine::Anchor::Center,
+                  {centre - gap * 0.5f + iconSize * 0.5f + 2.0f, 0.0f}, {iconSize, iconSize});
+        addSprite(icon, materialIcons[i], engine::Colour::white());
+        auto& amount = child(row, "Price", engine::Anchor::Center, {centre + iconSize * 0.5f, 0.0f},
+                             {gap - iconSize - 4.0f, iconSize});
+        labels[static_cast<std::size_t>(i)] =
+            &addLabel(amount, "0", fontSize, palette::foam, Align::Left);
+    }
+    return labels;
+}
+
+engine::Button& button(engine::SceneObject& parent, const char* name, engine::Anchor anchor,
+                       glm::vec2 position, glm::vec2 size, const char* sprite,
+                       engine::Colour colour) {
+    auto& object = child(parent, name, anchor, position, size);
+    addSprite(object, sprite, colour);
+    return object.addBehaviour<engine::Button>();
+}
+
+void buildUpgradePanel(engine::SceneObject& canvas) {
+    auto& panel = canvas.createChild("UpgradeUI");
+    addWidget(panel, engine::Anchor::Stretch, {}, {});
+    panel.addBehaviour<engine::Panel>();
+    auto& upgrades = panel.addBehaviour<game::UIController_Upgrade>();
+    upgrades.upgradePanelUI = &panel;
+    upgrades.normalColor = palette::buyGreen;
+    upgrades.disableColor = palette::greyedOut;
+    upgrades.priceColor = palette::foam;
+    upgrades.shortPriceColor = palette::lossRed;
+
+    // The raft: its level, what the next one costs, and the button that buys it.
+    auto& raft =
+        child(panel, "RaftCard", engine::Anchor::Bottom, {-cardCentreX, cardBottom}, cardSize);
+    addSprite(raft, "Panel", palette::ink);
+    text(raft, "Title", {0, -10}, {240, 30}, "RAFT", 22, palette::foam);
+    upgrades.boatLevelValueLabel =
+        &text(raft, "boatLevelValue", {0, -38}, {240, 42}, "Lv 1", 34, palette::sand);
+    text(raft, "Caption", {0, -80}, {240, 22}, "bigger raft, more catch", 16, palette::foam);
+    auto& raftPrices = child(raft, "Prices", engine::Anchor::Top, {0, -104}, {248, 34});
+    const auto boat = priceRow(raftPrices, priceColumnGap, 20.0f, 15);
+    upgrades.boatWoodUpgradeCostLabel = boat[0];
+    upgrades.boatPlasticUpgradeCostLabel = boat[1];
+    upgrades.boatMetalUpgradeCostLabel = boat[2];
+    upgrades.boatPrices = &raftPrices;
+    auto& buyRaft = button(raft, "boatUpgradeButton", engine::Anchor::Top, {0, -146}, buyButtonSize,
+                           "Button", palette::buyGreen);
+    buyRaft.onClick = [&upgrades] { upgrades.BoatUpgradeOnClick(); };
+    text(buyRaft.sceneObject(), "Text", {0, -10}, {220, 40}, "UPGRADE", 26,
+         engine::Colour::white());
+    upgrades.boatUpgradeButton = &buyRaft.sceneObject();
+    upgrades.boatUpgradeBtnBG = buyRaft.sceneObject().getBehaviour<engine::Sprite>();
+    auto& maxNote =
+        text(raft, "MaxLevel", {0, -120}, {240, 70}, "MAX LEVEL", 30, palette::sand).sceneObject();
+    maxNote.setActive(false);
+    upgrades.boatMaxLevelNote = &maxNote;
+
+    // The catch net: the bonus it adds to every catch, what damage takes off it, and its
+    // next step.
+    auto& net =
+        child(panel, "NetCard", engine::Anchor::Bottom, {cardCentreX, cardBottom}, cardSize);
+    addSprite(net, "Panel", palette::ink);
+    text(net, "Title", {0, -10}, {240, 30}, "CATCH NET", 22, palette::foam);
+    upgrades.catchLevelValueLabel =
+        &text(net, "catchLevelValue", {0, -38}, {240, 42}, "+0%", 34, palette::sand);
+    // The loss to damage follows the bonus on its line, in red.
+    text(net, "Caption", {-67, -80}, {150, 22}, "catch bonus", 16, palette::foam, Align::Right);
+    upgrades.catchPenaltyLabel =
+        &text(net, "catchPenalty", {68, -80}, {110, 22}, "", 16, palette::lossRed, Align::Left);
+    auto& netPrices = child(net, "Prices", engine::Anchor::Top, {0, -104}, {248, 34});
+    const auto catchNet = priceRow(netPrices, priceColumnGap, 20.0f, 15);
+    upgrades.catchWoodUpgradeCostLabel = catchNet[0];
+    upgrades.catchPlasticUpgradeCostLabel = catchNet[1];
+    upgrades.catchMetalUpgradeCostLabel = catchNet[2];
+    auto& buyNet = button(net, "catchUpgradeButton", engine::Anchor::Top, {0, -146}, buyButtonSize,
+                          "Button", palette::buyGreen);
+    buyNet.onClick = [&upgrades] { upgrades.CatchUpgradeOnClick(); };
+    text(buyNet.sceneObject(), "Text", {0, -10}, {220, 40}, "UPGRADE", 26, engine::Colour::white());
+    upgrades.catchUpgradeBtnBG = buyNet.sceneObject().getBehaviour<engine::Sprite>();
+
+    panel.setActive(false);
+}
+
+void buildRepairPanel(engine::SceneObject& canvas) {
+    auto& panel = canvas.createChild("RepairUI");
+    addWidget(panel, engine::Anchor::Stretch, {}, {});
+    panel.addBehaviour<engine::Panel>();
+    auto& repair = panel.addBehaviour<game::UIController_Repair>();
+    repair.UI = &panel;
+    repair.normalColor = palette::foam;
+    repair.noMoneyColor = palette::lossRed;
+
+    addSprite(child(panel, "Dim", engine::Anchor::Stretch, {}, {}), "White", palette::dimmer);
+    auto& card = child(panel, "Card", engine::Anchor::Center, {0, 30}, {450, 456});
+    addSprite(card, "Panel", palette::ink);
+    text(card, "Heading", {0, -22}, {400, 28}, "REPAIR", 22, palette::sand);
+    repair.repairItemName = &text(card, "PartName", {0, -52}, {400, 50}, "Pole", 40, palette::foam);
+    text(card, "Short", {0, -108}, {400, 26}, "Not enough materials", 20, palette::lossRed);
+    auto& prices = child(card, "Prices", engine::Anchor::Top, {0, -146}, {420, 44});
+    const auto price = priceRow(prices, 138.0f, 36.0f, 22);
+    repair.woodCost = price[0];
+    repair.plasticCost = price[1];
+    repair.metalCost = price[2];
+    text(card, "GivesBack", {0, -212}, {400, 24}, "the repair gives back", 18, palette::foam);
+    repair.restorePercentage =
+        &text(card, "restorePercentage", {0, -238}, {400, 44}, "0%", 36, palette::gainGreen);
+    text(card, "OfCatch", {0, -282}, {400, 24}, "of the catch bonus", 18, palette::foam);
+
+    auto& free = button(card, "repairAdButton", engine::Anchor::Top, {0, -332}, {330, 92}, "Button",
+                        palette::buyGreen);
+    free.onClick = [&repair] { repair.RV_OnClick(); };
+    addSprite(child(free.sceneObject(), "Icon", engine::Anchor::Left, {20, 4}, {50, 50}), "Play",
+              engine::Colour::white());
+    text(free.sceneObject(), "Text", {30, -12}, {250, 36}, "FREE REPAIR", 28,
+         engine::Colour::white());
+    text(free.sceneObject(), "Sub", {30, -48}, {250, 22}, "watch an ad", 16,
+         engine::Colour::white());
+
+    auto& close = button(card, "repairCloseButton", engine::Anchor::TopRight, {-12, -12}, {56, 56},
+                         "Circle", palette::greyedOut);
+    close.onClick = [&repair] { repair.CloseOnClick(); };
+    addSprite(child(close.sceneObject(), "Icon", engine::Anchor::Center, {}, {40, 40}), "Cross",
+              engine::Colour::white());
+
+    panel.setActive(false);
+}
+
+}  // namespace
+
+void buildRaftPanels(engine::Scene& scene) {
+    engine::SceneObject* canvas = scene.findByName("HUDCanvas");
+    if (canvas == nullptr) {
+        spdlog::error("main scene: no heads-up canvas; the raft's panels are left out");
+        return;
+    }
+    buildUpgradePanel(*canvas);
+    buildRepairPanel(*canvas);
+}
+
+}  // namespace raft::scenes

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <vector>
+
+#include <glm/glm.hpp>
+
+#include "game/raft/raft_item.hpp"
+
+namespace raft::engine {
+class SceneObject;
+}
+
+namespace raft::scenes {
+
+// How many rafts there are: levels 0 to 14. The next step's price grows with the fifth
+// power of the level, to about 110 million wood for the last one (level 13 to 14), and the
+// spawn interval shrinks by 0.2 s a level to 0.2 s at level 14; a sixteenth raft would
+// cost over 200 million and spawn every frame.
+inline constexpr int raftLevelCount = 15;
+
+// One damageable part on a raft model: the object that stands for it (its display and
+// tappable collider are hung under it), where its health bar floats above it, and the box
+// a tap must hit, in the part object's local space.
+struct RaftPartSpot {
+    game::RaftItem::ItemType type = game::RaftItem::ItemType::Pole;
+    engine::SceneObject* object = nullptr;
+    glm::vec3 barOffset{0.0f, 1.5f, 0.0f};
+    glm::vec3 colliderCenter{0.0f};
+    glm::vec3 colliderSize{1.0f};
+};
+
+struct RaftModel {
+    engine::SceneObject* root = nullptr;
+    // At most one spot per type, always the first N types from Pole upward: the damage
+    // ticks count the displays found and damage that many parts from Pole on.
+    std::vector<RaftPartSpot> parts;
+    // The wheel that turns while a crew member stands at it; nullptr before it is built.
+    engine::SceneObject* steeringWheel = nullptr;
+    // The wheel object's own axis it spins about (unit length).
+    glm::vec3 wheelSpinAxis{0.0f, 0.0f, 1.0f};
+    // Groups of alternative looks (a flag's colour, a sail's pattern...), all built active:
+    // the scene shows one of each group, picked at random when it is built.
+    std::vector<std::vector<engine::SceneObject*>> variants;
+};
+
+// The looks of the raft of `level` (0 to raftLevelCount - 1) as a child of `parent`
+// named "Raft_<level>", centred on the parent's origin with its deck top near y = 0.8:
+// solids only, no behaviours other than looks.
+RaftModel buildRaftModel(engine::SceneObject& parent, int level);
+
+}  // namespace raft::scenes
