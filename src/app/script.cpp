@@ -21,10 +21,14 @@
 #include "engine/button.hpp"
 #include "engine/camera.hpp"
 #include "engine/canvas.hpp"
+#include "engine/collider.hpp"
 #include "engine/panel.hpp"
 #include "engine/screen.hpp"
 #include "engine/widget.hpp"
+#include "game/raft/all_level_raft_controller.hpp"
+#include "game/raft/ui_controller_upgrade.hpp"
 #include "game/state/data_controller.hpp"
+#include "game/state/game_controller.hpp"
 
 namespace raft::app {
 
@@ -346,9 +350,14 @@ class ScriptRunner {
     std::optional<ScriptError> click(const ScriptCommand& cmd);
     std::optional<ScriptError> tap(const ScriptCommand& cmd);
     std::optional<ScriptError> hold(const ScriptCommand& cmd);
+    void set(const ScriptCommand& cmd);
 
     GameApp& app_;
 };
+
+// How long a `set` waits for the game to start before it writes anyway: ten seconds of
+// frames, far more than the loading scene takes.
+constexpr int startUpFrames = 600;
 
 ScriptError missing(const ScriptCommand& cmd, std::string_view what) {
     return {cmd.line, fmt::format("no active {} '{}'", what, cmd.text)};
@@ -370,7 +379,12 @@ std::optional<glm::vec2> ScriptRunner::screenPointOf(const engine::SceneObject& 
     if (camera == nullptr) {
         return std::nullopt;
     }
-    return glm::vec2(camera->worldToScreenPoint(object.transform().position()));
+    // A tappable object is aimed at the middle of its collider, which need not be where
+    // the object stands.
+    const auto* collider = object.getBehaviour<engine::Collider>();
+    const glm::vec3 at =
+        collider != nullptr ? collider->worldCenter() : object.transform().position();
+    return glm::vec2(camera->worldToScreenPoint(at));
 }
 
 std::optional<ScriptError> ScriptRunner::click(const ScriptCommand& cmd) {
@@ -457,6 +471,35 @@ std::optional<ScriptError> ScriptRunner::hold(const ScriptCommand& cmd) {
     return std::nullopt;
 }
 
+// A value written while the game is still starting would be overwritten by the new-game
+// set-up, so `set` first lets the game finish starting. Then the panels are refreshed, as
+// after any purchase, so the raft and the prices follow the new value at once.
+void ScriptRunner::set(const ScriptCommand& cmd) {
+    auto startedUp = [] {
+        const auto* game = game::GameController::instance();
+        return game != nullptr && game->hasStartedUp();
+    };
+    for (int i = 0; i < startUpFrames && !startedUp() && !app_.quitRequested(); ++i) {
+        app_.frame();
+    }
+    if (!startedUp()) {
+        spdlog::warn("line {}: set {}: the game has not finished starting; written anyway",
+                     cmd.line, cmd.text);
+    }
+    const game::StoredKey* key = findKey(cmd.text);
+    auto& store = app_.device().store();
+    auto& view = key->store == game::Store::Plain ? store.plain() : store.protectedValues();
+    view.set(cmd.text, cmd.value);
+    store.commit();
+    if (auto* upgrades = game::UIController_Upgrade::instance()) {
+        upgrades->Refresh();
+    }
+    // The damage counts the parts of the raft now shown.
+    if (auto* rafts = game::AllLevelRaftController::instance()) {
+        rafts->SearchRaftItemsHealth();
+    }
+}
+
 std::optional<ScriptError> ScriptRunner::run(const ScriptCommand& cmd) {
     using Kind = ScriptCommand::Kind;
     switch (cmd.kind) {
@@ -473,14 +516,9 @@ std::optional<ScriptError> ScriptRunner::run(const ScriptCommand& cmd) {
         case Kind::Clock:
             app_.device().clock().advance(device::Clock::spanOf(cmd.seconds));
             break;
-        case Kind::Set: {
-            const game::StoredKey* key = findKey(cmd.text);
-            auto& store = app_.device().store();
-            auto& view = key->store == game::Store::Plain ? store.plain() : store.protectedValues();
-            view.set(cmd.text, cmd.value);
-            store.commit();
+        case Kind::Set:
+            set(cmd);
             break;
-        }
         case Kind::Dump:
             if (auto error = writeOutputFile(cmd.text, dumpState(app_) + '\n')) {
                 return cannotWrite(cmd, "dump", *error);
