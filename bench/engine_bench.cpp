@@ -5,7 +5,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include "temp_dir.hpp"
+#include "bench_game.hpp"
 
 #include <cstdint>
 
@@ -20,25 +20,12 @@ namespace {
 using raft::app::GameApp;
 using raft::game::DataController;
 
-std::size_t liveObjects(raft::engine::Engine& engine) {
-    std::size_t count = 0;
-    auto add = [&](raft::engine::SceneObject&) { ++count; };
-    engine.persistentScene().forEachObject(add);
-    engine.activeScene()->forEachObject(add);
-    return count;
-}
-
 // The argument is how many frames run before the timed ones.
 void BM_EngineFrameLevel14(benchmark::State& state) {
-    spdlog::set_level(spdlog::level::warn);
     TempDir dir{"raft-engine-bench"};
-    GameApp app(raft::device::SaveStore::open(dir.path()), *raft::device::Culture::named("en-US"),
-                1);
-    for (int i = 0; i < 120 && app.engine().activeScene()->name() != raft::scenes::mainSceneName;
-         ++i) {
-        app.frame();
-    }
-    if (app.engine().activeScene()->name() != raft::scenes::mainSceneName) {
+    auto started = startMainScene(dir);
+    GameApp& app = *started;
+    if (!inMainScene(app)) {
         state.SkipWithError("the main scene did not start");
         return;
     }

@@ -6,7 +6,7 @@
 #include <benchmark/benchmark.h>
 
 #include <stdlib.h>
-#include "temp_dir.hpp"
+#include "bench_game.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -23,28 +23,7 @@
 namespace {
 
 namespace fs = std::filesystem;
-using raft::app::GameApp;
 using raft::game::DataController;
-
-// Through the loading scene into the main one, on a real save.
-std::unique_ptr<GameApp> startGame(const TempDir& dir) {
-    spdlog::set_level(spdlog::level::warn);
-    auto app = std::make_unique<GameApp>(raft::device::SaveStore::open(dir.path()),
-                                         *raft::device::Culture::named("en-US"), 1);
-    for (int i = 0; i < 120 && app->engine().activeScene()->name() != raft::scenes::mainSceneName;
-         ++i) {
-        app->frame();
-    }
-    return app;
-}
-
-std::size_t liveObjects(raft::engine::Engine& engine) {
-    std::size_t count = 0;
-    auto add = [&](raft::engine::SceneObject&) { ++count; };
-    engine.persistentScene().forEachObject(add);
-    engine.activeScene()->forEachObject(add);
-    return count;
-}
 
 double stock() {
     return DataController::wood + DataController::plastic + DataController::metal;
@@ -53,7 +32,7 @@ double stock() {
 // Frames per second are the items per second; `make bench` pins the process to one core.
 void BM_GatheringFrame(benchmark::State& state) {
     TempDir dir{"raft-gather-bench"};
-    auto app = startGame(dir);
+    auto app = startMainScene(dir);
     auto& engine = app->engine();
     if (engine.activeScene()->name() != raft::scenes::mainSceneName || !engine.mainCamera()) {
         state.SkipWithError("the main scene did not start");
@@ -96,7 +75,7 @@ std::size_t liveObjectBound(std::size_t atStart, int level) {
 void BM_GatheringHourLiveObjects(benchmark::State& state) {
     for (auto _ : state) {
         TempDir dir{"raft-gather-bench"};
-        auto app = startGame(dir);
+        auto app = startMainScene(dir);
         DataController::boatLevel = static_cast<std::int32_t>(state.range(0));
         auto& engine = app->engine();
         const std::size_t atStart = liveObjects(engine);

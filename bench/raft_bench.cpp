@@ -8,7 +8,7 @@
 
 #include <SDL2/SDL.h>
 
-#include "temp_dir.hpp"
+#include "bench_game.hpp"
 
 #include <algorithm>
 #include <chrono>
@@ -36,24 +36,10 @@ using raft::game::DataController;
 
 constexpr int topLevel = raft::scenes::raftLevelCount - 1;
 
-std::size_t liveObjects(raft::engine::Engine& engine) {
-    std::size_t count = 0;
-    auto add = [&](raft::engine::SceneObject&) { ++count; };
-    engine.persistentScene().forEachObject(add);
-    engine.activeScene()->forEachObject(add);
-    return count;
-}
-
 // Into the main scene on a real save, at the last raft with every part at 40 (red bars
 // and flames), under attack, a finger held where the right-hand lanes pass.
 std::unique_ptr<GameApp> startAttack(const TempDir& dir) {
-    spdlog::set_level(spdlog::level::warn);
-    auto app = std::make_unique<GameApp>(raft::device::SaveStore::open(dir.path()),
-                                         *raft::device::Culture::named("en-US"), 1);
-    for (int i = 0; i < 120 && app->engine().activeScene()->name() != raft::scenes::mainSceneName;
-         ++i) {
-        app->frame();
-    }
+    auto app = startMainScene(dir);
     app->frames(2);
     DataController::boatLevel = topLevel;
     for (int part = 0; part < raft::game::RaftItem::itemTypeCount; ++part) {
