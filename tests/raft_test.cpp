@@ -16,6 +16,7 @@
 #include "engine/widget.hpp"
 #include "game/motion/auto_rotate.hpp"
 #include "game/raft/all_level_raft_controller.hpp"
+#include "game/raft/keep_ship_sink.hpp"
 #include "game/raft/raft_item.hpp"
 #include "game/raft/ship_wheel.hpp"
 #include "game/raft/ui_controller_repair.hpp"

@@ -82,10 +82,9 @@ constexpr std::array<Material, 3> materials = {{
 
 // -------------------------------------------------------------------------------------
 
+using authoring::addLabel;
+using authoring::addSprite;
 using authoring::addWidget;
-
-constexpr auto sprite = authoring::addSprite;
-constexpr auto label = authoring::addLabel;
 
 struct Counter {
     engine::SceneObject* icon;
@@ -95,20 +94,20 @@ struct Counter {
 Counter buildCounter(engine::SceneObject& row, const Material& material, float centreX) {
     auto& pill = row.createChild(std::string(material.name) + "Counter");
     addWidget(pill, engine::Anchor::Top, {centreX, -counterTop}, counterSize);
-    sprite(pill, "Panel", ink);
+    addSprite(pill, "Panel", ink);
 
     auto& icon = pill.createChild("Icon");
     // Centred on its inset, so icons of any size line up and a punch swells it in place.
     auto& iconArea =
         addWidget(icon, engine::Anchor::Left, {counterIconInset, 0.0f}, counterIconSize);
     iconArea.pivot = {0.5f, 0.5f};
-    sprite(icon, material.sprite, engine::Colour::white());
+    addSprite(icon, material.sprite, engine::Colour::white());
 
     // The number fills the pill right of the icon, left-aligned so it grows to the right.
     auto& count = pill.createChild("Count");
     addWidget(count, engine::Anchor::Stretch, {(counterTextLeft - counterTextRight) * 0.5f, 0.0f},
               {-(counterTextLeft + counterTextRight), 0.0f});
-    label(count, "0", counterFontSize, foam, engine::Label::Align::Left);
+    addLabel(count, "0", counterFontSize, foam, engine::Label::Align::Left);
     auto& display = count.addBehaviour<game::CountingDisplay>();
     display.addComma = true;
     display.changeColor = true;
@@ -137,7 +136,7 @@ void buildInGamePanel(engine::SceneObject& canvas, game::UIController& screens,
     auto& shadeArea = addWidget(shade, engine::Anchor::Top, {}, {0.0f, topBandHeight});
     shadeArea.anchorMin = {0.0f, 1.0f};
     shadeArea.anchorMax = {1.0f, 1.0f};
-    sprite(shade, "White", topShade);
+    addSprite(shade, "White", topShade);
 
     auto& row = panel.createChild("Counters");
     counterRow = &row;
@@ -148,23 +147,23 @@ void buildInGamePanel(engine::SceneObject& canvas, game::UIController& screens,
 
     auto& badge = panel.createChild("Level");
     addWidget(badge, engine::Anchor::TopLeft, {edgeMargin, -levelBadgeTop}, levelBadgeSize);
-    sprite(badge, "Panel", sand);
+    addSprite(badge, "Panel", sand);
     auto& levelText = badge.createChild("LevelLabel");
     addWidget(levelText, engine::Anchor::Stretch, {}, {});
-    auto& level = label(levelText, "Lv.1", levelFontSize, navy, engine::Label::Align::Center);
+    auto& level = addLabel(levelText, "Lv.1", levelFontSize, navy, engine::Label::Align::Center);
 
     auto& weapon = panel.createChild("WeaponGroup");
     addWidget(weapon, engine::Anchor::TopRight, {-edgeMargin, -weaponDiscTop}, weaponDiscSize);
-    sprite(weapon, "Circle", ink);
+    addSprite(weapon, "Circle", ink);
     auto& icon = weapon.createChild("WeaponIcon");
     addWidget(icon, engine::Anchor::Center, {}, weaponIconSize);
-    auto& iconSprite = sprite(icon, "Bow_Color", engine::Colour::white());
+    auto& iconSprite = addSprite(icon, "Bow_Color", engine::Colour::white());
     icon.setActive(false);
     // Under the disc, flush with its right edge so it stays on screen.
     auto& empty = weapon.createChild("EmptyWeaponLabel");
     auto& emptyArea = addWidget(empty, engine::Anchor::BottomRight, {0.0f, -4.0f}, emptyWeaponSize);
     emptyArea.pivot = {1.0f, 1.0f};
-    label(empty, emptyWeaponText, emptyWeaponFontSize, foam, engine::Label::Align::Right);
+    addLabel(empty, emptyWeaponText, emptyWeaponFontSize, foam, engine::Label::Align::Right);
     weapon.setActive(false);
 
     screens.levelLabel = &level;

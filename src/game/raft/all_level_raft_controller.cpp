@@ -19,11 +19,6 @@ constexpr std::size_t mostDamagedParts = DataController::raftItemCount;
 
 }  // namespace
 
-void AllLevelRaftController::onCreated() {
-    attackStarted = false;
-    currentStatus = Status::WaitingToMove;
-}
-
 void AllLevelRaftController::onFrame(float /*deltaTime*/) {
     if constexpr (DataController::isDebugBuild) {
         debugItemsHealth = DataController::raftItemsHealth.get();

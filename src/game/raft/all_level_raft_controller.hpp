@@ -32,7 +32,6 @@ class AllLevelRaftController : public engine::SingleInstance<AllLevelRaftControl
     float attackInterval = 1.0f;
     std::string debugItemsHealth;
 
-    void onCreated() override;
     void onFrame(float deltaTime) override;
 
     void AttackStarted();

@@ -16,7 +16,6 @@ constexpr std::array<std::string_view, RaftItem::itemTypeCount> itemTypeNames = 
     "Pole", "Tent", "Barrel", "CampFire", "SteeringWheel", "SharkRack", "FishingPole"};
 
 constexpr float refreshInterval = 0.1f;
-constexpr int wholeHealth = 100;
 constexpr int fireBelow = 50;
 constexpr float barHeight = 100.0f;
 
@@ -52,7 +51,7 @@ void RaftItem::onFrame(float deltaTime) {
 
 void RaftItem::Refresh() {
     const int health = DataController::GetRaftItemHealth(static_cast<int>(type));
-    const bool whole = health == wholeHealth;
+    const bool whole = health == DataController::intactHealth;
     if (_image != nullptr) {
         _image->sceneObject().setActive(!whole);
     }

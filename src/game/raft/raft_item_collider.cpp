@@ -13,7 +13,6 @@ namespace raft::game {
 namespace {
 
 constexpr float farthestRepairPoint = 100000.0f;
-constexpr int wholeHealth = 100;
 
 // Whether the crew could put down what it is doing to repair. Until a crew is on board
 // nothing keeps it busy.
@@ -36,7 +35,8 @@ void RaftItemCollider::onStart() {
 }
 
 void RaftItemCollider::onTap() {
-    if (!crewIsFree() || DataController::GetRaftItemHealth(static_cast<int>(type)) >= wholeHealth) {
+    if (!crewIsFree() ||
+        DataController::GetRaftItemHealth(static_cast<int>(type)) >= DataController::intactHealth) {
         return;
     }
     if (auto* repair = UIController_Repair::instance()) {

@@ -27,12 +27,4 @@ void ShipWheel::onFrame(float deltaTime) {
     }
 }
 
-void KeepShipSink::onFrame(float deltaTime) {
-    engine().time().timeScale = scale;
-    if (trans != nullptr) {
-        auto& t = trans->transform();
-        t.setLocalPosition(t.localPosition() - glm::vec3(0.0f, downSpeed, 0.0f) * deltaTime);
-    }
-}
-
 }  // namespace raft::game

@@ -5,6 +5,7 @@
 #include "engine/label.hpp"
 #include "engine/scene_object.hpp"
 #include "game/raft/all_level_raft_controller.hpp"
+#include "game/raft/price_labels.hpp"
 #include "game/raft/raft_item_collider.hpp"
 #include "game/raft/ui_controller_upgrade.hpp"
 #include "game/screens/ui_controller.hpp"
@@ -12,21 +13,6 @@
 #include "game/state/other_utilities.hpp"
 
 namespace raft::game {
-
-namespace {
-
-constexpr int wholeHealth = 100;
-
-void showPrice(engine::Label* label, double price, double stock, const engine::Colour& normal,
-               const engine::Colour& short_) {
-    if (label == nullptr) {
-        return;
-    }
-    label->text = OtherUtilities::addCommaToValue(price);
-    label->colour = stock >= price ? normal : short_;
-}
-
-}  // namespace
 
 void UIController_Repair::RepairRaftItem(RaftItem::ItemType type,
                                          RaftItemCollider& repairItemCollider) {
@@ -45,14 +31,16 @@ void UIController_Repair::RepairRaftItem(RaftItem::ItemType type,
 
 Cost UIController_Repair::GetRepairCost(RaftItem::ItemType type) {
     // Computed as a whole number first: a part below 0 costs more than a whole repair.
-    const int missing = wholeHealth - DataController::GetRaftItemHealth(static_cast<int>(type));
+    const int missing =
+        DataController::intactHealth - DataController::GetRaftItemHealth(static_cast<int>(type));
     const Cost unit = DataController::GetOnePrecentRepairCost();
     const auto times = static_cast<double>(missing);
     return Cost{unit.wood * times, unit.plastic * times, unit.metal * times};
 }
 
 void UIController_Repair::FullRepair() {
-    DataController::SetRaftItemHealth(static_cast<int>(currentRepairType), wholeHealth);
+    DataController::SetRaftItemHealth(static_cast<int>(currentRepairType),
+                                      DataController::intactHealth);
     if (auto* upgrades = UIController_Upgrade::instance()) {
         upgrades->Refresh();
     }
@@ -79,9 +67,7 @@ void UIController_Repair::RefreshRepairCostUI() {
     if (repairItemName != nullptr) {
         repairItemName->text = std::string(RaftItem::nameOf(currentRepairType));
     }
-    showPrice(woodCost, cost.wood, DataController::wood, normalColor, noMoneyColor);
-    showPrice(plasticCost, cost.plastic, DataController::plastic, normalColor, noMoneyColor);
-    showPrice(metalCost, cost.metal, DataController::metal, normalColor, noMoneyColor);
+    showPrice(cost, woodCost, plasticCost, metalCost, normalColor, noMoneyColor);
     if (restorePercentage != nullptr) {
         const float regained =
             DataController::GetPartCatchPenalty(static_cast<int>(currentRepairType)) * 100.0f;

@@ -5,6 +5,7 @@
 #include "engine/label.hpp"
 #include "engine/scene_object.hpp"
 #include "engine/sprite.hpp"
+#include "game/raft/price_labels.hpp"
 #include "game/raft/upgrade_controller.hpp"
 #include "game/state/data_controller.hpp"
 #include "game/state/other_utilities.hpp"
@@ -46,23 +47,6 @@ void UIController_Upgrade::Close() {
     setActive(upgradePanelUI, false);
 }
 
-void UIController_Upgrade::showPrices(const Cost& cost, engine::Label* wood, engine::Label* plastic,
-                                      engine::Label* metal) const {
-    const struct {
-        engine::Label* label;
-        double price;
-        double stock;
-    } rows[] = {{wood, cost.wood, DataController::wood},
-                {plastic, cost.plastic, DataController::plastic},
-                {metal, cost.metal, DataController::metal}};
-    for (const auto& row : rows) {
-        setText(row.label, OtherUtilities::addCommaToValue(row.price));
-        if (row.label != nullptr) {
-            row.label->colour = row.stock >= row.price ? priceColor : shortPriceColor;
-        }
-    }
-}
-
 void UIController_Upgrade::Refresh() {
     auto* presentation = UpgradeController::instance();
     const Shown now{DataController::boatLevel,
@@ -86,8 +70,8 @@ void UIController_Upgrade::rewrite() {
     setText(boatLevelValueLabel, "Lv " + std::to_string(static_cast<std::int64_t>(level) + 1));
 
     const Cost cost = DataController::GetBoatUpgradeCost();
-    showPrices(cost, boatWoodUpgradeCostLabel, boatPlasticUpgradeCostLabel,
-               boatMetalUpgradeCostLabel);
+    showPrice(cost, boatWoodUpgradeCostLabel, boatPlasticUpgradeCostLabel,
+              boatMetalUpgradeCostLabel, priceColor, shortPriceColor);
     setColour(boatUpgradeBtnBG,
               DataController::playerHasEnoughResource(cost) ? normalColor : disableColor);
 
@@ -105,8 +89,8 @@ void UIController_Upgrade::rewrite() {
             "+" + OtherUtilities::addCommaToValue(static_cast<double>(netBonus)) + "%");
 
     const Cost netCost = DataController::GetCatchUpgradeCost();
-    showPrices(netCost, catchWoodUpgradeCostLabel, catchPlasticUpgradeCostLabel,
-               catchMetalUpgradeCostLabel);
+    showPrice(netCost, catchWoodUpgradeCostLabel, catchPlasticUpgradeCostLabel,
+              catchMetalUpgradeCostLabel, priceColor, shortPriceColor);
     setColour(catchUpgradeBtnBG,
               DataController::playerHasEnoughResource(netCost) ? normalColor : disableColor);
 

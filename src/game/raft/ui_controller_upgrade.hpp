@@ -15,8 +15,6 @@ class Sprite;
 
 namespace raft::game {
 
-struct Cost;
-
 // Where materials are spent: the raft and the catch net side by side, each with its level,
 // the price of its next step and a buy button tinted by whether the stock covers it, and
 // under the catch net what damage costs of the catch bonus.
@@ -67,8 +65,6 @@ class UIController_Upgrade : public engine::SingleInstance<UIController_Upgrade>
     std::optional<Shown> shown_;
 
     void rewrite();
-    void showPrices(const Cost& cost, engine::Label* wood, engine::Label* plastic,
-                    engine::Label* metal) const;
 };
 
 }  // namespace raft::game

@@ -24,8 +24,6 @@ namespace {
 // sees at raft level 2 is 7888.25244140625 wood, not the 7888.2527 of a double pow.
 static_assert(std::is_same_v<decltype(std::pow(1.0f, 1.0f)), float>);
 
-constexpr int intactHealth = 100;
-
 // A part health that cannot be trusted reads as intact: the part shows no damage, takes
 // nothing off the catch bonus and costs nothing to repair, and the text stays as it is.
 constexpr std::string_view intactEntry = "100";
@@ -250,7 +248,7 @@ void reportUnreadableEntries(std::string_view list) {
 // One part's share of the penalty. The missing percentage is taken in 64 bits so that a
 // health edited to an extreme value cannot overflow before it becomes a float.
 float partPenalty(float baseBonus, int health) {
-    const auto missing = static_cast<std::int64_t>(intactHealth) - health;
+    const auto missing = static_cast<std::int64_t>(DataController::intactHealth) - health;
     return baseBonus / DataController::raftDamagePenaltyScale * static_cast<float>(missing);
 }
 
@@ -266,7 +264,7 @@ float totalPenalty(float baseBonus) {
         if (!health) {
             unreadable.add(index, entry);
         }
-        penalty += partPenalty(baseBonus, health.value_or(intactHealth));
+        penalty += partPenalty(baseBonus, health.value_or(DataController::intactHealth));
     });
     unreadable.report();
     return penalty;

@@ -31,6 +31,8 @@ class DataController {
 
     // How many raft parts the health list holds after a new game.
     static constexpr int raftItemCount = 20;
+    // The health of a part that is whole: no bar, no penalty, nothing to repair.
+    static constexpr int intactHealth = 100;
 
     static inline const StoredValue<bool> hasSaveGame{"hasSaveGame"};
     static inline const StoredValue<float> gameVersion{"gameVersion"};
