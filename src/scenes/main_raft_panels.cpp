@@ -98,13 +98,15 @@ void buildUpgradePanel(engine::SceneObject& canvas) {
     text(raft, "Title", {0, -10}, {240, 30}, "RAFT", 22, palette::foam);
     upgrades.boatLevelValueLabel =
         &text(raft, "boatLevelValue", {0, -38}, {240, 42}, "Lv 1", 34, palette::sand);
-    text(raft, "Caption", {0, -80}, {240, 22}, "bigger raft, more catch", 16, palette::foam);
-    auto& raftPrices = child(raft, "Prices", engine::Anchor::Top, {0, -104}, {248, 34});
+    // What the next raft brings and costs, which the last raft has no more of.
+    auto& nextRaft = child(raft, "NextRaft", engine::Anchor::Stretch, {}, {});
+    text(nextRaft, "Caption", {0, -80}, {240, 22}, "bigger raft, more catch", 16, palette::foam);
+    auto& raftPrices = child(nextRaft, "Prices", engine::Anchor::Top, {0, -104}, {248, 34});
     const auto boat = priceRow(raftPrices, priceColumnGap, 20.0f, 15);
     upgrades.boatWoodUpgradeCostLabel = boat[0];
     upgrades.boatPlasticUpgradeCostLabel = boat[1];
     upgrades.boatMetalUpgradeCostLabel = boat[2];
-    upgrades.boatPrices = &raftPrices;
+    upgrades.boatNextRaft = &nextRaft;
     auto& buyRaft = button(raft, "boatUpgradeButton", engine::Anchor::Top, {0, -146}, buyButtonSize,
                            "Button", palette::buyGreen);
     buyRaft.onClick = [&upgrades] { upgrades.BoatUpgradeOnClick(); };

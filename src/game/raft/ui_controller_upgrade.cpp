@@ -80,7 +80,7 @@ void UIController_Upgrade::rewrite() {
         rafts == nullptr ? std::int64_t{0} : static_cast<std::int64_t>(rafts->rafts.size());
     const bool moreRafts = static_cast<std::int64_t>(level) < raftCount - 1;
     setActive(boatUpgradeButton, moreRafts);
-    setActive(boatPrices, moreRafts);
+    setActive(boatNextRaft, moreRafts);
     setActive(boatMaxLevelNote, !moreRafts);
 
     const float netBonus =

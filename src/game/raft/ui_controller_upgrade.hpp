@@ -37,11 +37,11 @@ class UIController_Upgrade : public engine::SingleInstance<UIController_Upgrade>
     engine::SceneObject* boatUpgradeButton = nullptr;
 
     // So the player sees why a button is greyed: a price the stock does not cover is
-    // written in the warning colour. And at the last raft the raft's prices give way to
-    // a note that there is no bigger raft.
+    // written in the warning colour. And at the last raft what the next raft brings and
+    // costs gives way to a note that there is no bigger raft.
     engine::Colour priceColor = engine::Colour::white();
     engine::Colour shortPriceColor = engine::Colour::white();
-    engine::SceneObject* boatPrices = nullptr;
+    engine::SceneObject* boatNextRaft = nullptr;
     engine::SceneObject* boatMaxLevelNote = nullptr;
 
     void Initialise();
