@@ -370,19 +370,22 @@ SceneObject* Engine::findByName(std::string_view name) const {
 }
 
 SceneObject* Engine::findById(std::uint64_t id) const {
-    SceneObject* found = nullptr;
-    auto look = [&](const Scene& scene) {
-        scene.forEachObject([&](SceneObject& o) {
-            if (o.id() == id) {
-                found = &o;
-            }
-        });
-    };
-    look(*persistent_);
-    if (found == nullptr && active_) {
-        look(*active_);
+    const auto found = byId_.find(id);
+    if (found == byId_.end()) {
+        return nullptr;
     }
-    return found;
+    // Only the scenes that are playing: one still loading in the background does not count.
+    SceneObject* object = found->second;
+    const Scene* scene = &object->scene();
+    return scene == persistent_.get() || scene == active_.get() ? object : nullptr;
+}
+
+void Engine::identified(SceneObject& object, bool exists) {
+    if (exists) {
+        byId_.emplace(object.id(), &object);
+    } else {
+        byId_.erase(object.id());
+    }
 }
 
 Camera* Engine::mainCamera() const {

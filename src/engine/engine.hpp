@@ -112,6 +112,7 @@ class Engine {
     void destroyDoomed();
     void startPending();
     void tagged(SceneObject& object, bool carries);
+    void identified(SceneObject& object, bool exists);
     // Every object of this engine that carries the tag, in any scene, active or not, in no
     // order; nullptr when none does.
     const std::vector<SceneObject*>* taggedObjects(std::string_view tag) const;
@@ -139,6 +140,8 @@ class Engine {
         }
     };
     std::unordered_map<std::string, std::vector<SceneObject*>, TagHash, std::equal_to<>> tagged_;
+    // Every object of this engine by id, in any scene: a handle is checked without a walk.
+    std::unordered_map<std::uint64_t, SceneObject*> byId_;
     Time time_;
     Random random_;
     Physics physics_;

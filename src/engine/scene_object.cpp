@@ -8,10 +8,13 @@
 namespace raft::engine {
 
 SceneObject::SceneObject(Scene& scene, std::string name)
-    : scene_(&scene), name_(std::move(name)), transform_(*this) {}
+    : scene_(&scene), name_(std::move(name)), transform_(*this) {
+    scene_->engine().identified(*this, true);
+}
 
 SceneObject::~SceneObject() {
     scene_->engine().tagged(*this, false);
+    scene_->engine().identified(*this, false);
 }
 
 void SceneObject::setTag(std::string tag) {
