@@ -268,6 +268,35 @@ void paintBow(Pen& pen) {
              rgb(0.36f, 0.20f, 0.09f));
 }
 
+// The happy emote: a white speech bubble with its tail at the lower left, pointing down to
+// whoever speaks, and a big yellow smiling face filling it.
+void paintEmoteHappy(Pen& pen) {
+    const vec4 ink = rgb(0.16f, 0.20f, 0.27f);
+    const Sdf bubble =
+        unite({roundRect({5, 4}, {75, 62}, 18), polygon({{19, 52}, {36, 56}, {15, 76}})});
+    pen.outlined(bubble, white, ink, 3.0f);
+    const vec2 c(40, 33);
+    const vec4 gold = rgb(1.0f, 0.80f, 0.16f);
+    const vec4 brown = rgb(0.55f, 0.30f, 0.08f);
+    pen.outlined(circle(c, 22.0f), gold, rgb(0.86f, 0.52f, 0.06f), 2.0f);
+    // A lighter crown, as if lit from above.
+    pen.fill(intersect(circle(c, 22.0f), circle(c + vec2(-4, -5), 17.0f)), rgb(1.0f, 0.88f, 0.34f));
+    // Closed, upturned eyes: a laugh rather than a stare.
+    for (const float side : {-1.0f, 1.0f}) {
+        const vec2 eye = c + vec2(side * 8.5f, -5.0f);
+        pen.fill(intersect(hollow(circle(eye + vec2(0, 3.5f), 5.0f), 2.8f),
+                           [eye](vec2 p) { return p.y - (eye.y + 1.0f); }),
+                 brown);
+        pen.fill(circle(c + vec2(side * 14.5f, 5.0f), 3.6f), rgb(1.0f, 0.56f, 0.42f, 0.8f));
+    }
+    // The open grin: a half disc with a tongue in it.
+    const Sdf mouth =
+        intersect(circle(c + vec2(0, 3.0f), 11.0f), [c](vec2 p) { return (c.y + 3.0f) - p.y; });
+    pen.fill(grow(mouth, 1.2f), brown);
+    pen.fill(mouth, rgb(0.45f, 0.14f, 0.10f));
+    pen.fill(intersect(mouth, circle(c + vec2(0, 15.5f), 6.5f)), rgb(0.96f, 0.44f, 0.42f));
+}
+
 struct Entry {
     const char* name;
     int width;
@@ -330,6 +359,7 @@ SDL_Surface* SpriteAtlas::paint(std::map<std::string, Region, std::less<>>& regi
         {"Bow_Color", 64, 64, 0, false, paintBow},
         {"Spear_White", 64, 64, 0, false, nullptr, "Spear_Color"},
         {"Bow_White", 64, 64, 0, false, nullptr, "Bow_Color"},
+        {"Emote_Happy", 80, 80, 0, false, paintEmoteHappy},
     };
 
     // Shelves left to right, two pixels apart so that no sampling reaches a neighbour.

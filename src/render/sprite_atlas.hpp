@@ -10,8 +10,9 @@
 namespace raft::render {
 
 // The game's UI images, painted by code at start-up into one surface and uploaded as one
-// texture: plain shapes to tint (White, Panel, Button, Bar, Circle), the resource icons
-// and the weapon icons, coloured and as white silhouettes.
+// texture: plain shapes to tint (White, Panel, Button, Bar, Circle, HealthBar), marks (Play,
+// Cross), the resource icons, the weapon icons, coloured and as white silhouettes, and the
+// crew's emote bubbles (Emote_Happy).
 class SpriteAtlas {
   public:
     struct Region {
