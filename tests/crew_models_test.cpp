@@ -1,0 +1,699 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <SDL2/SDL.h>
+#include <SDL2/SDL_image.h>
+
+#include "engine/animation.hpp"
+#include "engine/camera.hpp"
+#include "engine/engine.hpp"
+#include "engine/scene.hpp"
+#include "engine/shape.hpp"
+#include "log_capture.hpp"
+#include "render/offscreen.hpp"
+#include "scenes/crew_models.hpp"
+
+using namespace raft;
+using raft::scenes::CrewFigure;
+using raft::scenes::CrewLook;
+using raft::scenes::CrewStance;
+
+namespace {
+
+const std::vector<std::string> routineParameters{"Idle",   "Walk",   "Work",  "Fish",
+                                                 "Stand1", "Stand2", "Sleep", "Hammer",
+                                                 "Eat",    "Gather", "Cheer", "HammerGround"};
+
+constexpr CrewLook hatLook{{0.86f, 0.30f, 0.24f, 1.0f},
+                           {0.26f, 0.34f, 0.56f, 1.0f},
+                           {0.96f, 0.78f, 0.60f, 1.0f},
+                           {0.36f, 0.22f, 0.12f, 1.0f},
+                           true};
+constexpr CrewLook bareLook{{0.20f, 0.62f, 0.56f, 1.0f},
+                            {0.46f, 0.34f, 0.22f, 1.0f},
+                            {0.78f, 0.56f, 0.40f, 1.0f},
+                            {0.12f, 0.10f, 0.10f, 1.0f},
+                            false};
+
+struct Bounds {
+    glm::vec3 min{1e9f};
+    glm::vec3 max{-1e9f};
+    void add(const glm::vec3& p) {
+        min = glm::min(min, p);
+        max = glm::max(max, p);
+    }
+};
+
+void forEachDescendant(const engine::SceneObject& object,
+                       const std::function<void(const engine::SceneObject&)>& visit) {
+    visit(object);
+    for (const auto& child : object.children()) {
+        forEachDescendant(*child, visit);
+    }
+}
+
+// Points on the surface of each kind of solid in its unit size: a box's corners, the rims
+// of a cylinder or cone (and a cone's point), and a spread over a sphere, so a turned
+// solid's reach is measured where it really is and not by the corners of a box around it.
+const std::vector<glm::vec3>& surfacePoints(engine::Shape::Kind kind) {
+    static const auto build = [](engine::Shape::Kind k) {
+        std::vector<glm::vec3> points;
+        switch (k) {
+            case engine::Shape::Kind::Sphere:
+                for (int x = -2; x <= 2; ++x) {
+                    for (int y = -2; y <= 2; ++y) {
+                        for (int z = -2; z <= 2; ++z) {
+                            if (x != 0 || y != 0 || z != 0) {
+                                points.push_back(0.5f * glm::normalize(glm::vec3(x, y, z)));
+                            }
+                        }
+                    }
+                }
+                break;
+            case engine::Shape::Kind::Cylinder:
+            case engine::Shape::Kind::Cone:
+                for (int i = 0; i < 12; ++i) {
+                    const float a = glm::radians(30.0f * static_cast<float>(i));
+                    const glm::vec2 rim(0.5f * std::cos(a), 0.5f * std::sin(a));
+                    points.emplace_back(rim.x, -0.5f, rim.y);
+                    if (k == engine::Shape::Kind::Cylinder) {
+                        points.emplace_back(rim.x, 0.5f, rim.y);
+                    }
+                }
+                if (k == engine::Shape::Kind::Cone) {
+                    points.emplace_back(0.0f, 0.5f, 0.0f);
+                }
+                break;
+            default:
+                for (int i = 0; i < 8; ++i) {
+                    points.emplace_back((i & 1) != 0 ? 0.5f : -0.5f, (i & 2) != 0 ? 0.5f : -0.5f,
+                                        (i & 4) != 0 ? 0.5f : -0.5f);
+                }
+                break;
+        }
+        return points;
+    };
+    static const std::vector<glm::vec3> box = build(engine::Shape::Kind::Box);
+    static const std::vector<glm::vec3> sphere = build(engine::Shape::Kind::Sphere);
+    static const std::vector<glm::vec3> cylinder = build(engine::Shape::Kind::Cylinder);
+    static const std::vector<glm::vec3> cone = build(engine::Shape::Kind::Cone);
+    switch (kind) {
+        case engine::Shape::Kind::Sphere:
+            return sphere;
+        case engine::Shape::Kind::Cylinder:
+            return cylinder;
+        case engine::Shape::Kind::Cone:
+            return cone;
+        default:
+            return box;
+    }
+}
+
+// The box around every solid that shows, in the space of `root`'s parent.
+Bounds shownBounds(const engine::SceneObject& root, int* solids = nullptr) {
+    Bounds bounds;
+    int count = 0;
+    const glm::mat4 toRoot = root.parent() != nullptr
+                                 ? root.parent()->transform().worldToLocalMatrix()
+                                 : glm::mat4(1.0f);
+    forEachDescendant(root, [&](const engine::SceneObject& o) {
+        const auto* shape = o.getBehaviour<engine::Shape>();
+        if (shape == nullptr || !o.activeInHierarchy()) {
+            return;
+        }
+        ++count;
+        const glm::mat4 m = toRoot * o.transform().localToWorldMatrix();
+        for (const glm::vec3& point : surfacePoints(shape->kind)) {
+            bounds.add(glm::vec3(m * glm::vec4(point * shape->size, 1.0f)));
+        }
+    });
+    if (solids != nullptr) {
+        *solids = count;
+    }
+    return bounds;
+}
+
+const engine::SceneObject* atPath(const engine::SceneObject& root, const std::string& path) {
+    const engine::SceneObject* node = &root;
+    std::size_t start = 0;
+    while (node != nullptr) {
+        const std::size_t slash = path.find('/', start);
+        node = node->findChild(path.substr(start, slash - start));
+        if (slash == std::string::npos) {
+            return node;
+        }
+        start = slash + 1;
+    }
+    return nullptr;
+}
+
+std::vector<engine::ClipPtr> clipsOf(const engine::Animator& animator) {
+    std::vector<engine::ClipPtr> clips;
+    for (const auto& state : animator.states) {
+        clips.push_back(state.clip);
+    }
+    if (std::none_of(clips.begin(), clips.end(),
+                     [&](const engine::ClipPtr& c) { return c == animator.defaultClip; })) {
+        clips.push_back(animator.defaultClip);
+    }
+    return clips;
+}
+
+// Every joint's local pose, to tell whether a clip moved anything.
+std::vector<glm::mat4> posesBelow(const engine::SceneObject& root) {
+    std::vector<glm::mat4> poses;
+    forEachDescendant(
+        root, [&](const engine::SceneObject& o) { poses.push_back(o.transform().localMatrix()); });
+    return poses;
+}
+
+float largestChange(const std::vector<glm::mat4>& a, const std::vector<glm::mat4>& b) {
+    float largest = 0.0f;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        for (int c = 0; c < 4; ++c) {
+            largest = std::max(largest, glm::length(a[i][c] - b[i][c]));
+        }
+    }
+    return largest;
+}
+
+struct Figure {
+    engine::SceneObject* root = nullptr;
+    CrewFigure parts;
+};
+
+struct CrewModelsTest : ::testing::Test {
+    engine::Engine engine{1};
+    engine::Scene scene{engine, "s"};
+
+    Figure build(CrewStance stance, const CrewLook& look = hatLook) {
+        Figure figure;
+        figure.root = &scene.createObject("Crew");
+        figure.parts = scenes::buildCrewFigure(*figure.root, look, stance);
+        return figure;
+    }
+};
+
+}  // namespace
+
+// The routine animator has one state per action, each on a clip of its own name that keeps
+// moving through its loop, and stands idle while nothing is set.
+TEST_F(CrewModelsTest, EveryRoutineActionHasAClipThatMoves) {
+    const Figure figure = build(CrewStance::Routine);
+    const engine::Animator* animator = figure.parts.animator;
+    ASSERT_NE(animator, nullptr);
+    EXPECT_EQ(animator, figure.root->getBehaviour<engine::Animator>());
+    ASSERT_NE(animator->defaultClip, nullptr);
+    EXPECT_EQ(animator->defaultClip->name, "Idle");
+    EXPECT_EQ(animator->states.size(), routineParameters.size());
+    for (const std::string& parameter : routineParameters) {
+        SCOPED_TRACE(parameter);
+        const auto state = std::find_if(
+            animator->states.begin(), animator->states.end(),
+            [&](const engine::Animator::State& s) { return s.parameter == parameter; });
+        ASSERT_NE(state, animator->states.end());
+        ASSERT_NE(state->clip, nullptr);
+        EXPECT_EQ(state->clip->name, parameter);
+
+        engine::ClipBinding binding(*figure.root, state->clip);
+        const float length = state->clip->length;
+        binding.sample(0.0f);
+        const auto start = posesBelow(*figure.root);
+        float moved = 0.0f;
+        for (int i = 1; i < 8; ++i) {
+            binding.sample(length * static_cast<float>(i) / 8.0f);
+            moved = std::max(moved, largestChange(start, posesBelow(*figure.root)));
+        }
+        // Even the slow breath of a sleeper moves a joint by more than this.
+        EXPECT_GT(moved, 0.02f);
+        binding.restore();
+    }
+}
+
+// In every stance every track names a joint below the root (never the root, which the game
+// moves), binds without a warning, and loops closed: first key at 0, last at the length,
+// the same pose at both.
+TEST_F(CrewModelsTest, EveryClipBindsToJointsAndLoopsClosed) {
+    for (const CrewStance stance : {CrewStance::Routine, CrewStance::Panic, CrewStance::Fight}) {
+        const Figure figure = build(stance);
+        for (const engine::ClipPtr& clip : clipsOf(*figure.parts.animator)) {
+            ASSERT_NE(clip, nullptr);
+            SCOPED_TRACE(clip->name);
+            EXPECT_GT(clip->length, 0.0f);
+            ASSERT_FALSE(clip->tracks.empty());
+            for (const auto& track : clip->tracks) {
+                SCOPED_TRACE(track.path);
+                EXPECT_FALSE(track.path.empty());
+                EXPECT_NE(atPath(*figure.root, track.path), nullptr);
+                for (const auto* keys : {&track.rotation, &track.position}) {
+                    if (keys->empty()) {
+                        continue;
+                    }
+                    EXPECT_EQ(keys->front().time, 0.0f);
+                    EXPECT_FLOAT_EQ(keys->back().time, clip->length);
+                    EXPECT_EQ(keys->front().value, keys->back().value);
+                }
+            }
+            LogCapture log;
+            engine::ClipBinding binding(*figure.root, clip);
+            EXPECT_EQ(log.warnings(), 0) << log.text();
+        }
+    }
+}
+
+// Each stance falls back to its own clip: idle, panic, guard.
+TEST_F(CrewModelsTest, EachStanceHasItsDefaultClip) {
+    const std::array<std::pair<CrewStance, const char*>, 3> cases{{{CrewStance::Routine, "Idle"},
+                                                                   {CrewStance::Panic, "Panic"},
+                                                                   {CrewStance::Fight, "Guard"}}};
+    for (const auto& [stance, name] : cases) {
+        SCOPED_TRACE(name);
+        const Figure figure = build(stance);
+        ASSERT_NE(figure.parts.animator->defaultClip, nullptr);
+        EXPECT_EQ(figure.parts.animator->defaultClip->name, name);
+    }
+    EXPECT_TRUE(build(CrewStance::Panic).parts.animator->states.empty());
+}
+
+// With more than one weapon set the highest wins: the bow over the spear over the rock.
+TEST(CrewModels, FightPlaysTheHighestWeaponSet) {
+    struct Case {
+        bool bow, spear, rock;
+        const char* plays;
+    };
+    const Case cases[] = {
+        {false, false, false, "Guard"}, {false, false, true, "Rock"}, {false, true, true, "Spear"},
+        {true, false, true, "Bow"},     {true, true, true, "Bow"},    {false, true, false, "Spear"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string("set:") + (c.bow ? " Bow" : "") + (c.spear ? " Spear" : "") +
+                     (c.rock ? " Rock" : ""));
+        engine::Engine engine{1};
+        engine::Animator* animator = nullptr;
+        engine.registerScene("T", [&](engine::Scene& scene) {
+            animator =
+                scenes::buildCrewFigure(scene.createObject("Fighter"), hatLook, CrewStance::Fight)
+                    .animator;
+        });
+        engine.loadScene("T");
+        ASSERT_NE(animator, nullptr);
+        ASSERT_EQ(animator->states.size(), 3u);
+        EXPECT_EQ(animator->states[0].parameter, "Bow");
+        EXPECT_EQ(animator->states[1].parameter, "Spear");
+        EXPECT_EQ(animator->states[2].parameter, "Rock");
+        animator->setBool("Bow", c.bow);
+        animator->setBool("Spear", c.spear);
+        animator->setBool("Rock", c.rock);
+        engine.tick(1.0f / 60.0f);
+        ASSERT_NE(animator->currentClip(), nullptr);
+        EXPECT_EQ(animator->currentClip()->name, c.plays);
+    }
+}
+
+// Every prop is built, hidden, in a hand of the figure, and has a look of its own.
+TEST_F(CrewModelsTest, PropsStartHiddenInTheHands) {
+    for (const CrewStance stance : {CrewStance::Routine, CrewStance::Panic, CrewStance::Fight}) {
+        const Figure figure = build(stance);
+        const CrewFigure& f = figure.parts;
+        const std::array<std::pair<engine::SceneObject*, const char*>, 7> props{{
+            {f.handFishingRod, "HandR"},
+            {f.handFryPan, "HandR"},
+            {f.hammer, "HandR"},
+            {f.rock, "HandR"},
+            {f.spear, "HandR"},
+            {f.bow, "HandL"},
+            {f.arrow, "HandR"},
+        }};
+        for (const auto& [prop, hand] : props) {
+            ASSERT_NE(prop, nullptr);
+            SCOPED_TRACE(prop->name());
+            EXPECT_FALSE(prop->activeSelf());
+            ASSERT_NE(prop->parent(), nullptr);
+            EXPECT_EQ(prop->parent()->name(), hand);
+            EXPECT_NE(prop->getBehaviourInChildren<engine::Shape>(), nullptr);
+        }
+    }
+}
+
+// Feet on the root's origin, about 1.1 tall, no wider than a deck plank is long, and cheap
+// enough to draw several of on a big raft.
+TEST_F(CrewModelsTest, FigureIsAboutOneUnitTallOnItsFeet) {
+    for (const CrewLook& look : {hatLook, bareLook}) {
+        SCOPED_TRACE(look.hat ? "hat" : "hair");
+        const Figure figure = build(CrewStance::Routine, look);
+        int solids = 0;
+        const Bounds bounds = shownBounds(*figure.root, &solids);
+        EXPECT_NEAR(bounds.min.y, 0.0f, 0.01f);
+        EXPECT_GE(bounds.max.y, 1.0f);
+        EXPECT_LE(bounds.max.y, 1.25f);
+        EXPECT_LE(std::max(-bounds.min.x, bounds.max.x), 0.4f);
+        EXPECT_LE(std::max(-bounds.min.z, bounds.max.z), 0.4f);
+        EXPECT_GE(solids, 15);
+        EXPECT_LE(solids, 25);
+    }
+}
+
+// No clip of any stance puts a solid more than a toe's depth into the deck: the feet of a
+// long stride or a crouch dip a corner in, and a sleeper's head rests on it.
+TEST_F(CrewModelsTest, NoClipSinksIntoTheDeck) {
+    for (const CrewStance stance : {CrewStance::Routine, CrewStance::Panic, CrewStance::Fight}) {
+        const Figure figure = build(stance);
+        for (const engine::ClipPtr& clip : clipsOf(*figure.parts.animator)) {
+            SCOPED_TRACE(clip->name);
+            engine::ClipBinding binding(*figure.root, clip);
+            for (int i = 0; i < 24; ++i) {
+                binding.sample(clip->length * static_cast<float>(i) / 24.0f);
+                EXPECT_GE(shownBounds(*figure.root).min.y, -0.1f) << "at " << i << "/24";
+            }
+            binding.restore();
+        }
+    }
+}
+
+// What tells the poses apart from above is where the head goes: down on the deck for the
+// sleeper, low for the kneeler and the gatherer, up in the air for the cheer.
+TEST_F(CrewModelsTest, HeadsLieKneelStoopAndJump) {
+    struct Case {
+        const char* clip;
+        float lowestAtMost;
+        float highestAtLeast;
+        float highestAtMost;
+    };
+    // Standing, the neck is at 0.74.
+    const Case cases[] = {
+        {"Idle", 0.76f, 0.72f, 0.76f},        {"Sleep", 0.3f, 0.0f, 0.3f},
+        {"HammerGround", 0.65f, 0.0f, 0.65f}, {"Gather", 0.5f, 0.72f, 0.78f},
+        {"Cheer", 0.72f, 1.0f, 1.2f},
+    };
+    const Figure figure = build(CrewStance::Routine);
+    const engine::SceneObject* neck = atPath(*figure.root, "Body/Chest/Head");
+    ASSERT_NE(neck, nullptr);
+    const auto& states = figure.parts.animator->states;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.clip);
+        const auto state = std::find_if(states.begin(), states.end(),
+                                        [&](const auto& s) { return s.parameter == c.clip; });
+        ASSERT_NE(state, states.end());
+        engine::ClipBinding binding(*figure.root, state->clip);
+        float lowest = 1e9f;
+        float highest = -1e9f;
+        for (int i = 0; i < 24; ++i) {
+            binding.sample(state->clip->length * static_cast<float>(i) / 24.0f);
+            const float y = neck->transform().position().y;
+            lowest = std::min(lowest, y);
+            highest = std::max(highest, y);
+        }
+        binding.restore();
+        EXPECT_LE(lowest, c.lowestAtMost);
+        EXPECT_GE(highest, c.highestAtLeast);
+        EXPECT_LE(highest, c.highestAtMost);
+    }
+}
+
+// The props at rest and the parrot stand on their parent's origin at their sizes.
+TEST(CrewModels, RestingPropsAndParrotStandOnTheOrigin) {
+    struct Case {
+        const char* name;
+        engine::SceneObject& (*build)(engine::SceneObject&);
+        float minHeight, maxHeight;
+    };
+    const Case cases[] = {
+        {"RestingFishingRod", scenes::buildRestingFishingRod, 0.8f, 1.4f},
+        {"RestingFryPan", scenes::buildRestingFryPan, 0.7f, 1.1f},
+        {"Parrot", scenes::buildParrot, 0.5f, 0.7f},
+    };
+    engine::Engine engine{1};
+    engine::Scene scene(engine, "s");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto& parent = scene.createObject("Deck");
+        engine::SceneObject& built = c.build(parent);
+        EXPECT_EQ(built.parent(), &parent);
+        EXPECT_EQ(built.name(), c.name);
+        const Bounds bounds = shownBounds(built);
+        EXPECT_NEAR(bounds.min.y, 0.0f, 0.01f);
+        EXPECT_GE(bounds.max.y, c.minHeight);
+        EXPECT_LE(bounds.max.y, c.maxHeight);
+        EXPECT_LE(glm::length(glm::vec2(bounds.max.x + bounds.min.x, bounds.max.z + bounds.min.z)),
+                  1.6f);
+    }
+}
+
+namespace {
+
+void writePng(const render::Offscreen& offscreen, const std::string& path) {
+    std::string error;
+    const auto png = offscreen.encodePng(error);
+    ASSERT_TRUE(png) << error;
+    std::ofstream(path, std::ios::binary) << *png;
+}
+
+// A piece of the frame blown up by whole pixels, to look at what a phone shows.
+void writeZoomed(const render::Offscreen& offscreen, SDL_Rect from, int times,
+                 const std::string& path) {
+    SDL_Surface* zoomed = SDL_CreateRGBSurfaceWithFormat(0, from.w * times, from.h * times, 32,
+                                                         SDL_PIXELFORMAT_ARGB8888);
+    ASSERT_NE(zoomed, nullptr);
+    SDL_Surface* frame = offscreen.surface();
+    SDL_LockSurface(frame);
+    SDL_LockSurface(zoomed);
+    for (int y = 0; y < zoomed->h; ++y) {
+        const auto* in = static_cast<const Uint32*>(frame->pixels) +
+                         (from.y + y / times) * frame->pitch / 4 + from.x;
+        auto* out = static_cast<Uint32*>(zoomed->pixels) + y * zoomed->pitch / 4;
+        for (int x = 0; x < zoomed->w; ++x) {
+            out[x] = in[x / times];
+        }
+    }
+    SDL_UnlockSurface(zoomed);
+    SDL_UnlockSurface(frame);
+    EXPECT_EQ(IMG_SavePNG(zoomed, path.c_str()), 0) << IMG_GetError();
+    SDL_FreeSurface(zoomed);
+}
+
+void addCamera(engine::Scene& scene, glm::vec3 lookingAt, float size) {
+    auto& camera = scene.createObject("Main Camera");
+    camera.setTag("MainCamera");
+    camera.transform().setLocalPosition(lookingAt + glm::vec3(0.0f, 30.0f, -30.0f));
+    camera.transform().setLocalEulerAngles({45.0f, 0.0f, 0.0f});
+    camera.addBehaviour<engine::Camera>().orthographicSize = size;
+    auto& sea = scene.createObject("SeaFloor").addBehaviour<engine::Shape>();
+    sea.kind = engine::Shape::Kind::Water;
+    sea.size = {90.0f, 0.0f, 90.0f};
+    sea.colour = {0.12f, 0.55f, 0.78f, 1.0f};
+}
+
+}  // namespace
+
+// RAFT_MODEL_PREVIEW=1 draws, into /tmp/crew:
+// - <stance>_<clip>.png: the clip close up through the game's camera angle, four moments of
+//   its loop from top to bottom, the figure seen from behind, from its right and from the
+//   front, left to right, with the props its clip uses shown;
+// - game.png and game_zoom.png: a deck at the game's own camera and scale, every routine
+//   action, panic and fight side by side (the zoom is the same pixels blown up 3 times);
+// - props.png: the props at rest and the parrot.
+TEST(CrewModels, Preview) {
+    if (std::getenv("RAFT_MODEL_PREVIEW") == nullptr) {
+        GTEST_SKIP() << "set RAFT_MODEL_PREVIEW to draw the crew";
+    }
+    const std::string folder = "/tmp/crew";
+    std::filesystem::create_directories(folder);
+    constexpr float deckTop = 0.875f;
+    const std::array<float, 3> headings{0.0f, 90.0f, 180.0f};
+    constexpr int moments = 4;
+    constexpr float columnSpacing = 1.05f;
+    constexpr float rowSpacing = 2.2f;
+
+    const std::array<std::pair<CrewStance, const char*>, 3> stances{
+        {{CrewStance::Routine, "Routine"},
+         {CrewStance::Panic, "Panic"},
+         {CrewStance::Fight, "Fight"}}};
+    for (const auto& [stance, stanceName] : stances) {
+        // Learn the stance's clips from a figure built once.
+        std::vector<std::string> names;
+        {
+            engine::Engine engine{1};
+            engine::Scene scene(engine, "s");
+            auto& root = scene.createObject("Crew");
+            for (const auto& clip :
+                 clipsOf(*scenes::buildCrewFigure(root, hatLook, stance).animator)) {
+                names.push_back(clip->name);
+            }
+        }
+        for (const std::string& clipName : names) {
+            engine::Engine engine{1};
+            std::vector<std::pair<engine::SceneObject*, float>> figures;
+            engine.registerScene("T", [&](engine::Scene& scene) {
+                addCamera(scene, {0.0f, deckTop, rowSpacing * (moments - 1) * 0.5f + 0.35f}, 3.2f);
+                for (int row = 0; row < moments; ++row) {
+                    for (std::size_t col = 0; col < headings.size(); ++col) {
+                        const glm::vec3 at{(static_cast<float>(col) - 1.0f) * columnSpacing,
+                                           deckTop,
+                                           rowSpacing * static_cast<float>(moments - 1 - row)};
+                        auto& tile = scene.createObject("Deck").addBehaviour<engine::Shape>();
+                        tile.transform().setLocalPosition(at - glm::vec3(0.0f, 0.075f, 0.0f));
+                        tile.size = {0.95f, 0.15f, 0.95f};
+                        tile.colour = {0.68f, 0.48f, 0.26f, 1.0f};
+                        auto& root = scene.createObject("Crew");
+                        root.transform().setLocalPosition(at);
+                        root.transform().setLocalEulerAngles({0.0f, headings[col], 0.0f});
+                        const CrewFigure f = scenes::buildCrewFigure(
+                            root, (row + static_cast<int>(col)) % 2 == 0 ? hatLook : bareLook,
+                            stance);
+                        const bool routine = stance == CrewStance::Routine;
+                        f.handFishingRod->setActive(routine && clipName == "Fish");
+                        f.handFryPan->setActive(routine && clipName == "Work" && col != 1);
+                        f.hammer->setActive(clipName.starts_with("Hammer"));
+                        f.rock->setActive(clipName == "Rock");
+                        f.spear->setActive(clipName == "Spear");
+                        f.bow->setActive(clipName == "Bow");
+                        f.arrow->setActive(clipName == "Bow");
+                        f.animator->enabled = false;
+                        figures.emplace_back(&root, static_cast<float>(row) / moments);
+                    }
+                }
+            });
+            engine.loadScene("T");
+            // Bound before any frame, while the joints stand at rest.
+            std::vector<engine::ClipBinding> bindings;
+            for (const auto& [root, phase] : figures) {
+                const auto* animator = root->getBehaviour<engine::Animator>();
+                for (const auto& clip : clipsOf(*animator)) {
+                    if (clip->name == clipName) {
+                        bindings.emplace_back(*root, clip);
+                    }
+                }
+            }
+            ASSERT_EQ(bindings.size(), figures.size());
+            engine.tick(1.0f / 60.0f);
+            for (std::size_t i = 0; i < figures.size(); ++i) {
+                bindings[i].sample(figures[i].second * bindings[i].clip()->length);
+            }
+            render::Offscreen offscreen;
+            offscreen.draw(engine);
+            writePng(offscreen, folder + "/" + stanceName + "_" + clipName + ".png");
+        }
+    }
+
+    // The game's camera and scale: a deck with the whole cast on it, each at its own action.
+    {
+        engine::Engine engine{1};
+        engine.registerScene("T", [&](engine::Scene& scene) {
+            addCamera(scene, {0.0f, 0.0f, 0.0f}, 12.0f);
+            // Planks as the rafts lay them, so the figures sort against the deck as in the game.
+            for (int i = 0; i < 12; ++i) {
+                auto& plank = scene.createObject("Plank").addBehaviour<engine::Shape>();
+                plank.transform().setLocalPosition(
+                    {0.0f, deckTop - 0.075f, -4.5f + 0.75f * (static_cast<float>(i) + 0.5f)});
+                plank.size = {5.4f, 0.15f, 0.75f};
+                plank.colour = i % 2 == 0 ? engine::Colour{0.68f, 0.48f, 0.26f, 1.0f}
+                                          : engine::Colour{0.75f, 0.56f, 0.32f, 1.0f};
+            }
+            struct Cast {
+                CrewStance stance;
+                const char* parameter;
+                float heading;
+            };
+            const Cast cast[] = {
+                {CrewStance::Routine, "Idle", 180.0f},
+                {CrewStance::Routine, "Walk", 90.0f},
+                {CrewStance::Routine, "Work", 180.0f},
+                {CrewStance::Routine, "Fish", 180.0f},
+                {CrewStance::Routine, "Stand1", 0.0f},
+                {CrewStance::Routine, "Stand2", 180.0f},
+                {CrewStance::Routine, "Sleep", 90.0f},
+                {CrewStance::Routine, "Hammer", 0.0f},
+                {CrewStance::Routine, "Eat", 180.0f},
+                {CrewStance::Routine, "Gather", 30.0f},
+                {CrewStance::Routine, "Cheer", 180.0f},
+                {CrewStance::Routine, "HammerGround", 90.0f},
+                {CrewStance::Panic, "", 0.0f},
+                {CrewStance::Panic, "", 150.0f},
+                {CrewStance::Fight, "", 90.0f},
+                {CrewStance::Fight, "Rock", 90.0f},
+                {CrewStance::Fight, "Spear", 90.0f},
+                {CrewStance::Fight, "Bow", 90.0f},
+            };
+            for (std::size_t i = 0; i < std::size(cast); ++i) {
+                const Cast& c = cast[i];
+                auto& root = scene.createObject(c.parameter);
+                root.transform().setLocalPosition({-2.0f + 1.33f * static_cast<float>(i % 4),
+                                                   deckTop,
+                                                   3.4f - 1.6f * static_cast<float>(i / 4)});
+                root.transform().setLocalEulerAngles({0.0f, c.heading, 0.0f});
+                const CrewFigure f =
+                    scenes::buildCrewFigure(root, i % 2 == 0 ? hatLook : bareLook, c.stance);
+                const std::string p = c.parameter;
+                if (!p.empty()) {
+                    f.animator->setBool(p, true);
+                }
+                f.handFishingRod->setActive(p == "Fish");
+                f.handFryPan->setActive(p == "Work");
+                f.hammer->setActive(p.starts_with("Hammer"));
+                f.rock->setActive(p == "Rock");
+                f.spear->setActive(p == "Spear");
+                f.bow->setActive(p == "Bow");
+                f.arrow->setActive(p == "Bow");
+            }
+            auto& props = scene.createObject("Props");
+            props.transform().setLocalPosition({0.7f, deckTop, -4.0f});
+            scenes::buildRestingFishingRod(props);
+            auto& pan = scene.createObject("Pan");
+            pan.transform().setLocalPosition({2.0f, deckTop, -4.0f});
+            scenes::buildRestingFryPan(pan);
+            auto& parrot = scene.createObject("Parrot");
+            parrot.transform().setLocalPosition({-2.0f, deckTop, -4.1f});
+            parrot.transform().setLocalEulerAngles({0.0f, 180.0f, 0.0f});
+            scenes::buildParrot(parrot);
+        });
+        engine.loadScene("T");
+        const float seconds = std::getenv("RAFT_MODEL_PREVIEW_TIME") != nullptr
+                                  ? std::strtof(std::getenv("RAFT_MODEL_PREVIEW_TIME"), nullptr)
+                                  : 0.7f;
+        for (int i = 0; i < static_cast<int>(seconds * 60.0f); ++i) {
+            engine.tick(1.0f / 60.0f);
+        }
+        render::Offscreen offscreen;
+        offscreen.draw(engine);
+        writePng(offscreen, folder + "/game.png");
+        writeZoomed(offscreen, {160, 312, 220, 280}, 3, folder + "/game_zoom.png");
+    }
+
+    // The props at rest and the parrot, close up from the front and the side.
+    {
+        engine::Engine engine{1};
+        engine.registerScene("T", [&](engine::Scene& scene) {
+            addCamera(scene, {0.0f, 0.5f, 0.8f}, 1.6f);
+            for (int col = 0; col < 2; ++col) {
+                const float heading = col == 0 ? 180.0f : 90.0f;
+                const float x = col == 0 ? -0.45f : 0.45f;
+                auto& rod = scene.createObject("Rod");
+                rod.transform().setLocalPosition({x, 0.0f, 1.9f});
+                rod.transform().setLocalEulerAngles({0.0f, heading, 0.0f});
+                scenes::buildRestingFishingRod(rod);
+                auto& pan = scene.createObject("Pan");
+                pan.transform().setLocalPosition({x, 0.0f, 0.8f});
+                pan.transform().setLocalEulerAngles({0.0f, heading, 0.0f});
+                scenes::buildRestingFryPan(pan);
+                auto& parrot = scene.createObject("Parrot");
+                parrot.transform().setLocalPosition({x, 0.0f, -0.2f});
+                parrot.transform().setLocalEulerAngles({0.0f, heading, 0.0f});
+                scenes::buildParrot(parrot);
+            }
+        });
+        engine.loadScene("T");
+        engine.tick(1.0f / 60.0f);
+        render::Offscreen offscreen;
+        offscreen.draw(engine);
+        writePng(offscreen, folder + "/props.png");
+    }
+}
