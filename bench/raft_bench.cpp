@@ -23,6 +23,7 @@
 #include "engine/camera.hpp"
 #include "game/raft/all_level_raft_controller.hpp"
 #include "game/raft/ui_controller_upgrade.hpp"
+#include "game/sharks/shark_spawn_controller.hpp"
 #include "game/state/data_controller.hpp"
 #include "render/offscreen.hpp"
 #include "scenes/raft_models.hpp"
@@ -51,6 +52,10 @@ std::unique_ptr<GameApp> startAttack(const TempDir& dir) {
     if (auto* rafts = AllLevelRaftController::instance()) {
         rafts->SearchRaftItemsHealth();
         rafts->AttackStarted();
+    }
+    // The raft alone: no shark comes to end the bite (sharks_bench.cpp has them).
+    if (auto* sharks = raft::game::SharkSpawnController::instance()) {
+        sharks->isPaused = true;
     }
     auto& engine = app->engine();
     if (auto* camera = engine.mainCamera()) {

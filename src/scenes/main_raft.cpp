@@ -295,6 +295,7 @@ void buildRaft(engine::Scene& scene) {
     buildSailingGroup(sailing);
     presentation.Lv0Group = &anchored;
     presentation.Lv1AboveGroup = &sailing;
+    buildCrew(scene, presentation.rafts);
     // Shown by the start-up sequence, which knows the level.
     for (engine::SceneObject* raft : presentation.rafts) {
         raft->setActive(false);

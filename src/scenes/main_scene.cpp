@@ -78,6 +78,7 @@ void buildMainScene(engine::Scene& scene) {
     buildGathering(scene);
     buildHud(scene);
     buildRaftPanels(scene);
+    buildSharks(scene);
     buildGulls(scene);
 
     scene.createObject("GameController").addBehaviour<game::GameController>();

@@ -1,8 +1,11 @@
 #pragma once
 
+#include <vector>
+
 namespace raft::engine {
 class Scene;
-}
+class SceneObject;
+}  // namespace raft::engine
 
 namespace raft::scenes {
 
@@ -11,5 +14,8 @@ void buildGathering(engine::Scene& scene);   // spawners, floating materials, to
 void buildHud(engine::Scene& scene);         // screens, counters, fly-to-counter, floating text
 void buildRaft(engine::Scene& scene);        // a raft for every level, its damage and upgrades
 void buildRaftPanels(engine::Scene& scene);  // the upgrade and repair panels, on the HUD canvas
+void buildSharks(engine::Scene& scene);      // shark spawn points, templates and controllers
+// The crew of every raft (one per level, in order) in its three stances.
+void buildCrew(engine::Scene& scene, const std::vector<engine::SceneObject*>& rafts);
 
 }  // namespace raft::scenes

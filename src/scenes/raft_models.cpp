@@ -629,6 +629,39 @@ void buildBow(engine::SceneObject& raft, int level) {
 
 }  // namespace
 
+RaftDeck raftDeck(int level) {
+    level = std::clamp(level, 0, raftLevelCount - 1);
+    const Hull& hull = hulls[level];
+    constexpr float logEnds = 0.3f;
+    RaftDeck deck;
+    deck.top = level < plankDeckLevel ? logY + logDiameter * 0.5f : deckTop;
+    deck.stern = hull.stern + logEnds;
+    deck.bow = level >= cabinLevel ? cabinFront : hull.bow - logEnds;
+    deck.halfWidth = halfWidthOf(hull) - 0.35f;
+    return deck;
+}
+
+glm::vec3 partBase(game::RaftItem::ItemType type) {
+    using Type = game::RaftItem::ItemType;
+    switch (type) {
+        case Type::Pole:
+            return mastAt;
+        case Type::Tent:
+            return tentAt;
+        case Type::Barrel:
+            return barrelsAt;
+        case Type::CampFire:
+            return campFireAt;
+        case Type::SteeringWheel:
+            return wheelAt;
+        case Type::SharkRack:
+            return sharkRackAt;
+        case Type::FishingPole:
+            return fishingPoleAt;
+    }
+    return mastAt;
+}
+
 RaftModel buildRaftModel(engine::SceneObject& parent, int level) {
     level = std::clamp(level, 0, raftLevelCount - 1);
     RaftModel model;

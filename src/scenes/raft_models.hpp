@@ -43,6 +43,19 @@ struct RaftModel {
     std::vector<std::vector<engine::SceneObject*>> variants;
 };
 
+// Where the crew can stand on the raft of a level, in the raft's space: the deck top, the
+// planked length from stern to bow (short of a cabin) and the half width inside the rails.
+struct RaftDeck {
+    float top = 0.875f;
+    float stern = -2.0f;
+    float bow = 2.0f;
+    float halfWidth = 1.5f;
+};
+RaftDeck raftDeck(int level);
+
+// Where a damageable part stands on every raft that has it: its base on the deck.
+glm::vec3 partBase(game::RaftItem::ItemType type);
+
 // The looks of the raft of `level` (0 to raftLevelCount - 1) as a child of `parent`
 // named "Raft_<level>", centred on the parent's origin with its deck top near y = 0.8:
 // solids only, no behaviours other than looks.

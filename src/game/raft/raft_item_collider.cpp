@@ -6,6 +6,7 @@
 #include "engine/scene.hpp"
 #include "engine/scene_object.hpp"
 #include "game/raft/ui_controller_repair.hpp"
+#include "game/sharks/human_controller.hpp"
 #include "game/state/data_controller.hpp"
 
 namespace raft::game {
@@ -14,10 +15,11 @@ namespace {
 
 constexpr float farthestRepairPoint = 100000.0f;
 
-// Whether the crew could put down what it is doing to repair. Until a crew is on board
-// nothing keeps it busy.
+// Whether the crew could put down what it is doing to repair: not while it fights or
+// panics. A scene without a crew has nobody busy.
 bool crewIsFree() {
-    return true;
+    const auto* crew = HumanController::instance();
+    return crew == nullptr || crew->currentStatus == HumanStatus::Normal;
 }
 
 }  // namespace

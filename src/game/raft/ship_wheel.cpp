@@ -5,6 +5,7 @@
 #include "engine/engine.hpp"
 #include "engine/scene_object.hpp"
 #include "game/motion/auto_rotate.hpp"
+#include "game/sharks/human_controller.hpp"
 
 namespace raft::game {
 
@@ -16,7 +17,9 @@ void ShipWheel::onFrame(float deltaTime) {
     updateDT = 0.0f;
     // The crew member is looked up afresh at every test rather than held: a figure that
     // has gone (a raft swapped for the next) must not be measured.
-    engine::SceneObject* current = engine().findWithTag("Human");
+    const auto* crew = HumanController::instance();
+    engine::SceneObject* current =
+        crew != nullptr ? crew->GetCurrentHuman() : engine().findWithTag("Human");
     if (human == nullptr || current != human) {
         human = current;
         return;

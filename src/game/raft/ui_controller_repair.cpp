@@ -9,6 +9,7 @@
 #include "game/raft/raft_item_collider.hpp"
 #include "game/raft/ui_controller_upgrade.hpp"
 #include "game/screens/ui_controller.hpp"
+#include "game/sharks/human_controller.hpp"
 #include "game/state/data_controller.hpp"
 #include "game/state/other_utilities.hpp"
 
@@ -16,12 +17,14 @@ namespace raft::game {
 
 void UIController_Repair::RepairRaftItem(RaftItem::ItemType type,
                                          RaftItemCollider& repairItemCollider) {
-    (void)repairItemCollider;  // where the crew member will stand to hammer
     currentRepairType = type;
     const Cost cost = GetRepairCost(type);
     if (DataController::playerHasEnoughResource(cost)) {
         DataController::DeductPlayerResource(cost);
         FullRepair();
+        if (auto* crew = HumanController::instance()) {
+            crew->Repair(repairItemCollider);
+        }
         return;
     }
     if (auto* screens = UIController::instance()) {

@@ -5,6 +5,7 @@
 #include "game/raft/ui_controller_upgrade.hpp"
 #include "game/raft/upgrade_controller.hpp"
 #include "game/screens/ui_controller.hpp"
+#include "game/sharks/shark_controller.hpp"
 
 namespace raft::game {
 
@@ -23,6 +24,9 @@ void GameController::onStart() {
         ui->ShowInGameUI();
     } else {
         spdlog::warn("main scene has no screen switch; the in-game screen stays as built");
+    }
+    if (auto* sharks = SharkController::instance()) {
+        sharks->Initialise();
     }
     startedUp_ = true;
     spdlog::info("main scene started");
