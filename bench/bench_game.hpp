@@ -1,11 +1,16 @@
 #pragma once
 
+#include <cmath>
 #include <cstddef>
+#include <cstdlib>
 #include <memory>
+#include <string>
 
 #include <spdlog/spdlog.h>
 
 #include "app/game_app.hpp"
+#include "app/output_file.hpp"
+#include "render/offscreen.hpp"
 #include "scenes/scenes.hpp"
 #include "temp_dir.hpp"
 
@@ -33,4 +38,31 @@ inline std::size_t liveObjects(raft::engine::Engine& engine) {
     engine.persistentScene().forEachObject(add);
     engine.activeScene()->forEachObject(add);
     return count;
+}
+
+// For a look at what a drawing benchmark measured: with the environment variable set, its
+// last frame is written there as a PNG.
+inline void writeFrameIfAsked(const raft::render::Offscreen& offscreen, const char* variable) {
+    if (const char* png = std::getenv(variable)) {
+        std::string error;
+        if (const auto bytes = offscreen.encodePng(error)) {
+            raft::app::writeOutputFile(png, *bytes);
+        }
+    }
+}
+
+// What the sea can hold alive at once, from the main scene's editor values, on top of what
+// the scene starts with. A material lives 19 s (38 units of play area at 2 a second) and is
+// 12 objects (root, three looks, eight shapes); a bag is 5. Singles come every 3 s less
+// 0.2 s a level. A group (a line of 5 + 5 a level, or a bag) replaces one single every 22 s
+// or more and drifts 1.5 times faster; a line's last members start up to 1.3 / 3 units each
+// further upstream, so at most two groups overlap. Rocks (11 objects: root, three looks,
+// seven shapes) come every 11 s and live 19.5 s.
+inline std::size_t seaObjectBound(int level) {
+    const float interval = 3.0f - 0.2f * static_cast<float>(level);
+    const auto singles = static_cast<std::size_t>(std::ceil(19.0f / interval)) + 1;
+    const auto line = static_cast<std::size_t>(5 * level + 5);
+    const float lineLife = (38.0f + static_cast<float>(line - 1) / 3.0f * 1.3f) / 3.0f;
+    const std::size_t groups = lineLife > 22.0f ? 2 : 1;
+    return 12 * (singles + groups * line) + 11 * 2;
 }

@@ -9,7 +9,6 @@
 #include "bench_game.hpp"
 
 #include <algorithm>
-#include <cmath>
 #include <filesystem>
 #include <string>
 
@@ -54,22 +53,6 @@ void BM_GatheringFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_GatheringFrame)->MinTime(2.0);
 
-// What can be alive at once, from the main scene's editor values, on top of what the scene
-// starts with. A material lives 19 s (38 units of play area at 2 a second) and is 12 objects
-// (root, three looks, eight shapes); a bag is 5. Singles come every 3 s less 0.2 s a level.
-// A group (a line of 5 + 5 a level, or a bag) replaces one single every 22 s or more and
-// drifts 1.5 times faster; a line's last members start up to 1.3 / 3 units each further
-// upstream, so at most two groups overlap. Rocks (11 objects: root, three looks,
-// seven shapes) come every 11 s and live 19.5 s.
-std::size_t liveObjectBound(std::size_t atStart, int level) {
-    const float interval = 3.0f - 0.2f * static_cast<float>(level);
-    const auto singles = static_cast<std::size_t>(std::ceil(19.0f / interval)) + 1;
-    const auto line = static_cast<std::size_t>(5 * level + 5);
-    const float lineLife = (38.0f + static_cast<float>(line - 1) / 3.0f * 1.3f) / 3.0f;
-    const std::size_t groups = lineLife > 22.0f ? 2 : 1;
-    return atStart + 12 * (singles + groups * line) + 11 * 2;
-}
-
 // An hour of frames (216,000 at 60 a second) with nobody catching, the worst case for what
 // stays alive; the argument is the raft level. It fails if the count ever passes the bound.
 void BM_GatheringHourLiveObjects(benchmark::State& state) {
@@ -88,7 +71,7 @@ void BM_GatheringHourLiveObjects(benchmark::State& state) {
                 peakFloating = std::max(peakFloating, engine.findAllWithTag("FloatObject").size());
             }
         }
-        const std::size_t bound = liveObjectBound(atStart, static_cast<int>(state.range(0)));
+        const std::size_t bound = atStart + seaObjectBound(static_cast<int>(state.range(0)));
         if (peak > bound) {
             state.SkipWithError("more live objects than the spawn rules allow");
         }

@@ -135,13 +135,8 @@ void BM_RenderRaftAttack(benchmark::State& state) {
         offscreen.draw(app->engine());
         benchmark::DoNotOptimize(offscreen.surface()->pixels);
     }
-    // For a look at what is measured: RAFT_ATTACK_BENCH_PNG=frame.png
-    if (const char* png = std::getenv("RAFT_ATTACK_BENCH_PNG")) {
-        std::string error;
-        if (const auto bytes = offscreen.encodePng(error)) {
-            raft::app::writeOutputFile(png, *bytes);
-        }
-    }
+    // RAFT_ATTACK_BENCH_PNG=frame.png writes the last frame, for a look at what is measured.
+    writeFrameIfAsked(offscreen, "RAFT_ATTACK_BENCH_PNG");
 }
 BENCHMARK(BM_RenderRaftAttack)
     ->Unit(benchmark::kMillisecond)

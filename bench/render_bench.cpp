@@ -9,6 +9,7 @@
 
 #include "app/game_app.hpp"
 #include "app/output_file.hpp"
+#include "bench_game.hpp"
 #include "device/save_store.hpp"
 #include "engine/canvas.hpp"
 #include "engine/label.hpp"
@@ -213,13 +214,8 @@ void BM_RenderMainFrame(benchmark::State& state) {
         offscreen.draw(app.engine());
         benchmark::DoNotOptimize(offscreen.surface()->pixels);
     }
-    // For a look at what is measured: RAFT_RENDER_BENCH_PNG=frame.png
-    if (const char* png = std::getenv("RAFT_RENDER_BENCH_PNG")) {
-        std::string error;
-        if (const auto bytes = offscreen.encodePng(error)) {
-            raft::app::writeOutputFile(png, *bytes);
-        }
-    }
+    // RAFT_RENDER_BENCH_PNG=frame.png writes the last frame, for a look at what is measured.
+    writeFrameIfAsked(offscreen, "RAFT_RENDER_BENCH_PNG");
 }
 BENCHMARK(BM_RenderMainFrame)
     ->Unit(benchmark::kMillisecond)

@@ -135,13 +135,8 @@ void BM_RenderSharkFight(benchmark::State& state) {
         offscreen.draw(app->engine());
         benchmark::DoNotOptimize(offscreen.surface()->pixels);
     }
-    // For a look at what is measured: RAFT_SHARK_BENCH_PNG=frame.png
-    if (const char* png = std::getenv("RAFT_SHARK_BENCH_PNG")) {
-        std::string error;
-        if (const auto bytes = offscreen.encodePng(error)) {
-            raft::app::writeOutputFile(png, *bytes);
-        }
-    }
+    // RAFT_SHARK_BENCH_PNG=frame.png writes the last frame, for a look at what is measured.
+    writeFrameIfAsked(offscreen, "RAFT_SHARK_BENCH_PNG");
 }
 BENCHMARK(BM_RenderSharkFight)
     ->Unit(benchmark::kMillisecond)
@@ -168,7 +163,7 @@ std::size_t objectsOf(GameApp& app, const raft::engine::SceneTemplate& made) {
     return count;
 }
 
-// What the sharks add on top of the sea's own bound (see gathering_bench.cpp): a passing
+// What the sharks add on top of the sea's own bound (seaObjectBound): a passing
 // shark lives 30 s and one comes at most every 20 s tick, so two swim at once; one attacker
 // at a time, with at most two damage numbers up (each lives 0.9 s, hits come at least 0.6 s
 // apart); one emote bubble per crew member that can show one.
@@ -194,16 +189,6 @@ std::size_t sharkBound(GameApp& app, std::size_t bubbleObjects) {
     return passingAtOnce * passing + attacking + 2 * number + emotes * bubbleObjects;
 }
 
-// The sea's bound at a raft level, as gathering_bench.cpp derives it.
-std::size_t seaBound(int level) {
-    const float interval = 3.0f - 0.2f * static_cast<float>(level);
-    const auto singles = static_cast<std::size_t>(std::ceil(19.0f / interval)) + 1;
-    const auto line = static_cast<std::size_t>(5 * level + 5);
-    const float lineLife = (38.0f + static_cast<float>(line - 1) / 3.0f * 1.3f) / 3.0f;
-    const std::size_t groups = lineLife > 22.0f ? 2 : 1;
-    return 12 * (singles + groups * line) + 11 * 2;
-}
-
 // Ten hours (2,160,000 frames at 60 a second) of play on the last raft with a spear and
 // nobody catching or repairing: attacks come on their schedule, sharks die and the next
 // come stronger. It fails if the live objects ever pass the bound.
@@ -221,7 +206,8 @@ void BM_SharksTenHoursLiveObjects(benchmark::State& state) {
         app->frames(2);
         auto& engine = app->engine();
         const std::size_t atStart = liveObjects(engine);
-        const std::size_t bound = atStart + seaBound(topLevel) + sharkBound(*app, bubbleObjects);
+        const std::size_t bound =
+            atStart + seaObjectBound(topLevel) + sharkBound(*app, bubbleObjects);
         const int attacksBefore = DataController::sharkAttackCount;
         const int levelBefore = DataController::sharkLevel;
         std::size_t peak = 0;

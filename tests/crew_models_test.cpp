@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "model_helpers.hpp"
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -44,22 +46,8 @@ constexpr CrewLook bareLook{{0.20f, 0.62f, 0.56f, 1.0f},
                             {0.12f, 0.10f, 0.10f, 1.0f},
                             false};
 
-struct Bounds {
-    glm::vec3 min{1e9f};
-    glm::vec3 max{-1e9f};
-    void add(const glm::vec3& p) {
-        min = glm::min(min, p);
-        max = glm::max(max, p);
-    }
-};
-
-void forEachDescendant(const engine::SceneObject& object,
-                       const std::function<void(const engine::SceneObject&)>& visit) {
-    visit(object);
-    for (const auto& child : object.children()) {
-        forEachDescendant(*child, visit);
-    }
-}
+using raft::test::Bounds;
+using raft::test::forEachDescendant;
 
 // Points on the surface of each kind of solid in its unit size: a box's corners, the rims
 // of a cylinder or cone (and a cone's point), and a spread over a sphere, so a turned
@@ -450,12 +438,7 @@ TEST(CrewModels, RestingPropsAndParrotStandOnTheOrigin) {
 
 namespace {
 
-void writePng(const render::Offscreen& offscreen, const std::string& path) {
-    std::string error;
-    const auto png = offscreen.encodePng(error);
-    ASSERT_TRUE(png) << error;
-    std::ofstream(path, std::ios::binary) << *png;
-}
+using raft::test::writePng;
 
 // A piece of the frame blown up by whole pixels, to look at what a phone shows.
 void writeZoomed(const render::Offscreen& offscreen, SDL_Rect from, int times,

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "model_helpers.hpp"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -233,10 +235,6 @@ TEST(EmotePopupPreview, Preview) {
         }
         raft::render::Offscreen offscreen;
         offscreen.draw(engine);
-        std::string error;
-        const auto png = offscreen.encodePng(error);
-        ASSERT_TRUE(png) << error;
-        std::ofstream(std::string("/tmp/models/emote_") + m.name + ".png", std::ios::binary)
-            << *png;
+        raft::test::writePng(offscreen, std::string("/tmp/models/emote_") + m.name + ".png");
     }
 }

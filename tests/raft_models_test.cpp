@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "model_helpers.hpp"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -39,22 +41,8 @@ constexpr float minY = -0.5f;
 constexpr float maxY = 7.0f;
 constexpr std::size_t maxSolids = 150;
 
-struct Bounds {
-    glm::vec3 min{1e9f};
-    glm::vec3 max{-1e9f};
-    void add(const glm::vec3& p) {
-        min = glm::min(min, p);
-        max = glm::max(max, p);
-    }
-};
-
-void forEachDescendant(const engine::SceneObject& object,
-                       const std::function<void(const engine::SceneObject&)>& visit) {
-    visit(object);
-    for (const auto& child : object.children()) {
-        forEachDescendant(*child, visit);
-    }
-}
+using raft::test::Bounds;
+using raft::test::forEachDescendant;
 
 bool isUnder(const engine::SceneObject* object, const engine::SceneObject& ancestor) {
     for (; object != nullptr; object = object->parent()) {
@@ -243,10 +231,6 @@ TEST_F(RaftModelTest, Preview) {
         engine.tick(1.0f / 60.0f);
         raft::render::Offscreen offscreen;
         offscreen.draw(engine);
-        std::string error;
-        const auto png = offscreen.encodePng(error);
-        ASSERT_TRUE(png) << error;
-        std::ofstream("/tmp/models/level_" + std::to_string(level) + ".png", std::ios::binary)
-            << *png;
+        raft::test::writePng(offscreen, "/tmp/models/level_" + std::to_string(level) + ".png");
     }
 }

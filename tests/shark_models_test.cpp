@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "model_helpers.hpp"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -308,12 +310,8 @@ TEST(SharkModels, Preview) {
             }
             raft::render::Offscreen offscreen;
             offscreen.draw(engine);
-            std::string error;
-            const auto png = offscreen.encodePng(error);
-            ASSERT_TRUE(png) << error;
-            std::ofstream(std::string("/tmp/models/shark_") + shot.name + view.suffix + ".png",
-                          std::ios::binary)
-                << *png;
+            raft::test::writePng(
+                offscreen, std::string("/tmp/models/shark_") + shot.name + view.suffix + ".png");
         }
     }
 }
