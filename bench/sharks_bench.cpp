@@ -193,7 +193,7 @@ std::size_t sharkBound(GameApp& app, std::size_t bubbleObjects) {
 // nobody catching or repairing: attacks come on their schedule, sharks die and the next
 // come stronger. It fails if the live objects ever pass the bound.
 void BM_SharksTenHoursLiveObjects(benchmark::State& state) {
-    constexpr std::size_t bubbleObjects = 3;  // holder with its canvas, picture, shadow
+    constexpr std::size_t bubbleObjects = 2;  // the bubble with its canvas, and its picture
     for (auto _ : state) {
         TempDir dir{"raft-shark-bench"};
         auto app = startMainScene(dir);
