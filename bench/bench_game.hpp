@@ -1,5 +1,9 @@
 #pragma once
 
+#include <benchmark/benchmark.h>
+
+#include <SDL2/SDL.h>
+
 #include <cmath>
 #include <cstddef>
 #include <cstdlib>
@@ -65,4 +69,21 @@ inline std::size_t seaObjectBound(int level) {
     const float lineLife = (38.0f + static_cast<float>(line - 1) / 3.0f * 1.3f) / 3.0f;
     const std::size_t groups = lineLife > 22.0f ? 2 : 1;
     return 12 * (singles + groups * line) + 11 * 2;
+}
+
+// Times a frame of play and its drawing at 540 x 960 by the software renderer, after
+// `afterFrame` has had its say; with the environment variable `pngVariable` set, the last
+// frame is written there, for a look at what was measured.
+template <class AfterFrame>
+void timeDrawnFrames(benchmark::State& state, raft::app::GameApp& app, const char* pngVariable,
+                     AfterFrame afterFrame) {
+    raft::render::Offscreen offscreen;
+    offscreen.draw(app.engine());  // the atlas, fonts and text are made on the first frame
+    for (auto _ : state) {
+        app.frame();
+        afterFrame();
+        offscreen.draw(app.engine());
+        benchmark::DoNotOptimize(offscreen.surface()->pixels);
+    }
+    writeFrameIfAsked(offscreen, pngVariable);
 }

@@ -6,26 +6,20 @@
 
 #include <benchmark/benchmark.h>
 
-#include <SDL2/SDL.h>
-
 #include "bench_game.hpp"
 
 #include <algorithm>
 #include <chrono>
-#include <cstdlib>
 #include <memory>
-#include <string>
 
 #include <spdlog/spdlog.h>
 
 #include "app/game_app.hpp"
-#include "app/output_file.hpp"
 #include "engine/camera.hpp"
 #include "game/raft/all_level_raft_controller.hpp"
 #include "game/raft/ui_controller_upgrade.hpp"
 #include "game/sharks/shark_spawn_controller.hpp"
 #include "game/state/data_controller.hpp"
-#include "render/offscreen.hpp"
 #include "scenes/raft_models.hpp"
 #include "scenes/scenes.hpp"
 
@@ -128,15 +122,7 @@ void BM_RenderRaftAttack(benchmark::State& state) {
     TempDir dir{"raft-attack-bench"};
     auto app = startAttack(dir);
     app->frames(1800);
-    raft::render::Offscreen offscreen;
-    offscreen.draw(app->engine());  // the atlas, fonts and text are made on the first frame
-    for (auto _ : state) {
-        app->frame();
-        offscreen.draw(app->engine());
-        benchmark::DoNotOptimize(offscreen.surface()->pixels);
-    }
-    // RAFT_ATTACK_BENCH_PNG=frame.png writes the last frame, for a look at what is measured.
-    writeFrameIfAsked(offscreen, "RAFT_ATTACK_BENCH_PNG");
+    timeDrawnFrames(state, *app, "RAFT_ATTACK_BENCH_PNG", [] {});
 }
 BENCHMARK(BM_RenderRaftAttack)
     ->Unit(benchmark::kMillisecond)

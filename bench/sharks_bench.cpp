@@ -6,19 +6,14 @@
 
 #include <benchmark/benchmark.h>
 
-#include <SDL2/SDL.h>
-
 #include "bench_game.hpp"
 
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
 #include <functional>
 #include <memory>
-#include <string>
 
 #include "app/game_app.hpp"
-#include "app/output_file.hpp"
 #include "engine/camera.hpp"
 #include "engine/scene.hpp"
 #include "engine/scene_object.hpp"
@@ -30,7 +25,6 @@
 #include "game/sharks/shark_levels.hpp"
 #include "game/sharks/shark_spawn_controller.hpp"
 #include "game/state/data_controller.hpp"
-#include "render/offscreen.hpp"
 #include "scenes/raft_models.hpp"
 
 namespace {
@@ -127,16 +121,7 @@ void BM_RenderSharkFight(benchmark::State& state) {
     TempDir dir{"raft-shark-bench"};
     auto app = startFight(dir);
     app->frames(300);
-    raft::render::Offscreen offscreen;
-    offscreen.draw(app->engine());  // the atlas, fonts and text are made on the first frame
-    for (auto _ : state) {
-        app->frame();
-        holdTheBite(*app);
-        offscreen.draw(app->engine());
-        benchmark::DoNotOptimize(offscreen.surface()->pixels);
-    }
-    // RAFT_SHARK_BENCH_PNG=frame.png writes the last frame, for a look at what is measured.
-    writeFrameIfAsked(offscreen, "RAFT_SHARK_BENCH_PNG");
+    timeDrawnFrames(state, *app, "RAFT_SHARK_BENCH_PNG", [&] { holdTheBite(*app); });
 }
 BENCHMARK(BM_RenderSharkFight)
     ->Unit(benchmark::kMillisecond)
@@ -144,20 +129,26 @@ BENCHMARK(BM_RenderSharkFight)
     ->Repetitions(5)
     ->ReportAggregatesOnly(true);
 
-// How many objects one copy of a template makes, built aside and thrown away.
-std::size_t objectsOf(GameApp& app, const raft::engine::SceneTemplate& made) {
+std::size_t objectsUnder(const SceneObject& object) {
+    std::size_t count = 1;
+    for (const auto& child : object.children()) {
+        count += objectsUnder(*child);
+    }
+    return count;
+}
+
+// How many objects one copy of a template makes, built aside (inactive) and thrown away.
+// `inspect` may look at the copy first.
+std::size_t objectsOf(GameApp& app, const raft::engine::SceneTemplate& made,
+                      const std::function<void(SceneObject&)>& inspect = {}) {
     auto& scene = *app.engine().activeScene();
     auto& aside = scene.createObject("Counting");
     aside.setActive(false);
     SceneObject& copy = scene.instantiate(made, &aside);
-    std::size_t count = 0;
-    std::function<void(const SceneObject&)> visit = [&](const SceneObject& o) {
-        ++count;
-        for (const auto& child : o.children()) {
-            visit(*child);
-        }
-    };
-    visit(copy);
+    const std::size_t count = objectsUnder(copy);
+    if (inspect) {
+        inspect(copy);
+    }
     aside.destroy();
     app.frame();
     return count;
@@ -170,18 +161,12 @@ std::size_t objectsOf(GameApp& app, const raft::engine::SceneTemplate& made) {
 std::size_t sharkBound(GameApp& app, std::size_t bubbleObjects) {
     const auto* spawner = SharkSpawnController::instance();
     const std::size_t passing = objectsOf(app, spawner->NPC_sharkTemplate);
-    const std::size_t attacking = objectsOf(app, spawner->Attack_sharkTemplate);
-    const auto passingAtOnce = static_cast<std::size_t>(std::ceil(30.0f / spawner->spawnInterval));
     std::size_t number = 0;
-    {
-        auto& scene = *app.engine().activeScene();
-        auto& aside = scene.createObject("Counting");
-        aside.setActive(false);
-        SceneObject& shark = scene.instantiate(spawner->Attack_sharkTemplate, &aside);
-        number = objectsOf(app, shark.getBehaviour<Shark_Attack>()->sharkDamageDisplayTemplate);
-        aside.destroy();
-        app.frame();
-    }
+    const std::size_t attacking =
+        objectsOf(app, spawner->Attack_sharkTemplate, [&](SceneObject& shark) {
+            number = objectsOf(app, shark.getBehaviour<Shark_Attack>()->sharkDamageDisplayTemplate);
+        });
+    const auto passingAtOnce = static_cast<std::size_t>(std::ceil(30.0f / spawner->spawnInterval));
     std::size_t emotes = 0;
     app.engine().activeScene()->forEachObject([&](SceneObject& o) {
         emotes += o.getBehaviour<raft::fx::EmotePopup>() != nullptr ? 1 : 0;

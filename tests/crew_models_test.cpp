@@ -35,16 +35,8 @@ const std::vector<std::string> routineParameters{"Idle",   "Walk",   "Work",  "F
                                                  "Stand1", "Stand2", "Sleep", "Hammer",
                                                  "Eat",    "Gather", "Cheer", "HammerGround"};
 
-constexpr CrewLook hatLook{{0.86f, 0.30f, 0.24f, 1.0f},
-                           {0.26f, 0.34f, 0.56f, 1.0f},
-                           {0.96f, 0.78f, 0.60f, 1.0f},
-                           {0.36f, 0.22f, 0.12f, 1.0f},
-                           true};
-constexpr CrewLook bareLook{{0.20f, 0.62f, 0.56f, 1.0f},
-                            {0.46f, 0.34f, 0.22f, 1.0f},
-                            {0.78f, 0.56f, 0.40f, 1.0f},
-                            {0.12f, 0.10f, 0.10f, 1.0f},
-                            false};
+constexpr const CrewLook& hatLook = scenes::skipperLook;
+constexpr const CrewLook& bareLook = scenes::deckhandLook;
 
 using raft::test::Bounds;
 using raft::test::forEachDescendant;

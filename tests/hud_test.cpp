@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "game_fixture.hpp"
+
 #include <algorithm>
 #include <string>
 #include <vector>
@@ -30,9 +32,7 @@ struct HudTest : ::testing::Test {
     UIController_InGame* hud = nullptr;
 
     HudTest() {
-        for (int frame = 0; frame < 30 && app.engine().activeScene()->name() != "Main"; ++frame) {
-            app.frame();
-        }
+        raft::test::runUntilMainScene(app);
         hud = UIController_InGame::instance();
     }
 

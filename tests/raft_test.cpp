@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "game_fixture.hpp"
+
 #include <algorithm>
 #include <string>
 #include <vector>
@@ -49,9 +51,7 @@ struct RaftTest : ::testing::Test {
     UIController_Repair* repair = nullptr;
 
     RaftTest() {
-        for (int frame = 0; frame < 30 && app.engine().activeScene()->name() != "Main"; ++frame) {
-            app.frame();
-        }
+        raft::test::runUntilMainScene(app);
         app.frames(2);
         panel = UIController_Upgrade::instance();
         rafts = UpgradeController::instance();
@@ -59,12 +59,7 @@ struct RaftTest : ::testing::Test {
         repair = UIController_Repair::instance();
     }
 
-    void runScript(const std::string& text) {
-        auto parsed = raft::app::parseScript(text, true);
-        ASSERT_TRUE(std::holds_alternative<raft::app::Script>(parsed));
-        const auto error = raft::app::runScript(std::get<raft::app::Script>(parsed), app);
-        ASSERT_FALSE(error) << error->message;
-    }
+    void runScript(const std::string& text) { raft::test::runScriptText(app, text); }
     void setStock(double wood, double plastic, double metal) {
         DataController::wood = wood;
         DataController::plastic = plastic;

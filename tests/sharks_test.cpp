@@ -1,12 +1,13 @@
 #include <gtest/gtest.h>
 
+#include "game_fixture.hpp"
+
 #include <climits>
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include "app/game_app.hpp"
-#include "app/script.hpp"
 #include "engine/animation.hpp"
 #include "engine/engine.hpp"
 #include "engine/label.hpp"
@@ -50,9 +51,7 @@ struct SharkTest : ::testing::Test {
     HumanController* crew = nullptr;
 
     SharkTest() {
-        for (int frame = 0; frame < 30 && app.engine().activeScene()->name() != "Main"; ++frame) {
-            app.frame();
-        }
+        raft::test::runUntilMainScene(app);
         app.frames(2);
         spawner = SharkSpawnController::instance();
         sharks = SharkController::instance();
@@ -481,12 +480,7 @@ TEST_F(SharkTest, AScriptBringsAnAttackThatDamagesTheRaftAndAKillThatPays) {
     if (!DataController::isDebugBuild) {
         GTEST_SKIP() << "set needs a development build";
     }
-    const auto run = [&](const std::string& text) {
-        auto parsed = raft::app::parseScript(text, true);
-        ASSERT_TRUE(std::holds_alternative<raft::app::Script>(parsed));
-        const auto error = raft::app::runScript(std::get<raft::app::Script>(parsed), app);
-        ASSERT_FALSE(error) << error->message;
-    };
+    const auto run = [&](const std::string& text) { raft::test::runScriptText(app, text); };
     // Past its interval the built-up time brings an attack at the next tick.
     run("set boatLevel 4\nset weaponLevel 0\nset attackSharkSpawnDT 400\nwait 30\n");
     EXPECT_GE(DataController::sharkAttackCount, 1);

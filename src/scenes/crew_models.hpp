@@ -18,6 +18,19 @@ struct CrewLook {
     bool hat = false;  // a straw hat instead of bare hair
 };
 
+// The crew's two members: the skipper in a straw hat and red shirt, the deckhand
+// bare-headed in teal, told apart at a glance.
+inline constexpr CrewLook skipperLook{{0.86f, 0.30f, 0.24f, 1.0f},
+                                      {0.26f, 0.34f, 0.56f, 1.0f},
+                                      {0.96f, 0.78f, 0.60f, 1.0f},
+                                      {0.36f, 0.22f, 0.12f, 1.0f},
+                                      true};
+inline constexpr CrewLook deckhandLook{{0.20f, 0.62f, 0.56f, 1.0f},
+                                       {0.46f, 0.34f, 0.22f, 1.0f},
+                                       {0.78f, 0.56f, 0.40f, 1.0f},
+                                       {0.12f, 0.10f, 0.10f, 1.0f},
+                                       false};
+
 // The three stances a figure is built for. Each has its own clips on the figure's animator:
 // - Routine: one boolean parameter per daily action, "Idle", "Walk", "Work", "Fish",
 //   "Stand1", "Stand2", "Sleep", "Hammer", "Eat", "Gather", "Cheer", "HammerGround";

@@ -8,6 +8,7 @@
 // with a walk, so a crew member sent off to hammer at a part walks back into it.
 
 #include <cmath>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -49,16 +50,8 @@ constexpr float crewScale = 1.25f;
 
 // Who is who: the skipper walks the raft, steers, fishes, cooks and is the one who
 // repairs; the deckhand (from the plank deck on) hammers, sleeps, gathers and stretches.
-const CrewLook skipper{{0.86f, 0.30f, 0.24f, 1.0f},
-                       {0.26f, 0.34f, 0.56f, 1.0f},
-                       {0.96f, 0.78f, 0.60f, 1.0f},
-                       {0.36f, 0.22f, 0.12f, 1.0f},
-                       true};
-const CrewLook deckhand{{0.20f, 0.62f, 0.56f, 1.0f},
-                        {0.46f, 0.34f, 0.22f, 1.0f},
-                        {0.78f, 0.56f, 0.40f, 1.0f},
-                        {0.12f, 0.10f, 0.10f, 1.0f},
-                        false};
+constexpr const CrewLook& skipper = skipperLook;
+constexpr const CrewLook& deckhand = deckhandLook;
 constexpr int deckhandLevel = 2;
 constexpr int parrotLevel = 4;
 
@@ -125,7 +118,8 @@ Spot partSpot(Part type, float deckTop) {
 struct Layout {
     int level = 0;
     RaftDeck deck;
-    bool has[7] = {};
+    bool parts[7] = {};
+    bool has(Part type) const { return parts[static_cast<int>(type)]; }
     Spot fish, middle, bow, sleep, wheel, cook, mast, barrels, rack;
 };
 
@@ -136,17 +130,17 @@ Layout layoutFor(int level) {
     const float y = l.deck.top;
     // Parts arrive one a level from the plank deck on, Pole first.
     for (int t = 0; t < 7; ++t) {
-        l.has[t] = level >= deckhandLevel + t;
+        l.parts[t] = level >= deckhandLevel + t;
     }
     l.fish = {{0.95f, y, l.deck.stern + 0.45f}, 180.0f};
-    if (l.has[static_cast<int>(Part::FishingPole)]) {
+    if (l.has(Part::FishingPole)) {
         l.fish = partSpot(Part::FishingPole, y);
         l.fish.heading = 180.0f;
     }
     l.middle = {{0.7f, y, -0.6f}, 180.0f};  // cheering at the player
     l.bow = {{0.8f, y, l.deck.bow - 0.5f}, 0.0f};
     l.sleep = {{-0.9f, y, l.deck.stern + 0.7f}, 90.0f};
-    if (l.has[static_cast<int>(Part::Tent)]) {
+    if (l.has(Part::Tent)) {
         const Spot tent = partSpot(Part::Tent, y);
         l.sleep = {tent.at + glm::vec3(-0.2f, 0.0f, -0.5f), 90.0f};
     }
@@ -155,7 +149,7 @@ Layout layoutFor(int level) {
     l.mast = partSpot(Part::Pole, y);
     l.barrels = partSpot(Part::Barrel, y);
     l.rack = partSpot(Part::SharkRack, y);
-    if (!l.has[static_cast<int>(Part::Pole)]) {
+    if (!l.has(Part::Pole)) {
         // Before the deck there is no mast to tend: the deckhand's first spot is forward.
         l.mast = {{-0.6f, y, 0.9f}, 180.0f};
     }
@@ -163,6 +157,16 @@ Layout layoutFor(int level) {
 }
 
 // ---- Routines -----------------------------------------------------------------------------
+
+// A spot's waypoint: tagged, so a repair can pick it as where to stand.
+engine::SceneObject& addWayPoint(engine::SceneObject& spots, const std::string& name,
+                                 const Spot& spot) {
+    auto& object = spots.createChild(name);
+    object.setTag("WayPoint");
+    object.transform().setLocalPosition(spot.at);
+    object.transform().setLocalEulerAngles({0.0f, spot.heading, 0.0f});
+    return object;
+}
 
 // Builds one crew member's routine: each walk is a turn toward the next spot, the walk,
 // and a turn to face the work there.
@@ -175,7 +179,7 @@ class RoutineBuilder {
         engine::SceneObject& target = spotObject(spot, name);
         // Heading for the spot: a marker on it that faces along the way, untagged, so a
         // repair never picks it as where to stand.
-        const glm::vec3 from = last_ != nullptr ? *last_ : spot.at;
+        const glm::vec3 from = last_.value_or(spot.at);
         auto& approach = spots_.createChild(std::string("Toward") + name);
         approach.transform().setLocalPosition(spot.at);
         const float heading =
@@ -186,15 +190,13 @@ class RoutineBuilder {
         }
         add(Action::GoWayPoint, &approach, 0.0f);
         add(Action::AlignWayPoint, &target, 0.0f);
-        lastAt_ = spot.at;
-        last_ = &lastAt_;
+        last_ = spot.at;
     }
     void doFor(Action action, float seconds) { add(action, nullptr, seconds); }
     const glm::vec3& start() const { return first_; }
     // The routine loops: its first walk starts from where its last one ended.
     void finish() {
-        if (firstApproach_ != nullptr && last_ != nullptr &&
-            glm::distance(*last_, first_) > 0.01f) {
+        if (firstApproach_ != nullptr && last_ && glm::distance(*last_, first_) > 0.01f) {
             firstApproach_->transform().setLocalEulerAngles(
                 {0.0f, headingFrom(*last_, first_), 0.0f});
         }
@@ -214,17 +216,12 @@ class RoutineBuilder {
         if (engine::SceneObject* found = spots_.findChild(name)) {
             return *found;
         }
-        auto& object = spots_.createChild(name);
-        object.setTag("WayPoint");
-        object.transform().setLocalPosition(spot.at);
-        object.transform().setLocalEulerAngles({0.0f, spot.heading, 0.0f});
-        return object;
+        return addWayPoint(spots_, name, spot);
     }
 
     engine::SceneObject& spots_;
     game::CharacterAction& action_;
-    glm::vec3 lastAt_{0.0f};
-    const glm::vec3* last_ = nullptr;
+    std::optional<glm::vec3> last_;  // where the last walk ended
     glm::vec3 first_{0.0f};
     engine::SceneObject* firstApproach_ = nullptr;
 };
@@ -265,11 +262,11 @@ void buildSkipperRoutine(const Layout& l, engine::SceneObject& spots, game::Char
     r.doFor(Action::Fishing, fishingTime);
     r.walkTo(l.middle, "CheerSpot");
     r.doFor(Action::Cheer, cheerTime);
-    if (l.has[static_cast<int>(Part::SteeringWheel)]) {
+    if (l.has(Part::SteeringWheel)) {
         r.walkTo(l.wheel, "WheelSpot");
         r.doFor(Action::Idle, steeringTime);
     }
-    if (l.has[static_cast<int>(Part::CampFire)]) {
+    if (l.has(Part::CampFire)) {
         r.walkTo(l.cook, "CookSpot");
         r.doFor(Action::Cooking, cookingTime);
         r.doFor(Action::Eat, eatingTime);
@@ -284,7 +281,7 @@ void buildSkipperRoutine(const Layout& l, engine::SceneObject& spots, game::Char
     auto& rod = buildRestingFishingRod(raft);
     rod.transform().setLocalPosition(l.fish.at + glm::vec3(0.55f, 0.0f, 0.25f));
     action.stableFishingRod = &rod;
-    if (l.has[static_cast<int>(Part::CampFire)]) {
+    if (l.has(Part::CampFire)) {
         auto& pan = buildRestingFryPan(raft);
         pan.transform().setLocalPosition(l.cook.at + glm::vec3(0.0f, 0.0f, -0.55f));
         action.stableFryPan = &pan;
@@ -298,11 +295,11 @@ void buildDeckhandRoutine(const Layout& l, engine::SceneObject& spots,
     r.doFor(Action::HammerGround, hammeringTime);
     r.walkTo(l.sleep, "SleepSpot");
     r.doFor(Action::Sleep, sleepingTime);
-    if (l.has[static_cast<int>(Part::Barrel)]) {
+    if (l.has(Part::Barrel)) {
         r.walkTo(l.barrels, "BarrelSpot");
         r.doFor(Action::Gather, gatheringTime);
     }
-    if (l.has[static_cast<int>(Part::SharkRack)]) {
+    if (l.has(Part::SharkRack)) {
         r.walkTo(l.rack, "RackSpot");
         r.doFor(Action::MakingItem, craftingTime);
     }
@@ -314,15 +311,11 @@ void buildDeckhandRoutine(const Layout& l, engine::SceneObject& spots,
 // somewhere to stand.
 void addRepairSpots(const Layout& l, engine::SceneObject& spots) {
     for (int t = 0; t < 7; ++t) {
-        if (!l.has[t]) {
-            continue;
+        const auto type = static_cast<Part>(t);
+        if (l.has(type)) {
+            addWayPoint(spots, "RepairSpot_" + std::string(game::RaftItem::nameOf(type)),
+                        partSpot(type, l.deck.top));
         }
-        const Spot spot = partSpot(static_cast<Part>(t), l.deck.top);
-        auto& object =
-            spots.createChild(std::string("RepairSpot_") + game::RaftItem::nameOf(Part(t)).data());
-        object.setTag("WayPoint");
-        object.transform().setLocalPosition(spot.at);
-        object.transform().setLocalEulerAngles({0.0f, spot.heading, 0.0f});
     }
 }
 

@@ -8,12 +8,12 @@
 
 namespace raft::game {
 
+void RiseAndFade::onStart() {
+    startY_ = widget != nullptr ? widget->position.y : 0.0f;
+    startAlpha_ = label != nullptr ? label->colour.a : 1.0f;
+}
+
 void RiseAndFade::onFrame(float deltaTime) {
-    if (!begun_) {
-        begun_ = true;
-        startY_ = widget != nullptr ? widget->position.y : 0.0f;
-        startAlpha_ = label != nullptr ? label->colour.a : 1.0f;
-    }
     age_ += deltaTime;
     const float t = lifetime > 0.0f ? std::min(age_ / lifetime, 1.0f) : 1.0f;
     if (widget != nullptr) {

@@ -19,13 +19,13 @@ class RiseAndFade : public engine::Behaviour {
     engine::Widget* widget = nullptr;
     engine::Label* label = nullptr;
 
+    void onStart() override;
     void onFrame(float deltaTime) override;
 
   private:
     float age_ = 0.0f;
     float startY_ = 0.0f;
     float startAlpha_ = 1.0f;
-    bool begun_ = false;
 };
 
 }  // namespace raft::game

@@ -16,6 +16,15 @@
 
 namespace raft::game {
 
+namespace {
+
+// The stored weapon level as a weapon the tables have an entry for.
+std::int32_t weaponInHand() {
+    return Weapon::levelOf(Weapon::fromLevel(DataController::weaponLevel));
+}
+
+}  // namespace
+
 void sharkLevels::raise() {
     DataController::sharkLevel = std::min(shown(DataController::sharkLevel) + 1, highest);
 }
@@ -80,7 +89,7 @@ void SharkController::SharkAttackStart() {
             attackingSharkId_ = object->id();
         }
     }
-    const auto weapon = Weapon::levelOf(Weapon::fromLevel(DataController::weaponLevel));
+    const std::int32_t weapon = weaponInHand();
     damageInterval = weaponDamageIntervals[static_cast<std::size_t>(weapon)];
 }
 
@@ -97,7 +106,7 @@ void SharkController::onFrame(float deltaTime) {
     if (shark == nullptr) {
         return;
     }
-    const auto weapon = Weapon::levelOf(Weapon::fromLevel(DataController::weaponLevel));
+    const std::int32_t weapon = weaponInHand();
     if (weapon < 1) {
         return;
     }
