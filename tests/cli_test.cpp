@@ -134,6 +134,7 @@ TEST_F(CommandLine, SameSeedAndScriptGiveTheSameRun) {
         std::ifstream file(dump);
         auto state = nlohmann::json::parse(file);
         state.erase("lastPlayedTimeStamp");  // the wall clock differs between the runs
+        state.erase("lastPlayedTimeStampUtc");
         return state;
     };
     const auto first = runOnce("a");

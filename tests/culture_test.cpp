@@ -9,43 +9,15 @@
 
 #include <gtest/gtest.h>
 
+#include "culture_fixture.hpp"
+
 namespace raft::device {
 namespace {
 
 using namespace std::chrono_literals;
 
-// Sets (or, with nullopt, unsets) an environment variable and puts it back afterwards.
-class EnvOverride {
-  public:
-    EnvOverride(const char* name, std::optional<std::string> value) : name_(name) {
-        if (const char* old = std::getenv(name)) {
-            old_ = old;
-        }
-        apply(value);
-    }
-    ~EnvOverride() { apply(old_); }
-    EnvOverride(const EnvOverride&) = delete;
-    EnvOverride& operator=(const EnvOverride&) = delete;
-
-  private:
-    void apply(const std::optional<std::string>& value) {
-        if (value) {
-            setenv(name_, value->c_str(), 1);
-        } else {
-            unsetenv(name_);
-        }
-        tzset();
-    }
-
-    const char* name_;
-    std::optional<std::string> old_;
-};
-
-Culture culture(const char* name) {
-    auto found = Culture::named(name);
-    EXPECT_TRUE(found) << name;
-    return found ? *found : Culture::invariantEnglish();
-}
+using raft::test::culture;
+using raft::test::EnvOverride;
 
 TEST(CultureTest, NamedAcceptsBothSpellingsAndRejectsUnknownNames) {
     EXPECT_EQ(culture("de-DE").name(), "de-DE");

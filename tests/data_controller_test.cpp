@@ -74,6 +74,7 @@ TEST_F(DataControllerTest, KeysAreTheSaveFormat) {
         {"weaponLevel", ValueType::Int, Store::Protected},
         {"raftItemsHealth", ValueType::Text, Store::Protected},
         {"lastPlayedTimeStamp", ValueType::Text, Store::Protected},
+        {"lastPlayedTimeStampUtc", ValueType::Text, Store::Protected},
         {"attackSharkSpawnDT", ValueType::Float, Store::Protected},
         {"shop_2x_Income_RV_End_DateTime", ValueType::Text, Store::Protected},
         {"sharkLevel", ValueType::Int, Store::Protected},

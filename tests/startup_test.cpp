@@ -82,7 +82,7 @@ TEST(Startup, FreshInstallWritesANewGameBeforeTheMainSceneStarts) {
     EXPECT_TRUE(sound->BGM->isPlaying());
 }
 
-TEST(Startup, LaterStartWritesOnlyTheLoadingKeyAndLeavesSoundAlone) {
+TEST(Startup, LaterStartWritesOnlyTheLoadingKeyAndTheStampAndLeavesSoundAlone) {
     auto store = raft::device::SaveStore::openInMemory();
     auto& saved = store->protectedValues();
     saved.setBool("hasSaveGame", true);
@@ -94,7 +94,11 @@ TEST(Startup, LaterStartWritesOnlyTheLoadingKeyAndLeavesSoundAlone) {
     runLoading(*app);
 
     EXPECT_EQ(app->engine().activeScene()->name(), "Main");
-    EXPECT_EQ(app->device().store().protectedValues().values(), before);
+    // Play has begun, so the moment of the last play is kept fresh; nothing else changes.
+    auto after = app->device().store().protectedValues().values();
+    EXPECT_EQ(after.erase("lastPlayedTimeStamp"), 1u);
+    EXPECT_EQ(after.erase("lastPlayedTimeStampUtc"), 1u);
+    EXPECT_EQ(after, before);
     EXPECT_EQ(app->device().store().plain().getText("loadingSceneName"), "");
     EXPECT_TRUE(app->device().store().plain().has("loadingSceneName"));
     EXPECT_TRUE(SoundController::instance()->BGM->isPlaying());

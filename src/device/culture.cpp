@@ -268,11 +268,13 @@ Culture::Culture(Culture&&) noexcept = default;
 Culture& Culture::operator=(Culture&&) noexcept = default;
 Culture::~Culture() = default;
 
-Culture Culture::fromEnvironment() {
+std::optional<std::string> Culture::environmentName() {
     std::optional<std::string> wanted = cultureFromVariable("LC_ALL");
-    if (!wanted) {
-        wanted = cultureFromVariable("LANG");
-    }
+    return wanted ? wanted : cultureFromVariable("LANG");
+}
+
+Culture Culture::fromEnvironment() {
+    const std::optional<std::string> wanted = environmentName();
     if (!wanted) {
         return invariantEnglish();
     }

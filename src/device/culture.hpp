@@ -16,6 +16,9 @@ class Culture {
     // From LC_ALL, else LANG ("de_DE.UTF-8" is de-DE); en-US when neither is set or the
     // culture is unknown.
     static Culture fromEnvironment();
+    // The culture name LC_ALL, else LANG, asks for ("de_DE" of "de_DE.UTF-8", "en-US" for
+    // the C locale), whether or not ICU knows it; nullopt when neither is set.
+    static std::optional<std::string> environmentName();
     // A culture by its name ("de-DE", "en_US"); nullopt when ICU does not know it.
     static std::optional<Culture> named(std::string_view name);
     static Culture invariantEnglish();  // en-US

@@ -297,6 +297,177 @@ void paintEmoteHappy(Pen& pen) {
     pen.fill(intersect(mouth, circle(c + vec2(0, 15.5f), 6.5f)), rgb(0.96f, 0.44f, 0.42f));
 }
 
+// What is inside `a` and outside `b`.
+Sdf cut(Sdf a, Sdf b) {
+    return [=](vec2 p) { return std::max(a(p), -b(p)); };
+}
+
+// Everything above (smaller y than) a horizontal line, as a shape to intersect with.
+Sdf above(float y) {
+    return [=](vec2 p) { return p.y - y; };
+}
+
+// The union of shapes built in a loop.
+Sdf uniteAll(std::vector<Sdf> parts) {
+    return [parts = std::move(parts)](vec2 p) {
+        float d = 1e30f;
+        for (const Sdf& s : parts) {
+            d = std::min(d, s(p));
+        }
+        return d;
+    };
+}
+
+// The island panel's chest: front on, the lid a little domed, gold bands over both halves
+// and a gold lock plate across the seam.
+void paintChest(Pen& pen) {
+    const vec4 dark = rgb(0.28f, 0.15f, 0.06f);
+    const vec4 wood = rgb(0.64f, 0.38f, 0.18f);
+    const vec4 gold = rgb(1.0f, 0.80f, 0.18f);
+    const vec4 goldDark = rgb(0.62f, 0.40f, 0.06f);
+    const Sdf lid = intersect(ellipse({32, 32}, {30, 18}), roundRect({8, 0}, {56, 31}, 0));
+    const Sdf body = roundRect({8, 31}, {56, 56}, 3);
+    const Sdf chest = unite({lid, body});
+    pen.outlined(chest, wood, dark, 2.5f);
+    pen.fill(intersect(lid, above(22)), rgb(0.74f, 0.47f, 0.24f));
+    for (const float y : {39.5f, 47.5f}) {
+        pen.fill(intersect(body, capsule({0, y}, {64, y}, 0.8f)), rgb(0.46f, 0.26f, 0.11f));
+    }
+    const Sdf bands = unite({roundRect({15, 0}, {21, 64}, 0), roundRect({43, 0}, {49, 64}, 0)});
+    pen.fill(intersect(chest, bands), gold);
+    pen.fill(intersect(chest, unite({roundRect({15, 0}, {16.3f, 64}, 0),
+                                     roundRect({43, 0}, {44.3f, 64}, 0)})),
+             rgb(1.0f, 0.93f, 0.55f));
+    pen.fill(intersect(chest, hollow(bands, 1.2f)), goldDark);
+    // The gap under the lid, across the bands too.
+    pen.fill(capsule({9, 31}, {55, 31}, 1.4f), dark);
+    // The lock plate with its keyhole.
+    const Sdf plate = roundRect({26, 25}, {38, 40}, 3);
+    pen.outlined(plate, gold, dark, 1.8f);
+    pen.fill(intersect(plate, above(29)), rgb(1.0f, 0.92f, 0.50f));
+    pen.fill(
+        unite({circle({32, 31.5f}, 2.2f), polygon({{30.6f, 32}, {33.4f, 32}, {34, 37}, {30, 37}})}),
+        dark);
+}
+
+// The voyage's destination: a sand island with one palm, sitting on a strip of sea.
+void paintIsland(Pen& pen) {
+    const vec4 sea = rgb(0.20f, 0.62f, 0.90f);
+    const vec4 seaDark = rgb(0.05f, 0.25f, 0.45f);
+    const vec4 sandDark = rgb(0.55f, 0.40f, 0.18f);
+    const vec4 trunkDark = rgb(0.30f, 0.18f, 0.08f);
+    const vec4 leafDark = rgb(0.08f, 0.30f, 0.12f);
+    pen.outlined(roundRect({3, 49}, {61, 58}, 4.5f), sea, seaDark);
+    for (const float x : {10.0f, 50.0f}) {
+        pen.fill(capsule({x - 3, 53.5f}, {x + 3, 53.5f}, 1.1f), rgb(0.75f, 0.92f, 1.0f));
+    }
+    const Sdf sand = intersect(ellipse({31, 53}, {22, 11}), above(53));
+    pen.outlined(sand, rgb(0.98f, 0.86f, 0.55f), sandDark);
+    pen.fill(intersect(sand, ellipse({26, 45}, {11, 4})), rgb(1.0f, 0.94f, 0.72f));
+    // The trunk bends to the right as it rises, thinning towards the crown.
+    const vec2 crown(36, 21);
+    std::vector<Sdf> trunk;
+    constexpr int pieces = 6;
+    auto at = [&](float t) { return vec2(27.0f + 9.0f * t * t, 46.0f - 25.0f * t); };
+    for (int i = 0; i < pieces; ++i) {
+        const float t0 = static_cast<float>(i) / pieces;
+        const float t1 = static_cast<float>(i + 1) / pieces;
+        trunk.push_back(capsule(at(t0), at(t1), 3.4f - 1.2f * t1));
+    }
+    const Sdf trunkShape = uniteAll(std::move(trunk));
+    pen.outlined(trunkShape, rgb(0.66f, 0.44f, 0.22f), trunkDark);
+    for (int i = 1; i < pieces; ++i) {
+        const vec2 p = at(static_cast<float>(i) / pieces);
+        pen.fill(intersect(trunkShape, capsule(p + vec2(-4, 1), p + vec2(4, -1), 0.6f)),
+                 rgb(0.46f, 0.29f, 0.13f));
+    }
+    // Fronds arch out of the crown and droop at their tips, each outlined on its own so
+    // that they read as separate leaves even at the size of a meter marker.
+    const float pi = std::numbers::pi_v<float>;
+    for (const float degrees : {-150.0f, -100.0f, -60.0f, -20.0f, 170.0f, 15.0f}) {
+        const vec2 dir(std::cos(degrees * pi / 180.0f), std::sin(degrees * pi / 180.0f));
+        const float length = 19.0f;
+        auto along = [&](float t) { return crown + dir * (length * t) + vec2(0, 9.0f * t * t); };
+        std::vector<Sdf> parts;
+        constexpr int steps = 8;
+        for (int i = 0; i < steps; ++i) {
+            const float t0 = static_cast<float>(i) / steps;
+            const float t1 = static_cast<float>(i + 1) / steps;
+            parts.push_back(capsule(along(t0), along(t1), 0.6f + 3.6f * std::sin(pi * t1 * 0.85f)));
+        }
+        const Sdf frond = uniteAll(std::move(parts));
+        pen.outlined(frond, rgb(0.34f, 0.78f, 0.30f), leafDark, 1.8f);
+        pen.fill(intersect(frond, capsule(along(0.1f), along(0.8f), 0.7f)),
+                 rgb(0.20f, 0.55f, 0.20f));
+    }
+    for (const vec2 nut : {crown + vec2(-3, 3), crown + vec2(2.5f, 4)}) {
+        pen.outlined(circle(nut, 2.6f), rgb(0.50f, 0.30f, 0.12f), trunkDark, 1.2f);
+    }
+}
+
+// The voyage meter's marker: a log raft seen a little from above, with a white square sail
+// and a red pennant, so it stands out on the meter's dark bar.
+void paintRaftMarker(Pen& pen) {
+    const vec4 dark = rgb(0.26f, 0.14f, 0.06f);
+    const vec4 wood = rgb(0.80f, 0.52f, 0.26f);
+    const Sdf deck = polygon({{13, 41}, {51, 41}, {58, 51}, {6, 51}});
+    const Sdf front = roundRect({6, 49}, {58, 57}, 3.5f);
+    pen.outlined(unite({deck, front}), wood, dark, 2.2f);
+    for (int i = 1; i < 6; ++i) {
+        const float t = static_cast<float>(i) / 6.0f;
+        pen.fill(intersect(deck, capsule({13 + 38 * t, 41}, {6 + 52 * t, 51}, 0.7f)),
+                 rgb(0.58f, 0.35f, 0.15f));
+    }
+    pen.fill(intersect(unite({deck, front}), roundRect({0, 49}, {64, 57.5f}, 0)),
+             rgb(0.60f, 0.36f, 0.16f));
+    for (int i = 0; i < 6; ++i) {
+        const vec2 end(10.3f + 8.7f * static_cast<float>(i), 53);
+        pen.outlined(circle(end, 3.2f), rgb(0.96f, 0.80f, 0.54f), dark, 1.0f);
+    }
+    pen.outlined(capsule({32, 46}, {32, 6}, 1.6f), rgb(0.50f, 0.30f, 0.13f), dark, 1.5f);
+    pen.outlined(polygon({{33, 5}, {33, 12}, {43, 8.5f}}), rgb(0.93f, 0.25f, 0.22f), dark, 1.3f);
+    // The sail bellies in the wind: its sides flare out and its hem is drawn up between
+    // the corners tied to the deck.
+    const Sdf sail = cut(polygon({{16, 12}, {48, 12}, {53, 23}, {54, 39}, {10, 39}, {11, 23}}),
+                         circle({32, 60}, 26));
+    pen.outlined(sail, white, rgb(0.16f, 0.20f, 0.27f), 2.0f);
+    // Shade down the far side, where the cloth curves away.
+    pen.fill(intersect(sail, cut(circle({14, 26}, 40), circle({8, 26}, 38))),
+             rgb(0.82f, 0.86f, 0.93f));
+    pen.outlined(capsule({13, 12}, {51, 12}, 1.5f), rgb(0.50f, 0.30f, 0.13f), dark, 1.2f);
+}
+
+// The offline panel's clock: a white face in a navy rim at ten past ten, with a moon at its
+// shoulder for the hours spent away.
+void paintClock(Pen& pen) {
+    const vec4 navy = rgb(0.10f, 0.18f, 0.38f);
+    const vec2 c(30, 35);
+    constexpr float r = 24.0f;
+    pen.outlined(circle(c, r), rgb(0.24f, 0.38f, 0.66f), navy, 2.0f);
+    pen.fill(circle(c, r - 4.5f), white);
+    pen.fill(cut(circle(c, r - 4.5f), circle(c + vec2(-2, -2), r - 5.0f)),
+             rgb(0.82f, 0.86f, 0.93f));
+    for (int i = 0; i < 12; ++i) {
+        const float a = static_cast<float>(i) * std::numbers::pi_v<float> / 6.0f;
+        const vec2 dir(std::sin(a), -std::cos(a));
+        const bool quarter = i % 3 == 0;
+        pen.fill(capsule(c + dir * (r - 7.5f), c + dir * (r - (quarter ? 10.5f : 8.5f)),
+                         quarter ? 1.4f : 0.9f),
+                 navy);
+    }
+    auto hand = [&](float degrees, float length, float width) {
+        const float a = degrees * std::numbers::pi_v<float> / 180.0f;
+        pen.fill(capsule(c, c + vec2(std::sin(a), -std::cos(a)) * length, width), navy);
+    };
+    hand(-60.0f, 10.0f, 2.0f);
+    hand(60.0f, 14.5f, 1.5f);
+    pen.outlined(circle(c, 2.4f), rgb(0.93f, 0.30f, 0.25f), navy, 1.0f);
+    const vec2 moon(50, 13);
+    const Sdf crescent = cut(circle(moon, 10.0f), circle(moon + vec2(5, -4), 8.0f));
+    pen.outlined(crescent, rgb(1.0f, 0.85f, 0.30f), navy, 2.0f);
+    pen.fill(intersect(crescent, circle(moon + vec2(-3, -3), 6.0f)), rgb(1.0f, 0.93f, 0.60f));
+}
+
 struct Entry {
     const char* name;
     int width;
@@ -360,6 +531,10 @@ SDL_Surface* SpriteAtlas::paint(std::map<std::string, Region, std::less<>>& regi
         {"Spear_White", 64, 64, 0, false, nullptr, "Spear_Color"},
         {"Bow_White", 64, 64, 0, false, nullptr, "Bow_Color"},
         {"Emote_Happy", 80, 80, 0, false, paintEmoteHappy},
+        {"Chest", 64, 64, 0, false, paintChest},
+        {"Island", 64, 64, 0, false, paintIsland},
+        {"RaftMarker", 64, 64, 0, false, paintRaftMarker},
+        {"Clock", 64, 64, 0, false, paintClock},
     };
 
     // Shelves left to right, two pixels apart so that no sampling reaches a neighbour.

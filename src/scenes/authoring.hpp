@@ -2,6 +2,7 @@
 
 #include <glm/glm.hpp>
 
+#include "engine/button.hpp"
 #include "engine/colour.hpp"
 #include "engine/label.hpp"
 #include "engine/scene_object.hpp"
@@ -55,6 +56,32 @@ inline engine::Label& addLabel(engine::SceneObject& object, const char* text, in
     l.align = align;
     l.bold = true;
     return l;
+}
+
+// --- panels: children laid out on their parent's rectangle -------------------------------
+
+inline engine::SceneObject& child(engine::SceneObject& parent, const char* name,
+                                  engine::Anchor anchor, glm::vec2 position, glm::vec2 size) {
+    auto& object = parent.createChild(name);
+    addWidget(object, anchor, position, size);
+    return object;
+}
+
+// A line of text hanging from the top of its parent.
+inline engine::Label& text(engine::SceneObject& parent, const char* name, glm::vec2 position,
+                           glm::vec2 size, const char* content, int fontSize, engine::Colour colour,
+                           engine::Label::Align align = engine::Label::Align::Center) {
+    return addLabel(child(parent, name, engine::Anchor::Top, position, size), content, fontSize,
+                    colour, align);
+}
+
+// A button on an image; scripts click it by its name.
+inline engine::Button& button(engine::SceneObject& parent, const char* name, engine::Anchor anchor,
+                              glm::vec2 position, glm::vec2 size, const char* sprite,
+                              engine::Colour colour) {
+    auto& object = child(parent, name, anchor, position, size);
+    addSprite(object, sprite, colour);
+    return object.addBehaviour<engine::Button>();
 }
 
 }  // namespace raft::scenes::authoring

@@ -7,7 +7,6 @@
 
 #include <spdlog/spdlog.h>
 
-#include "engine/button.hpp"
 #include "engine/panel.hpp"
 #include "engine/scene.hpp"
 #include "engine/widget.hpp"
@@ -24,6 +23,9 @@ namespace {
 using authoring::addLabel;
 using authoring::addSprite;
 using authoring::addWidget;
+using authoring::button;
+using authoring::child;
+using authoring::text;
 using Align = engine::Label::Align;
 
 // --- editor values: a 540 x 960 portrait screen ---------------------------------------
@@ -39,20 +41,6 @@ constexpr float priceColumnGap = 82.0f;
 constexpr const char* materialIcons[] = {"Wood", "Plastic", "Metal"};
 
 // ---------------------------------------------------------------------------------------
-
-engine::SceneObject& child(engine::SceneObject& parent, const char* name, engine::Anchor anchor,
-                           glm::vec2 position, glm::vec2 size) {
-    auto& object = parent.createChild(name);
-    addWidget(object, anchor, position, size);
-    return object;
-}
-
-engine::Label& text(engine::SceneObject& parent, const char* name, glm::vec2 position,
-                    glm::vec2 size, const char* content, int fontSize, engine::Colour colour,
-                    Align align = Align::Center) {
-    return addLabel(child(parent, name, engine::Anchor::Top, position, size), content, fontSize,
-                    colour, align);
-}
 
 // Three prices side by side, each after its material's icon; returns the three labels.
 std::array<engine::Label*, 3> priceRow(engine::SceneObject& row, float gap, float iconSize,
@@ -70,14 +58,6 @@ std::array<engine::Label*, 3> priceRow(engine::SceneObject& row, float gap, floa
             &addLabel(amount, "0", fontSize, palette::foam, Align::Left);
     }
     return labels;
-}
-
-engine::Button& button(engine::SceneObject& parent, const char* name, engine::Anchor anchor,
-                       glm::vec2 position, glm::vec2 size, const char* sprite,
-                       engine::Colour colour) {
-    auto& object = child(parent, name, anchor, position, size);
-    addSprite(object, sprite, colour);
-    return object.addBehaviour<engine::Button>();
 }
 
 void buildUpgradePanel(engine::SceneObject& canvas) {

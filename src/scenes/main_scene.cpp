@@ -79,7 +79,9 @@ void buildMainScene(engine::Scene& scene) {
     buildHud(scene);
     buildRaftPanels(scene);
     buildSharks(scene);
+    buildVoyage(scene);
     buildGulls(scene);
+    buildOfflinePanel(scene);
 
     scene.createObject("GameController").addBehaviour<game::GameController>();
 }

@@ -15,6 +15,8 @@ void buildHud(engine::Scene& scene);         // screens, counters, fly-to-counte
 void buildRaft(engine::Scene& scene);        // a raft for every level, its damage and upgrades
 void buildRaftPanels(engine::Scene& scene);  // the upgrade and repair panels, on the HUD canvas
 void buildSharks(engine::Scene& scene);      // shark spawn points, templates and controllers
+void buildVoyage(engine::Scene& scene);  // the voyage meter, islands, camera views, island panel
+void buildOfflinePanel(engine::Scene& scene);  // pay for time away, over every other panel
 // The crew of every raft (one per level, in order) in its three stances.
 void buildCrew(engine::Scene& scene, const std::vector<engine::SceneObject*>& rafts);
 

@@ -11,6 +11,7 @@
 #include "game/raft/ui_controller_upgrade.hpp"
 #include "game/screens/ui_controller_in_game.hpp"
 #include "game/state/data_controller.hpp"
+#include "game/voyage/ui_controller_island.hpp"
 
 namespace raft::game {
 
@@ -47,13 +48,13 @@ void UIController::onFrame(float /*deltaTime*/) {
     }
 }
 
-// The screens, each as its set of panels in a fixed order. The island panel joins these
-// sets when it is built, one line where the notes stand.
+// The screens, each as its set of panels in a fixed order. The offline panel is not among
+// them: it opens over whatever screen is up and reopens the right one when it closes.
 void UIController::CloseAll() {
     close<UIController_InGame>();
     close<UIController_Upgrade>();
     close<UIController_Repair>();
-    // then the island panel
+    close<UIController_Island>();
 }
 
 void UIController::ShowInGameUI() {
@@ -74,7 +75,7 @@ void UIController::ShowRepairUI() {
 void UIController::ShowIslandUI() {
     CloseAll();
     open<UIController_InGame>("in-game display");
-    // then the island panel; the upgrade panel stays closed
+    open<UIController_Island>("island panel");
 }
 
 }  // namespace raft::game

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -45,6 +46,14 @@ class DataController {
     static inline const StoredValue<std::int32_t> weaponLevel{"weaponLevel"};
     static inline const StoredValue<std::string> raftItemsHealth{"raftItemsHealth"};
     static inline const StoredValue<std::string> lastPlayedTimeStamp{"lastPlayedTimeStamp"};
+    // The text above is local time without an offset, in whatever culture wrote it: it is
+    // an hour off in the repeated hour of autumn, shifts with a change of zone and may not
+    // read at all in another culture. This keeps the same moment as an exact UTC instant,
+    // followed by a copy of the text it was written with,
+    //     2026-12-22T20:07:52.000000Z 12/22/2026 3:07:52 PM
+    // so that a text written by anything else (a QA script's set, a save from before this
+    // key) is never paired with a stale instant.
+    static inline const StoredValue<std::string> lastPlayedTimeStampUtc{"lastPlayedTimeStampUtc"};
     static inline const StoredValue<float> attackSharkSpawnDT{"attackSharkSpawnDT"};
     static inline const StoredValue<std::string> shop_2x_Income_RV_End_DateTime{
         "shop_2x_Income_RV_End_DateTime"};
@@ -73,6 +82,12 @@ class DataController {
     // --- game state ---
     static void setupNewGameVariables();
     static void updateLastPlayedTimeStamp();
+    // When the game was last played: exact while lastPlayedTimeStampUtc belongs to the
+    // text; otherwise the text as the current culture, the environment's (LC_ALL, else
+    // LANG) or en-US, what new games get, would have written it, in the zone the device is
+    // in now. Nullopt, logged once a call, when none of them reads it; the caller asks on
+    // start and on focus only. A moment in the future comes back as it is.
+    static std::optional<device::DateTime> lastPlayedMoment();
     static int GetRaftItemHealth(int type);
     static void SetRaftItemHealth(int type, int healthPercentage);
     static bool getTutorialShown(int tutorialPanelIndex);

@@ -2,6 +2,7 @@
 
 #include <spdlog/spdlog.h>
 
+#include "game/offline/offline_controller.hpp"
 #include "game/raft/ui_controller_upgrade.hpp"
 #include "game/raft/upgrade_controller.hpp"
 #include "game/screens/ui_controller.hpp"
@@ -12,8 +13,7 @@ namespace raft::game {
 void GameController::onStart() {
     // The order matters: the upgrade panel and the raft are set up before the in-game
     // screen shows them, and the offline earnings come last because their panel may
-    // replace that screen at once. Each controller's call joins here as it arrives:
-    //   upgrade panel, raft presentation, in-game screen, sharks, offline earnings.
+    // replace that screen at once.
     if (auto* upgrades = UIController_Upgrade::instance()) {
         upgrades->Initialise();
     }
@@ -27,6 +27,9 @@ void GameController::onStart() {
     }
     if (auto* sharks = SharkController::instance()) {
         sharks->Initialise();
+    }
+    if (auto* offline = OfflineController::instance()) {
+        offline->Initialise();
     }
     startedUp_ = true;
     spdlog::info("main scene started");

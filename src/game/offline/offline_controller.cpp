@@ -1,0 +1,167 @@
+#include "game/offline/offline_controller.hpp"
+
+#include <algorithm>
+#include <chrono>
+#include <optional>
+
+#include <spdlog/spdlog.h>
+
+#include "device/device.hpp"
+#include "engine/engine.hpp"
+#include "engine/label.hpp"
+#include "engine/random.hpp"
+#include "engine/scene_object.hpp"
+#include "game/gathering/counting_display.hpp"
+#include "game/raft/all_level_raft_controller.hpp"
+#include "game/raft/ui_controller_upgrade.hpp"
+#include "game/screens/ui_controller.hpp"
+#include "game/state/data_controller.hpp"
+#include "game/state/other_utilities.hpp"
+#include "game/voyage/travel_controller.hpp"
+
+namespace raft::game {
+
+namespace {
+
+void showOn(CountingDisplay* counter, double value) {
+    if (counter != nullptr) {
+        counter->setValue(value);
+    }
+}
+
+void startFromZero(CountingDisplay* counter) {
+    if (counter != nullptr) {
+        counter->setValueImmediately(0.0);
+    }
+}
+
+}  // namespace
+
+bool OfflineController::panelOpen() const {
+    return offlineUI != nullptr && offlineUI->activeSelf();
+}
+
+void OfflineController::Initialise() {
+    initialised = true;
+    processOfflineEarning();
+}
+
+void OfflineController::processOfflineEarning() {
+    loadProcessed = true;
+    const std::optional<device::DateTime> last = DataController::lastPlayedMoment();
+    if (!last) {
+        // Nothing can be paid for a stamp that does not read; the refresh replaces it.
+        return;
+    }
+    const std::chrono::duration<double> span = device::Device::current().clock().now() - *last;
+    // A stamp in the future (the clock was set back) is a negative span: nothing is paid.
+    const double secondsAway = std::min(span.count(), maximumPaidSeconds);
+    if (!(secondsAway >= minimumSecondsAway) || panelOpen()) {
+        return;
+    }
+
+    const double base = secondsAway * (DataController::passiveIncomePerMin / 60.0) *
+                        static_cast<double>(DataController::GetCatchBonus()) / 5.0;
+    auto& random = engine().random();
+    offlineWood = base * static_cast<double>(random.range(minimumDraw, maximumDraw));
+    offlinePlastic = base * static_cast<double>(random.range(minimumDraw, maximumDraw));
+    offlineMetal = base * static_cast<double>(random.range(minimumDraw, maximumDraw));
+
+    // The whole time away, though the pay stops at four hours.
+    if (offlineTimeLabel != nullptr) {
+        offlineTimeLabel->text = OtherUtilities::convertTimeSpanToString(span);
+    }
+    // Each opening rolls the amounts up from nothing.
+    startFromZero(woodEarntLabel);
+    startFromZero(plasticEarntLabel);
+    startFromZero(metalEarntLabel);
+    showAmounts();
+
+    if (auto* screens = UIController::instance()) {
+        screens->CloseAll();
+    }
+    if (offlineUI != nullptr) {
+        offlineUI->setActive(true);
+    } else {
+        spdlog::warn("offline earnings: the scene has no offline panel to show");
+    }
+    if (auto* rafts = AllLevelRaftController::instance()) {
+        rafts->ShowHideAllRiftParent(false);
+    }
+}
+
+void OfflineController::showAmounts() {
+    showOn(woodEarntLabel, offlineWood);
+    showOn(plasticEarntLabel, offlinePlastic);
+    showOn(metalEarntLabel, offlineMetal);
+}
+
+void OfflineController::onFrame(float deltaTime) {
+    if (panelOpen() || !loadProcessed) {
+        return;
+    }
+    updateDT -= deltaTime;
+    if (updateDT <= 0.0f) {
+        updateDT = updateInterval;
+        DataController::updateLastPlayedTimeStamp();
+    }
+}
+
+void OfflineController::onFocusChanged(bool hasFocus) {
+    if (!initialised) {
+        return;
+    }
+    if (hasFocus) {
+        processOfflineEarning();
+    } else {
+        // The stamp keeps the moment of leaving.
+        loadProcessed = false;
+    }
+}
+
+void OfflineController::closeOfflineUIOnClick() {
+    if (offlineUI != nullptr) {
+        offlineUI->setActive(false);
+    }
+    DataController::wood = DataController::wood + offlineWood;
+    DataController::plastic = DataController::plastic + offlinePlastic;
+    DataController::metal = DataController::metal + offlineMetal;
+    if (auto* rafts = AllLevelRaftController::instance()) {
+        rafts->ShowHideAllRiftParent(true);
+    }
+    if (auto* upgrades = UIController_Upgrade::instance()) {
+        upgrades->Refresh();
+    }
+
+    auto* screens = UIController::instance();
+    const auto* voyage = TravelController::instance();
+    if (screens == nullptr) {
+        return;
+    }
+    const TravelStatus status =
+        voyage != nullptr ? voyage->currentTravelStatus : TravelStatus::Sailing;
+    if (status == TravelStatus::Parked) {
+        screens->ShowIslandUI();
+    } else if (status == TravelStatus::Sailing) {
+        screens->ShowInGameUI();
+    }
+    // While the island is still coming no screen opens: its arrival opens the island's.
+}
+
+void OfflineController::RV_OnClick() {
+    // Advertisements are not in the game yet, so the offer is granted at once.
+    RV_Continue();
+}
+
+void OfflineController::RV_Continue() {
+    offlineWood *= 3.0;
+    offlinePlastic *= 3.0;
+    offlineMetal *= 3.0;
+    showAmounts();
+    // Once per start of the game: nothing shows the button again.
+    if (RV_Button != nullptr) {
+        RV_Button->setActive(false);
+    }
+}
+
+}  // namespace raft::game

@@ -1,0 +1,53 @@
+#pragma once
+
+#include "engine/single_instance.hpp"
+
+namespace raft::engine {
+class Label;
+class SceneObject;
+}  // namespace raft::engine
+
+namespace raft::game {
+
+class CountingDisplay;
+
+// Pays for time away: keeps the stamp of the last moment of play fresh while the game is
+// in front, and when the game starts or comes back to the front after at least a minute,
+// shows what the raft gathered meanwhile (up to four hours' worth) on the offline panel.
+// Closing the panel credits it; an advertisement first triples it, once per start.
+class OfflineController : public engine::SingleInstance<OfflineController> {
+  public:
+    static constexpr double minimumSecondsAway = 60.0;
+    static constexpr double maximumPaidSeconds = 14400.0;
+    static constexpr float minimumDraw = 0.7f;
+    static constexpr float maximumDraw = 1.3f;
+
+    engine::SceneObject* offlineUI = nullptr;
+    engine::Label* offlineTimeLabel = nullptr;
+    CountingDisplay* woodEarntLabel = nullptr;
+    CountingDisplay* plasticEarntLabel = nullptr;
+    CountingDisplay* metalEarntLabel = nullptr;
+    engine::SceneObject* RV_Button = nullptr;
+    double offlineWood = 0.0;
+    double offlinePlastic = 0.0;
+    double offlineMetal = 0.0;
+    bool loadProcessed = false;
+    bool initialised = false;
+    float updateDT = 0.0f;
+    float updateInterval = 2.0f;
+
+    void Initialise();
+    void processOfflineEarning();
+    void closeOfflineUIOnClick();
+    void RV_OnClick();
+    void RV_Continue();
+
+    void onFrame(float deltaTime) override;
+    void onFocusChanged(bool hasFocus) override;
+
+  private:
+    bool panelOpen() const;
+    void showAmounts();
+};
+
+}  // namespace raft::game

@@ -1,0 +1,28 @@
+#pragma once
+
+#include "engine/behaviour.hpp"
+
+namespace raft::engine {
+class SceneObject;
+}
+
+namespace raft::game {
+
+// A one-shot follow: after a start-up delay its object eases toward a target, covering a
+// share of what is left each frame, and snaps onto it once close enough.
+class CameraLerp : public engine::Behaviour {
+  public:
+    engine::SceneObject* target = nullptr;
+    float stoppingDistance = 0.0f;
+    float moveSpeed = 0.0f;
+    float rotateSpeed = 0.0f;
+    float startupDelay = 0.0f;
+
+    // The follow on the active object tagged "CameraLerp" in the running game, or nullptr.
+    static CameraLerp* getInstance();
+    void setTarget(engine::SceneObject* newTarget) { target = newTarget; }
+
+    void onFrame(float deltaTime) override;
+};
+
+}  // namespace raft::game

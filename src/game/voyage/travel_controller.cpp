@@ -1,0 +1,203 @@
+#include "game/voyage/travel_controller.hpp"
+
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <string>
+
+#include <spdlog/spdlog.h>
+
+#include "engine/label.hpp"
+#include "engine/scene_object.hpp"
+#include "engine/sprite.hpp"
+#include "engine/widget.hpp"
+#include "game/gathering/resource_spawn_controller.hpp"
+#include "game/screens/ui_controller.hpp"
+#include "game/sharks/shark_spawn_controller.hpp"
+#include "game/state/data_controller.hpp"
+#include "game/voyage/camera_controller.hpp"
+#include "game/voyage/island_controller.hpp"
+
+namespace raft::game {
+
+namespace {
+
+void pauseSpawners(bool paused) {
+    if (auto* materials = ResourceSpawnController::instance()) {
+        materials->isPaused = paused;
+    }
+    if (auto* sharks = SharkSpawnController::instance()) {
+        sharks->isPaused = paused;
+    }
+}
+
+// A whole number of the meter's units, saturated: the meter is not clamped, but a progress
+// edited to something absurd must not overflow the conversion.
+std::int64_t truncated(double value) {
+    constexpr double limit = 1e15;
+    if (!(value > -limit)) {
+        return std::isnan(value) ? 0 : static_cast<std::int64_t>(-limit);
+    }
+    if (value > limit) {
+        return static_cast<std::int64_t>(limit);
+    }
+    return static_cast<std::int64_t>(value);
+}
+
+// A bad stored value is named once, not every frame, and again only when it changes.
+struct BadValueNote {
+    const char* key;
+    const char* fallback;
+    bool warned = false;
+    float last = 0.0f;
+
+    void note(float value) {
+        if (warned && (last == value || (std::isnan(last) && std::isnan(value)))) {
+            return;
+        }
+        warned = true;
+        last = value;
+        spdlog::warn("voyage: the saved {} {} is not usable; {}", key, value, fallback);
+    }
+};
+
+BadValueNote badSpeed{"raftSpeed", "the raft sails at the nearest sound speed"};
+BadValueNote badProgress{"islandProgress", "the voyage starts again from 0"};
+
+}  // namespace
+
+float TravelController::soundRaftSpeed(float stored) {
+    if (!(stored > 0.0f) || std::isinf(stored)) {
+        return defaultRaftSpeed;
+    }
+    return std::fmin(stored, maxRaftSpeed);
+}
+
+void TravelController::onFrame(float deltaTime) {
+    const std::int32_t boatLevel = DataController::boatLevel;
+    if (boatLevel >= 1) {
+        const float threshold =
+            boatLevel >= 3 ? arrivingIslandProgressLv3Plus : arrivingIslandProgressLv012;
+        if (debugArrivingIsland) {
+            debugArrivingIsland = false;
+            DataController::islandProgress = threshold;
+        }
+        advance(deltaTime, threshold);
+    }
+
+    DT += deltaTime;
+    if (DT > updateInterval) {
+        DT = 0.0f;
+        Refresh();
+    }
+}
+
+void TravelController::advance(float deltaTime, float threshold) {
+    if (currentTravelStatus == TravelStatus::Parked) {
+        return;
+    }
+    // The small rafts sail three times as fast, so the first islands come soon.
+    const float factor = DataController::boatLevel > 2 ? 1.0f : 3.0f;
+    const float storedSpeed = DataController::raftSpeed;
+    const float speed = soundRaftSpeed(storedSpeed);
+    if (speed != storedSpeed) {
+        badSpeed.note(storedSpeed);
+    }
+    float progress = DataController::islandProgress;
+    // A progress below 0 (or not a number) would keep the island away for good.
+    if (!(progress >= 0.0f)) {
+        badProgress.note(progress);
+        progress = 0.0f;
+    }
+    progress += deltaTime * speed * factor;
+    DataController::islandProgress = progress;
+
+    if (currentTravelStatus == TravelStatus::Sailing) {
+        if (progress >= threshold) {
+            ArrivingIsland();
+        }
+    } else if (progress >= arrivedIslandProgress) {
+        if (auto* camera = CameraController::instance()) {
+            camera->MoveToIslandCamera();
+        }
+        ArrivedIsland();
+    }
+}
+
+void TravelController::ArrivingIsland() {
+    pauseSpawners(true);
+    currentTravelStatus = TravelStatus::ArrivingIsland;
+    if (auto* islands = IslandController::instance()) {
+        islands->SpawnIsland();
+    } else {
+        spdlog::warn("voyage: the scene has no island controller; the raft parks at open sea");
+    }
+}
+
+void TravelController::ArrivedIsland() {
+    DataController::islandProgress = 0.0f;
+    travelPercentage = 0.0f;
+    currentTravelStatus = TravelStatus::Parked;
+    // A count edited below 0 starts again from the first island; one at the top stays there.
+    const std::int32_t count = DataController::islandArrivalCount;
+    DataController::islandArrivalCount =
+        count < 0 ? 1 : (count == std::numeric_limits<std::int32_t>::max() ? count : count + 1);
+    if (auto* ui = UIController::instance()) {
+        ui->ShowIslandUI();
+    }
+}
+
+void TravelController::LeaveIsland() {
+    pauseSpawners(false);
+    currentTravelStatus = TravelStatus::Sailing;
+    if (auto* ui = UIController::instance()) {
+        ui->ShowInGameUI();
+    }
+    if (auto* camera = CameraController::instance()) {
+        camera->MoveToNormalCamera();
+    }
+    if (auto* islands = IslandController::instance()) {
+        islands->LeavingIsland();
+    }
+}
+
+void TravelController::Refresh() {
+    if (travelGroup != nullptr) {
+        const bool shown = DataController::boatLevel > 0;
+        if (travelGroup->activeSelf() != shown) {
+            travelGroup->setActive(shown);
+        }
+    }
+    const float stored = DataController::islandProgress;
+    travelPercentage = stored;
+    // Drawn as 0 until the voyage has replaced a progress that is not a number.
+    const float p = std::isnan(stored) ? 0.0f : stored;
+
+    if (headIcon != nullptr) {
+        const float y = headMinY + p * (headMaxY - headMinY);
+        // The marker is a UI element: its place is its widget's position in its parent.
+        if (auto* widget = headIcon->getBehaviour<engine::Widget>()) {
+            widget->position.y = y;
+        } else {
+            glm::vec3 local = headIcon->transform().localPosition();
+            local.y = y;
+            headIcon->transform().setLocalPosition(local);
+        }
+    }
+    if (travelBar != nullptr) {
+        if (auto* widget = travelBar->sceneObject().getBehaviour<engine::Widget>()) {
+            const double length = static_cast<double>(travelBarMinLength) +
+                                  static_cast<double>(travelBarMaxLength - travelBarMinLength) *
+                                      static_cast<double>(p);
+            widget->size.y = static_cast<float>(truncated(length));
+        }
+    }
+    if (travelPercentageLabel != nullptr) {
+        std::string text = std::to_string(truncated(static_cast<double>(p) * 100.0)) + "%";
+        if (text != travelPercentageLabel->text) {
+            travelPercentageLabel->text = std::move(text);
+        }
+    }
+}
+
+}  // namespace raft::game

@@ -1,0 +1,59 @@
+#pragma once
+
+#include <cstdint>
+
+#include "engine/single_instance.hpp"
+
+namespace raft::engine {
+class Label;
+class SceneObject;
+class Sprite;
+}  // namespace raft::engine
+
+namespace raft::game {
+
+enum class TravelStatus : std::int32_t { Sailing = 0, ArrivingIsland = 1, Parked = 2 };
+
+// The voyage from island to island, from the first raft upgrade on: the stored progress
+// grows with play time, the meter beside the play area shows it, and near the end the
+// island is called up, then the raft parks beside it.
+class TravelController : public engine::SingleInstance<TravelController> {
+  public:
+    // The speed a voyage falls back to when the stored one is not a sound speed, and the
+    // fastest a stored one may sail (a voyage of a second at the big rafts).
+    static constexpr float defaultRaftSpeed = 0.0035f;
+    static constexpr float maxRaftSpeed = 1.0f;
+
+    TravelStatus currentTravelStatus = TravelStatus::Sailing;
+    engine::SceneObject* headIcon = nullptr;
+    engine::SceneObject* travelGroup = nullptr;
+    engine::Sprite* travelBar = nullptr;
+    engine::Label* travelPercentageLabel = nullptr;
+    float travelPercentage = 0.0f;
+    float headMinY = 0.0f;
+    float headMaxY = 0.0f;
+    float travelBarMinLength = 0.0f;
+    float travelBarMaxLength = 0.0f;
+    float DT = 0.0f;
+    static constexpr float updateInterval = 0.1f;
+    float arrivingIslandProgressLv012 = 0.0f;
+    float arrivingIslandProgressLv3Plus = 0.0f;
+    float arrivedIslandProgress = 1.0f;
+    bool debugArrivingIsland = false;
+
+    void onFrame(float deltaTime) override;
+
+    void Refresh();
+    void ArrivingIsland();
+    void ArrivedIsland();
+    void LeaveIsland();
+
+    // The stored speed as the voyage sails it: a speed that is not a number, zero or
+    // negative is the default, one past the fastest is the fastest.
+    static float soundRaftSpeed(float stored);
+
+  private:
+    void advance(float deltaTime, float threshold);
+};
+
+}  // namespace raft::game

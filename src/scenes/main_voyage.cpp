@@ -1,0 +1,244 @@
+// The voyage: the meter beside the play area, the island that comes at its end with the
+// points it sails between, the camera's two views, and the island panel along the bottom.
+
+#include <algorithm>
+#include <array>
+
+#include <spdlog/spdlog.h>
+#include <glm/glm.hpp>
+
+#include "engine/camera.hpp"
+#include "engine/panel.hpp"
+#include "engine/scene.hpp"
+#include "engine/widget.hpp"
+#include "game/screens/ui_controller_in_game.hpp"
+#include "game/voyage/camera_controller.hpp"
+#include "game/voyage/island_controller.hpp"
+#include "game/voyage/travel_controller.hpp"
+#include "game/voyage/ui_controller_island.hpp"
+#include "scenes/authoring.hpp"
+#include "scenes/island_models.hpp"
+#include "scenes/main_scene_parts.hpp"
+#include "scenes/palette.hpp"
+
+namespace raft::scenes {
+
+namespace {
+
+using authoring::addSprite;
+using authoring::addWidget;
+using authoring::button;
+using authoring::child;
+using authoring::text;
+using Align = engine::Label::Align;
+
+// --- editor values ----------------------------------------------------------------------
+
+// The voyage: the island is called up near the end of the meter and the raft parks at 100 %.
+// The island needs 26.5 units at 3 a second, about 8.8 s, to reach its stay point; the
+// meter's last stretch lasts about 11.4 s at either speed (0.12 at 3 x 0.0035 a second
+// for the small rafts, 0.04 at 0.0035 from level 4 on), so the island is there first.
+constexpr float arrivingProgressSmallRaft = 0.88f;
+constexpr float arrivingProgressBigRaft = 0.96f;
+constexpr float arrivedProgress = 1.0f;
+
+// The island comes from ahead, off screen, stops left of the raft (further out beside the
+// bigger rafts) and drifts on behind it until it is gone.
+constexpr glm::vec3 islandSpawnAt{-8.0f, 0.0f, 28.0f};
+constexpr glm::vec3 islandStaySmallRaft{-8.0f, 0.0f, 1.5f};
+constexpr glm::vec3 islandStayBigRaft{-9.5f, 0.0f, 1.5f};
+constexpr glm::vec3 islandRemovedAt{-9.5f, 0.0f, -32.0f};
+constexpr float islandSpeed = 3.0f;
+constexpr float islandDestroyDistance = 0.5f;
+
+// The camera: the normal view looks down at the raft; the island view turns a little to
+// the island and zooms out to take in both. All three reach their view in the same time.
+constexpr float cameraDistance = 42.43f;  // from the sea point in the middle of the view
+constexpr glm::vec3 normalViewCentre{0.0f, 0.0f, 0.0f};
+constexpr glm::vec3 normalViewAngles{45.0f, 0.0f, 0.0f};
+constexpr glm::vec3 islandViewCentreSmallRaft{-4.6f, 0.0f, 0.6f};
+constexpr glm::vec3 islandViewCentreBigRaft{-5.0f, 0.0f, 0.4f};
+constexpr glm::vec3 islandViewAngles{50.0f, -14.0f, 0.0f};
+constexpr float normalViewSize = 12.0f;
+constexpr float islandViewSize = 16.0f;
+constexpr float cameraGlideSeconds = 2.2f;
+
+// The meter: a slim track along the left edge between the counters and the upgrade panel,
+// the island at its top, the raft climbing it and the percentage under it.
+constexpr glm::vec2 meterSize{52.0f, 470.0f};
+constexpr glm::vec2 meterAt{10.0f, 16.0f};  // from the left edge's middle
+constexpr float trackLength = 360.0f;
+constexpr float trackWidth = 14.0f;
+constexpr float trackBottom = 40.0f;
+constexpr glm::vec2 markerSize{44.0f, 44.0f};
+constexpr glm::vec2 islandIconSize{48.0f, 48.0f};
+constexpr engine::Colour trackColour{0.02f, 0.10f, 0.18f, 0.55f};
+constexpr engine::Colour fillColour{0.98f, 0.82f, 0.45f, 1.0f};
+
+// ---------------------------------------------------------------------------------------
+
+engine::SceneObject& point(engine::SceneObject& parent, const char* name, glm::vec3 at) {
+    auto& object = parent.createChild(name);
+    object.transform().setLocalPosition(at);
+    return object;
+}
+
+// A camera pose that looks at `centre` on the sea along `angles`.
+engine::SceneObject& cameraPose(engine::SceneObject& parent, const char* name, glm::vec3 centre,
+                                glm::vec3 angles) {
+    auto& pose = parent.createChild(name);
+    pose.transform().setLocalEulerAngles(angles);
+    pose.transform().setLocalPosition(centre - pose.transform().forward() * cameraDistance);
+    return pose;
+}
+
+void buildIslands(engine::Scene& scene) {
+    auto& root = scene.createObject("Islands");
+    auto& controller = root.addBehaviour<game::IslandController>();
+    controller.islandTemplate = {"Island", [](engine::SceneObject& o) { buildIsland(o); }};
+    controller.islandSpawnPoint = &point(root, "IslandSpawnPoint", islandSpawnAt);
+    controller.islandStayPoints = {&point(root, "IslandStayPoint_Small", islandStaySmallRaft),
+                                   &point(root, "IslandStayPoint_Big", islandStayBigRaft)};
+    controller.islandDestroyPoint = &point(root, "IslandDestroyPoint", islandRemovedAt);
+    controller.islandParent = &root;
+    controller.islandMoveSpeed = islandSpeed;
+    controller.destroyDistance = islandDestroyDistance;
+}
+
+void buildCamera(engine::Scene& scene) {
+    engine::SceneObject* camera = scene.findWithTag("MainCamera");
+    if (camera == nullptr) {
+        spdlog::error("main scene: no main camera; the island view is left out");
+        return;
+    }
+    auto& root = scene.createObject("CameraController");
+    auto& controller = root.addBehaviour<game::CameraController>();
+    controller.mainCamera = camera;
+    auto& normal = cameraPose(root, "NormalCameraPosition", normalViewCentre, normalViewAngles);
+    controller.normalCameraPosition = &normal;
+    controller.islandCameraPositions = {
+        &cameraPose(root, "IslandCameraPosition_Small", islandViewCentreSmallRaft,
+                    islandViewAngles),
+        &cameraPose(root, "IslandCameraPosition_Big", islandViewCentreBigRaft, islandViewAngles)};
+    controller.normalSize = normalViewSize;
+    controller.islandSize = islandViewSize;
+
+    // Speeds from the longest way of each kind, so the glide, turn and zoom end together.
+    float way = 0.0f;
+    float turn = 0.0f;
+    for (const engine::SceneObject* pose : controller.islandCameraPositions) {
+        way = std::max(way,
+                       glm::distance(normal.transform().position(), pose->transform().position()));
+        turn = std::max(turn, glm::degrees(glm::angle(glm::inverse(normal.transform().rotation()) *
+                                                      pose->transform().rotation())));
+    }
+    controller.cameraMoveSpeed = way / cameraGlideSeconds;
+    controller.cameraRotateSpeed = turn / cameraGlideSeconds;
+    controller.sizeChangeSpeed = (islandViewSize - normalViewSize) / cameraGlideSeconds;
+}
+
+void buildMeter(engine::Scene& scene, engine::SceneObject& hud) {
+    auto& voyage = scene.createObject("TravelController").addBehaviour<game::TravelController>();
+    voyage.arrivingIslandProgressLv012 = arrivingProgressSmallRaft;
+    voyage.arrivingIslandProgressLv3Plus = arrivingProgressBigRaft;
+    voyage.arrivedIslandProgress = arrivedProgress;
+
+    auto& group = child(hud, "TravelGroup", engine::Anchor::Left, meterAt, meterSize);
+    group.getBehaviour<engine::Widget>()->pivot = {0.0f, 0.5f};
+    auto& track = child(group, "Track", engine::Anchor::Bottom, {0.0f, trackBottom},
+                        {trackWidth, trackLength});
+    addSprite(track, "Bar", trackColour);
+    // The bar and the marker grow from the bottom of the track.
+    auto& fill = child(track, "TravelBar", engine::Anchor::Bottom, {}, {trackWidth, 0.0f});
+    auto& bar = addSprite(fill, "Bar", fillColour);
+    auto& destination = child(track, "Island", engine::Anchor::Top,
+                              {0.0f, islandIconSize.y * 0.5f + 4.0f}, islandIconSize);
+    addSprite(destination, "Island", engine::Colour::white());
+    auto& marker = child(track, "HeadIcon", engine::Anchor::Bottom, {}, markerSize);
+    marker.getBehaviour<engine::Widget>()->pivot = {0.5f, 0.5f};
+    addSprite(marker, "RaftMarker", engine::Colour::white());
+    auto& percentage = authoring::addLabel(
+        child(group, "TravelPercentage", engine::Anchor::Bottom, {0.0f, 6.0f}, {64.0f, 26.0f}),
+        "0%", 20, palette::foam, Align::Center);
+    group.setActive(false);
+
+    voyage.travelGroup = &group;
+    voyage.headIcon = &marker;
+    voyage.travelBar = &bar;
+    voyage.travelPercentageLabel = &percentage;
+    voyage.headMinY = 0.0f;
+    voyage.headMaxY = trackLength;
+    voyage.travelBarMinLength = 0.0f;
+    voyage.travelBarMaxLength = trackLength;
+}
+
+// Along the bottom, where the upgrade panel is while sailing: the chest, the weapon offer
+// and the way back to sea, so the island and the raft stay in view above.
+void buildIslandPanel(engine::SceneObject& canvas) {
+    auto& panel = canvas.createChild("IslandUI");
+    addWidget(panel, engine::Anchor::Stretch, {}, {});
+    panel.addBehaviour<engine::Panel>();
+    auto& island = panel.addBehaviour<game::UIController_Island>();
+    island.UI = &panel;
+    island.chestCollectFXTemplate = {"OpenedChest",
+                                     [](engine::SceneObject& o) { buildOpenedChest(o); }};
+
+    auto& card = child(panel, "Card", engine::Anchor::Bottom, {0, 12}, {516, 236});
+    addSprite(card, "Panel", palette::ink);
+    text(card, "Heading", {0, -10}, {480, 28}, "ISLAND", 22, palette::sand);
+
+    // The chest, on the left.
+    auto& chest = button(card, "chestButton", engine::Anchor::TopLeft, {14, -46}, {136, 174},
+                         "Button", palette::sand);
+    chest.onClick = [&island] { island.ChestButtonOnClick(); };
+    addSprite(child(chest.sceneObject(), "Icon", engine::Anchor::Top, {0, -10}, {104, 104}),
+              "Chest", engine::Colour::white());
+    text(chest.sceneObject(), "Text", {0, -118}, {130, 40}, "OPEN", 28, palette::navy);
+    island.chestButton = &chest.sceneObject();
+
+    // The weapon, in the middle: the next one's icon, the offer and what the next step needs.
+    auto& weapon = child(card, "Weapon", engine::Anchor::Top, {0, -46}, {224, 174});
+    auto& disc = child(weapon, "IconDisc", engine::Anchor::Top, {0, 0}, {72, 72});
+    addSprite(disc, "Circle", palette::navy);
+    island.nextWeaponIcon =
+        &addSprite(child(disc, "nextWeaponIcon", engine::Anchor::Center, {}, {54, 54}),
+                   "Rock_Color", engine::Colour::white());
+    auto& get = button(weapon, "weaponButton", engine::Anchor::Top, {0, -80}, {176, 56}, "Button",
+                       palette::buyGreen);
+    get.onClick = [&island] { island.GetWeaponButtonOnClick(); };
+    island.weaponButtonLabel = &text(get.sceneObject(), "Text", {0, -10}, {170, 36}, "Get Stone",
+                                     24, engine::Colour::white());
+    island.weaponButton = &get.sceneObject();
+    island.nextWeaponStats = &text(weapon, "nextWeaponStats", {0, -144}, {224, 28},
+                                   "available after 1 shark attack", 13, palette::foam);
+
+    // Back to sea, on the right.
+    auto& leave = button(card, "leaveIslandButton", engine::Anchor::TopRight, {-14, -46},
+                         {136, 174}, "Button", palette::buyGreen);
+    leave.onClick = [&island] { island.LeaveIslandButtonOnClick(); };
+    addSprite(child(leave.sceneObject(), "Icon", engine::Anchor::Top, {0, -18}, {88, 88}),
+              "RaftMarker", engine::Colour::white());
+    text(leave.sceneObject(), "Text", {0, -118}, {130, 40}, "SET SAIL", 24,
+         engine::Colour::white());
+
+    panel.setActive(false);
+}
+
+}  // namespace
+
+void buildVoyage(engine::Scene& scene) {
+    buildIslands(scene);
+    buildCamera(scene);
+    engine::SceneObject* canvas = scene.findByName("HUDCanvas");
+    auto* hud = game::UIController_InGame::instance();
+    if (canvas == nullptr || hud == nullptr || hud->UI == nullptr) {
+        spdlog::error(
+            "main scene: no heads-up display; the voyage meter and island panel are "
+            "left out");
+        return;
+    }
+    buildMeter(scene, *hud->UI);
+    buildIslandPanel(*canvas);
+}
+
+}  // namespace raft::scenes

@@ -1,0 +1,217 @@
+#include <gtest/gtest.h>
+
+#include "game_fixture.hpp"
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include "app/game_app.hpp"
+#include "engine/engine.hpp"
+#include "engine/label.hpp"
+#include "engine/scene.hpp"
+#include "engine/scene_object.hpp"
+#include "game/gathering/counting_display.hpp"
+#include "game/offline/offline_controller.hpp"
+#include "game/raft/ui_controller_upgrade.hpp"
+#include "game/screens/ui_controller_in_game.hpp"
+#include "game/state/data_controller.hpp"
+#include "game/voyage/travel_controller.hpp"
+#include "game/voyage/ui_controller_island.hpp"
+
+using raft::app::GameApp;
+using raft::game::DataController;
+using raft::game::OfflineController;
+using raft::game::TravelStatus;
+
+namespace {
+
+struct OfflineTest : ::testing::Test {
+    GameApp app{raft::device::SaveStore::openInMemory(), *raft::device::Culture::named("en-US"),
+                23};
+    OfflineController* offline = nullptr;
+
+    OfflineTest() {
+        raft::test::runUntilMainScene(app);
+        app.frames(2);
+        offline = OfflineController::instance();
+    }
+
+    bool panelOpen() const { return offline->offlineUI->activeSelf(); }
+    // Leaves the game for a while and comes back to it. The stamp is taken at the moment
+    // of leaving, not up to one refresh before, so the time away is exact.
+    void away(double seconds) {
+        DataController::updateLastPlayedTimeStamp();
+        app.engine().setFocus(false);
+        app.frames(1);
+        app.device().clock().advance(raft::device::Clock::spanOf(seconds));
+        app.engine().setFocus(true);
+        app.frames(1);
+    }
+    double base(double seconds) const {
+        return std::min(seconds, 14400.0) * (DataController::passiveIncomePerMin / 60.0) *
+               static_cast<double>(DataController::GetCatchBonus()) / 5.0;
+    }
+};
+
+TEST_F(OfflineTest, ANewGameShowsNoPanel) {
+    ASSERT_NE(offline, nullptr);
+    EXPECT_TRUE(offline->initialised);
+    EXPECT_FALSE(panelOpen());
+}
+
+TEST_F(OfflineTest, PaysForAtLeastAMinuteAndAtMostFourHours) {
+    struct Case {
+        double seconds;
+        bool panel;
+        const char* label;
+    };
+    const std::vector<Case> cases = {
+        {59.0, false, nullptr},
+        {60.0, true, "1min 0sec"},
+        {4 * 3600.0, true, "4hr 0min 0sec"},
+        // The pay stops at four hours; the label tells the whole time.
+        {10 * 3600.0, true, "10hr 0min 0sec"},
+        {400 * 86400.0, true, "400days 0min 0sec"},
+    };
+    for (const Case& c : cases) {
+        const double wood = DataController::wood;
+        away(c.seconds);
+        EXPECT_EQ(panelOpen(), c.panel) << c.seconds;
+        if (!c.panel) {
+            continue;
+        }
+        EXPECT_EQ(offline->offlineTimeLabel->text, c.label);
+        // Three separate draws from 0.7 to 1.3 of the same base.
+        const double b = base(c.seconds);
+        const std::vector<double> amounts = {offline->offlineWood, offline->offlinePlastic,
+                                             offline->offlineMetal};
+        for (const double amount : amounts) {
+            EXPECT_GE(amount, b * 0.7 - 1e-9) << c.seconds;
+            EXPECT_LE(amount, b * 1.3 + 1e-9) << c.seconds;
+        }
+        EXPECT_NE(amounts[0], amounts[1]);
+        EXPECT_NE(amounts[1], amounts[2]);
+        EXPECT_FALSE(raft::game::UIController_InGame::instance()->UI->activeSelf())
+            << "the panel replaces the other screens";
+
+        // The counters roll up to what closing credits.
+        app.frames(90);
+        EXPECT_EQ(offline->woodEarntLabel->targetValue, offline->offlineWood);
+        offline->closeOfflineUIOnClick();
+        EXPECT_FALSE(panelOpen());
+        EXPECT_DOUBLE_EQ(DataController::wood, wood + amounts[0]);
+        EXPECT_TRUE(raft::game::UIController_InGame::instance()->UI->activeSelf());
+    }
+}
+
+TEST_F(OfflineTest, TheTripleIsOfferedOncePerStart) {
+    away(3600.0);
+    ASSERT_TRUE(panelOpen());
+    const double wood = offline->offlineWood;
+    ASSERT_TRUE(offline->RV_Button->activeSelf());
+    offline->RV_OnClick();
+    EXPECT_EQ(offline->offlineWood, wood * 3.0);
+    EXPECT_EQ(offline->woodEarntLabel->targetValue, wood * 3.0);
+    EXPECT_FALSE(offline->RV_Button->activeSelf());
+    const double before = DataController::wood;
+    offline->closeOfflineUIOnClick();
+    EXPECT_DOUBLE_EQ(DataController::wood, before + wood * 3.0);
+
+    away(3600.0);
+    ASSERT_TRUE(panelOpen());
+    EXPECT_FALSE(offline->RV_Button->activeSelf()) << "not offered again until the next start";
+}
+
+TEST_F(OfflineTest, BadClocksAndStampsPayNothingWrong) {
+    struct Case {
+        const char* name;
+        std::string stamp;  // empty: as the game wrote it
+        double secondsAway;
+        bool panel;
+    };
+    const std::vector<Case> cases = {
+        {"clock set back a day", "", -86400.0, false},
+        {"stamp that does not parse", "not a date", 7200.0, false},
+        {"stamp far in the future", "12/24/9999 11:00:00 PM", 7200.0, false},
+    };
+    for (const Case& c : cases) {
+        app.engine().setFocus(false);
+        app.frames(1);
+        if (!c.stamp.empty()) {
+            DataController::lastPlayedTimeStamp = c.stamp;
+        }
+        app.device().clock().advance(raft::device::Clock::spanOf(c.secondsAway));
+        app.engine().setFocus(true);
+        app.frames(1);
+        EXPECT_EQ(panelOpen(), c.panel) << c.name;
+        // The refresh writes a sound stamp again within its interval.
+        app.frames(150);
+        EXPECT_TRUE(DataController::lastPlayedMoment().has_value()) << c.name;
+        const auto sinceStamp = app.device().clock().now() - *DataController::lastPlayedMoment();
+        EXPECT_LT(std::chrono::duration<double>(sinceStamp).count(), 2.5) << c.name;
+    }
+}
+
+TEST_F(OfflineTest, TheStampStandsStillWhileAwayAndWhileThePanelIsOpen) {
+    away(600.0);
+    ASSERT_TRUE(panelOpen());
+    const auto stamp = DataController::lastPlayedTimeStamp.get();
+    app.frames(60 * 5);
+    EXPECT_EQ(DataController::lastPlayedTimeStamp.get(), stamp);
+    // A second absence while the panel is open pays nothing more.
+    const double wood = offline->offlineWood;
+    away(3600.0);
+    EXPECT_EQ(offline->offlineWood, wood);
+}
+
+TEST_F(OfflineTest, ClosingReopensTheScreenOfTheVoyage) {
+    auto* voyage = raft::game::TravelController::instance();
+    auto* island = raft::game::UIController_Island::instance();
+    auto* upgrades = raft::game::UIController_Upgrade::instance();
+    struct Case {
+        TravelStatus status;
+        bool islandPanel;
+        bool upgradePanel;
+    };
+    for (const Case c :
+         {Case{TravelStatus::Sailing, false, true}, Case{TravelStatus::Parked, true, false},
+          Case{TravelStatus::ArrivingIsland, false, false}}) {
+        away(120.0);
+        ASSERT_TRUE(panelOpen());
+        voyage->currentTravelStatus = c.status;
+        offline->closeOfflineUIOnClick();
+        EXPECT_EQ(island->UI->activeSelf(), c.islandPanel) << static_cast<int>(c.status);
+        EXPECT_EQ(upgrades->upgradePanelUI->activeSelf(), c.upgradePanel);
+        voyage->currentTravelStatus = TravelStatus::Sailing;
+    }
+}
+
+TEST_F(OfflineTest, AScriptComesBackTwoHoursLater) {
+    const double wood = DataController::wood;
+    raft::test::runScriptText(app,
+                              "focus lost\n"
+                              "clock +7200\n"
+                              "focus gained\n"
+                              "wait 2\n");
+    ASSERT_TRUE(panelOpen());
+    EXPECT_EQ(offline->offlineTimeLabel->text.substr(0, 8), "2hr 0min");
+    const double shown = offline->woodEarntLabel->targetValue;
+    EXPECT_GT(shown, 0.0);
+    raft::test::runScriptText(app, "click offlineCloseButton\nwait 0.5\n");
+    EXPECT_FALSE(panelOpen());
+    EXPECT_DOUBLE_EQ(DataController::wood, wood + shown);
+}
+
+TEST_F(OfflineTest, FocusBeforeStartUpIsIgnored) {
+    auto& late = app.engine().activeScene()->createObject("LateOffline");
+    auto& controller = late.addBehaviour<OfflineController>();
+    app.frames(1);
+    app.device().clock().advance(raft::device::Clock::spanOf(7200.0));
+    controller.onFocusChanged(true);
+    EXPECT_FALSE(controller.loadProcessed);
+    late.destroy();
+    app.frames(1);
+}
+
+}  // namespace
