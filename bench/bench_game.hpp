@@ -7,23 +7,50 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include <spdlog/spdlog.h>
 
 #include "app/game_app.hpp"
 #include "app/output_file.hpp"
+#include "engine/engine.hpp"
+#include "engine/scene.hpp"
+#include "engine/scene_object.hpp"
+#include "game/voyage/island_controller.hpp"
+#include "game/voyage/travel_controller.hpp"
+#include "game/voyage/ui_controller_island.hpp"
 #include "render/offscreen.hpp"
 #include "scenes/scenes.hpp"
 #include "temp_dir.hpp"
 
+// What the benchmark's player does when the raft parks at an island.
+enum class AtIslands {
+    SetSail,  // sets sail in the same frame, so materials and sharks keep coming
+    Stay,     // leaves it to the benchmark
+};
+
 // The game as the benchmarks run it: through the loading scene into the main one, on a
 // real save in a scratch directory, logging only what goes wrong.
-inline std::unique_ptr<raft::app::GameApp> startMainScene(const TempDir& dir) {
+inline std::unique_ptr<raft::app::GameApp> startMainScene(
+    const TempDir& dir, AtIslands atIslands = AtIslands::SetSail) {
     spdlog::set_level(spdlog::level::warn);
     auto app = std::make_unique<raft::app::GameApp>(raft::device::SaveStore::open(dir.path()),
                                                     *raft::device::Culture::named("en-US"), 1);
+    if (atIslands == AtIslands::SetSail) {
+        raft::app::GameApp::FrameHooks hooks;
+        hooks.after = [](raft::engine::Engine&) {
+            const auto* voyage = raft::game::TravelController::instance();
+            auto* panel = raft::game::UIController_Island::instance();
+            if (voyage != nullptr && panel != nullptr &&
+                voyage->currentTravelStatus == raft::game::TravelStatus::Parked) {
+                panel->LeaveIslandButtonOnClick();
+            }
+        };
+        app->setFrameHooks(std::move(hooks));
+    }
     for (int i = 0; i < 120 && app->engine().activeScene()->name() != raft::scenes::mainSceneName;
          ++i) {
         app->frame();
@@ -42,6 +69,39 @@ inline std::size_t liveObjects(raft::engine::Engine& engine) {
     engine.persistentScene().forEachObject(add);
     engine.activeScene()->forEachObject(add);
     return count;
+}
+
+inline std::size_t objectsUnder(const raft::engine::SceneObject& object) {
+    std::size_t count = 1;
+    for (const auto& child : object.children()) {
+        count += objectsUnder(*child);
+    }
+    return count;
+}
+
+// How many objects one copy of a template makes, built aside (inactive) and thrown away.
+// `inspect` may look at the copy first.
+inline std::size_t objectsOf(raft::app::GameApp& app, const raft::engine::SceneTemplate& made,
+                             const std::function<void(raft::engine::SceneObject&)>& inspect = {}) {
+    auto& scene = *app.engine().activeScene();
+    auto& aside = scene.createObject("Counting");
+    aside.setActive(false);
+    raft::engine::SceneObject& copy = scene.instantiate(made, &aside);
+    const std::size_t count = objectsUnder(copy);
+    if (inspect) {
+        inspect(copy);
+    }
+    aside.destroy();
+    app.frame();
+    return count;
+}
+
+// What the voyage adds to a long run whose player sets sail at once: one island at a time
+// (the last one is gone, 11 s after leaving, long before the next is called up), its chest
+// unopened.
+inline std::size_t islandBound(raft::app::GameApp& app) {
+    const auto* islands = raft::game::IslandController::instance();
+    return islands != nullptr ? objectsOf(app, islands->islandTemplate) : 0;
 }
 
 // For a look at what a drawing benchmark measured: with the environment variable set, its

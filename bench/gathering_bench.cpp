@@ -71,7 +71,8 @@ void BM_GatheringHourLiveObjects(benchmark::State& state) {
                 peakFloating = std::max(peakFloating, engine.findAllWithTag("FloatObject").size());
             }
         }
-        const std::size_t bound = atStart + seaObjectBound(static_cast<int>(state.range(0)));
+        const std::size_t bound =
+            atStart + seaObjectBound(static_cast<int>(state.range(0))) + islandBound(*app);
         if (peak > bound) {
             state.SkipWithError("more live objects than the spawn rules allow");
         }

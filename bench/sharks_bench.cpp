@@ -48,6 +48,9 @@ Shark_Attack* attacker(GameApp& app) {
 std::unique_ptr<GameApp> startFight(const TempDir& dir) {
     auto app = startMainScene(dir);
     app->frames(2);
+    // At sea for good: a bite held without end must not meet an island, whose leaving
+    // resumes the shark spawner under it (the voyage has a benchmark of its own).
+    raft::game::TravelController::instance()->enabled = false;
     DataController::boatLevel = topLevel;
     DataController::weaponLevel = 3;
     DataController::sharkLevel = raft::game::sharkLevels::highest;
@@ -129,31 +132,6 @@ BENCHMARK(BM_RenderSharkFight)
     ->Repetitions(5)
     ->ReportAggregatesOnly(true);
 
-std::size_t objectsUnder(const SceneObject& object) {
-    std::size_t count = 1;
-    for (const auto& child : object.children()) {
-        count += objectsUnder(*child);
-    }
-    return count;
-}
-
-// How many objects one copy of a template makes, built aside (inactive) and thrown away.
-// `inspect` may look at the copy first.
-std::size_t objectsOf(GameApp& app, const raft::engine::SceneTemplate& made,
-                      const std::function<void(SceneObject&)>& inspect = {}) {
-    auto& scene = *app.engine().activeScene();
-    auto& aside = scene.createObject("Counting");
-    aside.setActive(false);
-    SceneObject& copy = scene.instantiate(made, &aside);
-    const std::size_t count = objectsUnder(copy);
-    if (inspect) {
-        inspect(copy);
-    }
-    aside.destroy();
-    app.frame();
-    return count;
-}
-
 // What the sharks add on top of the sea's own bound (seaObjectBound): a passing
 // shark lives 30 s and one comes at most every 20 s tick, so two swim at once; one attacker
 // at a time, with at most two damage numbers up (each lives 0.9 s, hits come at least 0.6 s
@@ -191,8 +169,8 @@ void BM_SharksTenHoursLiveObjects(benchmark::State& state) {
         app->frames(2);
         auto& engine = app->engine();
         const std::size_t atStart = liveObjects(engine);
-        const std::size_t bound =
-            atStart + seaObjectBound(topLevel) + sharkBound(*app, bubbleObjects);
+        const std::size_t bound = atStart + seaObjectBound(topLevel) +
+                                  sharkBound(*app, bubbleObjects) + islandBound(*app);
         const int attacksBefore = DataController::sharkAttackCount;
         const int levelBefore = DataController::sharkLevel;
         std::size_t peak = 0;

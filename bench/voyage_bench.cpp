@@ -27,7 +27,7 @@ using raft::game::TravelStatus;
 constexpr int framesAtTheIsland = 180;
 
 std::unique_ptr<GameApp> startVoyage(const TempDir& dir, int boatLevel) {
-    auto app = startMainScene(dir);
+    auto app = startMainScene(dir, AtIslands::Stay);
     app->frames(2);
     DataController::boatLevel = boatLevel;
     DataController::islandProgress = 0.0f;

@@ -203,6 +203,25 @@ TEST_F(OfflineTest, AScriptComesBackTwoHoursLater) {
     EXPECT_DOUBLE_EQ(DataController::wood, wood + shown);
 }
 
+// A save from before the instant was kept beside the text, two hours old: the start-up
+// sequence opens the panel.
+TEST(OfflineStart, AStartAfterTimeAwayOpensThePanel) {
+    auto store = raft::device::SaveStore::openInMemory();
+    const auto culture = *raft::device::Culture::named("en-US");
+    auto& saved = store->protectedValues();
+    saved.setBool("hasSaveGame", true);
+    saved.setDouble("offlineEarningPerMin", 20.0);
+    saved.setText("lastPlayedTimeStamp",
+                  culture.formatDateTime(raft::device::Clock::systemNow() - std::chrono::hours(2)));
+    GameApp app{std::move(store), culture, 5};
+    raft::test::runUntilMainScene(app);
+    app.frames(2);
+    auto* offline = OfflineController::instance();
+    ASSERT_NE(offline, nullptr);
+    EXPECT_TRUE(offline->offlineUI->activeSelf());
+    EXPECT_EQ(offline->offlineTimeLabel->text.substr(0, 8), "2hr 0min");
+}
+
 TEST_F(OfflineTest, FocusBeforeStartUpIsIgnored) {
     auto& late = app.engine().activeScene()->createObject("LateOffline");
     auto& controller = late.addBehaviour<OfflineController>();
