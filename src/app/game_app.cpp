@@ -9,8 +9,12 @@
 namespace raft::app {
 
 GameApp::GameApp(std::unique_ptr<device::SaveStore> store, device::Culture culture,
-                 std::uint64_t seed)
-    : device_(std::move(store), std::move(culture)), currentDevice_(device_), engine_(seed) {
+                 std::uint64_t seed, kits::KitSet kits)
+    : device_(std::move(store), std::move(culture)),
+      currentDevice_(device_),
+      kits_(std::move(kits)),
+      engine_(seed) {
+    kits_.provideTo(engine_);
     engine_.addFrameEndListener([this] {
         device::SaveStore& save = device_.store();
         save.commit();

@@ -9,6 +9,7 @@
 
 #include "device/device.hpp"
 #include "engine/engine.hpp"
+#include "kits/kit_set.hpp"
 
 namespace raft::render {
 class Offscreen;
@@ -22,12 +23,15 @@ class GameApp {
   public:
     static constexpr float fixedFrameTime = 1.0f / 60.0f;
 
-    GameApp(std::unique_ptr<device::SaveStore> store, device::Culture culture, std::uint64_t seed);
+    // Kits left out of `kits` are recording ones, which reach nothing outside the game.
+    GameApp(std::unique_ptr<device::SaveStore> store, device::Culture culture, std::uint64_t seed,
+            kits::KitSet kits = {});
     ~GameApp();
     GameApp(const GameApp&) = delete;
     GameApp& operator=(const GameApp&) = delete;
 
     engine::Engine& engine() { return engine_; }
+    kits::KitSet& kits() { return kits_; }
     device::Device& device() { return device_; }
 
     // One frame at the fixed frame time; the frame's writes are committed at its end.
@@ -52,6 +56,7 @@ class GameApp {
   private:
     device::Device device_;
     device::CurrentDevice currentDevice_;
+    kits::KitSet kits_;  // outlives the engine, whose scenes may still call a kit as they go
     engine::Engine engine_;
     FrameHooks hooks_;
     std::unique_ptr<render::Offscreen> screenshots_;  // made on the first screenshot

@@ -16,6 +16,7 @@
 #include "engine/scene.hpp"
 #include "engine/scene_load.hpp"
 #include "engine/screen.hpp"
+#include "engine/services.hpp"
 #include "engine/time.hpp"
 #include "engine/ui_events.hpp"
 
@@ -42,6 +43,8 @@ class Engine {
     Time& time() { return time_; }
     const Time& time() const { return time_; }
     Random& random() { return random_; }
+    Services& services() { return services_; }
+    const Services& services() const { return services_; }
     Physics& physics() { return physics_; }
     Input& input() { return input_; }
     UiEvents& uiEvents() { return uiEvents_; }
@@ -144,6 +147,7 @@ class Engine {
     std::unordered_map<std::uint64_t, SceneObject*> byId_;
     Time time_;
     Random random_;
+    Services services_;
     Physics physics_;
     double physicsBacklog_ = 0.0;  // game time the fixed physics steps have not covered yet
     Input input_;

@@ -74,6 +74,7 @@ void buildMainScene(engine::Scene& scene) {
     sea.size = {90.0f, 0.0f, 90.0f};
     sea.colour = seaBlue;
 
+    buildAnalytics(scene);
     buildRaft(scene);
     buildGathering(scene);
     buildHud(scene);
@@ -82,6 +83,9 @@ void buildMainScene(engine::Scene& scene) {
     buildVoyage(scene);
     buildGulls(scene);
     buildOfflinePanel(scene);
+    buildNotifications(scene);
+    buildRatingPanel(scene);
+    buildDebugPanel(scene);
 
     scene.createObject("GameController").addBehaviour<game::GameController>();
 }

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <typeindex>
+#include <typeinfo>
+#include <unordered_map>
+
+namespace raft::engine {
+
+// The outside services of a run (advertising, analytics, notifications, links), by their
+// interface type. The app owns them and provides them before the scenes start; the game
+// asks for one where it needs it and copes with its absence, so a test engine needs none.
+class Services {
+  public:
+    template <class T>
+    void provide(T* service) {
+        table_[std::type_index(typeid(T))] = service;
+    }
+    template <class T>
+    T* get() const {
+        const auto found = table_.find(std::type_index(typeid(T)));
+        return found == table_.end() ? nullptr : static_cast<T*>(found->second);
+    }
+
+  private:
+    std::unordered_map<std::type_index, void*> table_;
+};
+
+}  // namespace raft::engine
