@@ -135,6 +135,7 @@ TEST_F(CommandLine, SameSeedAndScriptGiveTheSameRun) {
         auto state = nlohmann::json::parse(file);
         state.erase("lastPlayedTimeStamp");  // the wall clock differs between the runs
         state.erase("lastPlayedTimeStampUtc");
+        state.erase("notifications");  // fire dates follow the wall clock too
         return state;
     };
     const auto first = runOnce("a");

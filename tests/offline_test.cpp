@@ -27,8 +27,8 @@ using raft::game::TravelStatus;
 namespace {
 
 struct OfflineTest : ::testing::Test {
-    GameApp app{raft::device::SaveStore::openInMemory(), *raft::device::Culture::named("en-US"),
-                23};
+    GameApp app{raft::device::SaveStore::openInMemory(), *raft::device::Culture::named("en-US"), 23,
+                raft::test::kitsWithAdUnits()};
     OfflineController* offline = nullptr;
 
     OfflineTest() {
@@ -110,7 +110,10 @@ TEST_F(OfflineTest, TheTripleIsOfferedOncePerStart) {
     ASSERT_TRUE(panelOpen());
     const double wood = offline->offlineWood;
     ASSERT_TRUE(offline->RV_Button->activeSelf());
+    raft::test::adReady(app);
     offline->RV_OnClick();
+    EXPECT_EQ(offline->offlineWood, wood) << "only once the advertisement has run";
+    raft::test::watchAdToTheEnd(app);
     EXPECT_EQ(offline->offlineWood, wood * 3.0);
     EXPECT_EQ(offline->woodEarntLabel->targetValue, wood * 3.0);
     EXPECT_FALSE(offline->RV_Button->activeSelf());

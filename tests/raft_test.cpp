@@ -44,7 +44,8 @@ constexpr int lastLevel = raft::scenes::raftLevelCount - 1;
 
 // The whole game from a fresh install, run until the main scene has started.
 struct RaftTest : ::testing::Test {
-    GameApp app{raft::device::SaveStore::openInMemory(), *raft::device::Culture::named("en-US"), 7};
+    GameApp app{raft::device::SaveStore::openInMemory(), *raft::device::Culture::named("en-US"), 7,
+                raft::test::kitsWithAdUnits()};
     UIController_Upgrade* panel = nullptr;
     UpgradeController* rafts = nullptr;
     AllLevelRaftController* damage = nullptr;
@@ -327,8 +328,11 @@ TEST_F(RaftTest, TappingADamagedPartRepairsItOrOpensTheRepairPanel) {
     // Level 5, no net: base bonus 1, so 40 missing percent take 0.08 of it.
     EXPECT_EQ(repair->restorePercentage->text, "8%");
 
-    // The free repair mends that part only and brings the game back.
+    // The free repair, once its advertisement has run, mends that part only and brings the
+    // game back.
+    raft::test::adReady(app);
     runScript("click repairAdButton\n");
+    raft::test::watchAdToTheEnd(app);
     EXPECT_EQ(DataController::GetRaftItemHealth(static_cast<int>(ItemType::Barrel)), 100);
     EXPECT_EQ(DataController::GetRaftItemHealth(static_cast<int>(ItemType::CampFire)), 70);
     EXPECT_DOUBLE_EQ(DataController::wood.get(), 1e9);

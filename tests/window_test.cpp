@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include <SDL.h>
 #include <SDL_mixer.h>
 
@@ -369,6 +371,9 @@ TEST_F(GameWindow, TranslatesEventsUnderXvfb) {
 }
 
 TEST_F(GameWindow, ShowsTheLoadingSceneThenTheMainOne) {
+    // A test leaves no reminders on the desktop of the machine it runs on.
+    fs::create_directories(dir / "save");
+    std::ofstream(dir / "save" / "settings.json") << R"({"notifications": false})";
     const ProcessResult game =
         runCommand(xvfb + RAFT_EXECUTABLE " --seconds 3 --data-dir " + (dir / "save").string());
     ASSERT_EQ(game.exitCode, 0) << game.output;

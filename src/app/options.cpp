@@ -29,6 +29,8 @@ ParsedOptions parseOptions(int argc, const char* const* argv) {
     auto* seedOption = cli.add_option("--seed", seed, "Seed of the random source, for replays");
     auto* scriptOption =
         cli.add_option("--script", script, "Run a QA script")->check(CLI::ExistingFile);
+    cli.add_flag("--no-ads", options.noAds,
+                 "No advertisement is ever ready in this run (the panels' offers do nothing)");
     std::string screenshot;
     auto* screenshotOption =
         cli.add_option("--screenshot", screenshot, "Write the last frame to this PNG file");

@@ -17,6 +17,7 @@ struct Options {
     std::optional<std::uint64_t> seed;
     std::optional<std::filesystem::path> script;
     std::optional<std::filesystem::path> screenshot;
+    bool noAds = false;
 };
 
 // Either the options, or the exit code to leave with at once (0 after --help, 2 after a

@@ -10,6 +10,7 @@
 #include <spdlog/spdlog.h>
 
 #include "app/game_app.hpp"
+#include "app/run_kits.hpp"
 #include "app/script.hpp"
 #include "device/log_text.hpp"
 #include "game/state/data_controller.hpp"
@@ -98,7 +99,8 @@ int runGame(const Options& options) {
     // stops there, still commits its save, and exits with 1.
     bool written = true;
     {
-        GameApp app(std::move(store), std::move(culture), seed);
+        GameApp app(std::move(store), std::move(culture), seed,
+                    makeRunKits(options, dataDir, window != nullptr));
         // SIGINT and SIGTERM stop a script and the plain run alike, at the next frame.
         GameApp::FrameHooks hooks;
         hooks.quitRequested = [&] { return stopRequested || (window && window->quitRequested()); };

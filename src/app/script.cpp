@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
@@ -17,6 +18,7 @@
 #include "app/output_file.hpp"
 #include "app/parse.hpp"
 #include "device/file_io.hpp"
+#include "device/iso_time.hpp"
 #include "device/log_text.hpp"
 #include "engine/button.hpp"
 #include "engine/camera.hpp"
@@ -29,6 +31,8 @@
 #include "game/raft/ui_controller_upgrade.hpp"
 #include "game/state/data_controller.hpp"
 #include "game/state/game_controller.hpp"
+#include "kits/ad_kit.hpp"
+#include "kits/notification_kit.hpp"
 
 namespace raft::app {
 
@@ -147,6 +151,14 @@ std::variant<ScriptCommand, std::string> parseLine(std::string_view command, std
         } else {
             return fmt::format("focus needs 'lost' or 'gained'; got '{}'", args);
         }
+    } else if (command == "ad") {
+        if (args == "fail-next-load") {
+            out.kind = Kind::AdFailNextLoad;
+        } else if (args == "close-next-early") {
+            out.kind = Kind::AdCloseNextEarly;
+        } else {
+            return fmt::format("ad needs 'fail-next-load' or 'close-next-early'; got '{}'", args);
+        }
     } else if (command == "clock") {
         std::optional<double> seconds;
         if (!args.empty() && args.front() == '+') {
@@ -251,6 +263,22 @@ nlohmann::json readAsGame(const game::StoredKey& key, const device::StoreView& v
     return nullptr;
 }
 
+// What the run's notification kit holds, in the order it was scheduled.
+nlohmann::json notificationSchedule(GameApp& app) {
+    nlohmann::json schedule = nlohmann::json::array();
+    const auto* notifications = app.engine().services().get<kits::NotificationKit>();
+    if (notifications == nullptr) {
+        return schedule;
+    }
+    for (const kits::LocalNotification& n : notifications->scheduled()) {
+        schedule.push_back({{"title", n.title},
+                            {"body", n.body},
+                            {"fireDate", device::formatIsoUtc(n.fireDate, 0)},
+                            {"repeat", n.repeat == kits::RepeatInterval::Day ? "day" : "none"}});
+    }
+    return schedule;
+}
+
 }  // namespace
 
 std::optional<std::string> readScriptFile(const std::filesystem::path& file, std::string& error) {
@@ -332,6 +360,7 @@ std::string dumpState(GameApp& app) {
     }
     out["activeScene"] = scene != nullptr ? scene->name() : std::string();
     out["activePanels"] = std::move(panels);
+    out["notifications"] = notificationSchedule(app);
     return out.dump(2);
 }
 
@@ -512,6 +541,16 @@ std::optional<ScriptError> ScriptRunner::run(const ScriptCommand& cmd) {
             break;
         case Kind::FocusGained:
             app_.engine().setFocus(true);
+            break;
+        case Kind::AdFailNextLoad:
+            if (auto* ads = app_.engine().services().get<kits::AdKit>()) {
+                ads->failNextLoad();
+            }
+            break;
+        case Kind::AdCloseNextEarly:
+            if (auto* ads = app_.engine().services().get<kits::AdKit>()) {
+                ads->closeNextEarly();
+            }
             break;
         case Kind::Clock:
             app_.device().clock().advance(device::Clock::spanOf(cmd.seconds));

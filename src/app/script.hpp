@@ -24,6 +24,8 @@ struct ScriptCommand {
         Frames,
         FocusLost,
         FocusGained,
+        AdFailNextLoad,
+        AdCloseNextEarly,
         Clock,
         Set,
         Dump,

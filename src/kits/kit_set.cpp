@@ -17,12 +17,17 @@ void KitSet::provideTo(engine::Engine& engine) {
     if (!links) {
         links = std::make_unique<RecordingLinkOpener>();
     }
+    if (!ads) {
+        ads = std::make_unique<RecordingAdKit>();
+    }
     auto& services = engine.services();
     services.provide<KitSettings>(&settings);
     services.provide<SocialKit>(social.get());
     services.provide<AttributionKit>(attribution.get());
     services.provide<NotificationKit>(notifications.get());
     services.provide<LinkOpener>(links.get());
+    services.provide<AdKit>(ads.get());
+    ads->attachTo(engine);
 }
 
 }  // namespace raft::kits

@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "kits/ad_kit.hpp"
 #include "kits/attribution_kit.hpp"
 #include "kits/link_opener.hpp"
 #include "kits/notification_kit.hpp"
@@ -23,6 +24,7 @@ struct KitSet {
     std::unique_ptr<AttributionKit> attribution;
     std::unique_ptr<NotificationKit> notifications;
     std::unique_ptr<LinkOpener> links;
+    std::unique_ptr<AdKit> ads;
 
     // Fills what is empty and provides everything to the engine's registry.
     void provideTo(engine::Engine& engine);

@@ -38,6 +38,9 @@ class NotificationKit {
     virtual std::vector<LocalNotification> scheduled() const = 0;
     // The game leaves the front or stops: the last schedule is the one that must stand.
     virtual void leaving() {}
+    // The game starts or is in front again: the schedule is the game's own again, and a
+    // call-back left outside the game must not reach a player who is playing.
+    virtual void returning() {}
 };
 
 class RecordingNotificationKit : public NotificationKit {
@@ -45,6 +48,7 @@ class RecordingNotificationKit : public NotificationKit {
     int registeredTypes = 0;
     int cancels = 0;
     int leaves = 0;
+    int returns = 0;
     std::vector<LocalNotification> pending;
 
     void registerTypes(int types) override { registeredTypes = types; }
@@ -57,6 +61,7 @@ class RecordingNotificationKit : public NotificationKit {
     }
     std::vector<LocalNotification> scheduled() const override { return pending; }
     void leaving() override { ++leaves; }
+    void returning() override { ++returns; }
 };
 
 }  // namespace raft::kits

@@ -45,6 +45,7 @@ KitSettings KitSettings::parse(const std::string& text, const std::string& sourc
     }
     read(json, "analytics", settings.analytics, source);
     read(json, "ads", settings.ads, source);
+    read(json, "notifications", settings.notifications, source);
     read(json, "adSdkKey", settings.adSdkKey, source);
     read(json, "rewardedAdUnit", settings.rewardedAdUnit, source);
     read(json, "interstitialAdUnit", settings.interstitialAdUnit, source);

@@ -13,6 +13,7 @@ struct KitSettings {
 
     bool analytics = true;           // "analytics": false writes no analytics file at all
     bool ads = true;                 // "ads": false (or --no-ads) makes no advertisement ever ready
+    bool notifications = true;       // "notifications": false keeps the call-backs off the desktop
     std::string adSdkKey;            // "adSdkKey": the mediation kit's key
     std::string rewardedAdUnit;      // "rewardedAdUnit": empty means no rewarded ads
     std::string interstitialAdUnit;  // "interstitialAdUnit": empty means no interstitials

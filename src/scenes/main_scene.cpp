@@ -75,6 +75,7 @@ void buildMainScene(engine::Scene& scene) {
     sea.colour = seaBlue;
 
     buildAnalytics(scene);
+    buildAds(scene);
     buildRaft(scene);
     buildGathering(scene);
     buildHud(scene);

@@ -18,6 +18,7 @@ void buildSharks(engine::Scene& scene);      // shark spawn points, templates an
 void buildVoyage(engine::Scene& scene);  // the voyage meter, islands, camera views, island panel
 void buildOfflinePanel(engine::Scene& scene);   // pay for time away, over every other panel
 void buildAnalytics(engine::Scene& scene);      // the event logger and install attribution
+void buildAds(engine::Scene& scene);            // rewarded advertisements for the panels
 void buildNotifications(engine::Scene& scene);  // the call-back notifications
 void buildRatingPanel(engine::Scene& scene);    // the one-time rating prompt
 void buildDebugPanel(engine::Scene& scene);     // cheats and the ad test screen, development only

@@ -15,6 +15,7 @@
 #include "game/raft/all_level_raft_controller.hpp"
 #include "game/raft/ui_controller_upgrade.hpp"
 #include "game/screens/ui_controller.hpp"
+#include "game/services/ad_controller.hpp"
 #include "game/state/data_controller.hpp"
 #include "game/state/other_utilities.hpp"
 #include "game/voyage/travel_controller.hpp"
@@ -149,8 +150,13 @@ void OfflineController::closeOfflineUIOnClick() {
 }
 
 void OfflineController::RV_OnClick() {
-    // Advertisements are not in the game yet, so the offer is granted at once.
-    RV_Continue();
+    // The reward comes back as RV_Continue once the advertisement has run; a game without
+    // advertisements grants it at once. No advertisement ready: nothing happens.
+    if (auto* ads = AdController::instance()) {
+        ads->showRewardAd(AdController::RewardType::OfflineEarning);
+    } else {
+        RV_Continue();
+    }
 }
 
 void OfflineController::RV_Continue() {

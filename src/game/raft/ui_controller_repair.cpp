@@ -9,6 +9,7 @@
 #include "game/raft/raft_item_collider.hpp"
 #include "game/raft/ui_controller_upgrade.hpp"
 #include "game/screens/ui_controller.hpp"
+#include "game/services/ad_controller.hpp"
 #include "game/sharks/human_controller.hpp"
 #include "game/state/data_controller.hpp"
 #include "game/state/other_utilities.hpp"
@@ -80,8 +81,13 @@ void UIController_Repair::RefreshRepairCostUI() {
 }
 
 void UIController_Repair::RV_OnClick() {
-    // No advertisement is shown yet: the free repair is granted at once.
-    RV_Continue();
+    // The reward comes back as RV_Continue once the advertisement has run; a game without
+    // advertisements grants it at once.
+    if (auto* ads = AdController::instance()) {
+        ads->showRewardAd(AdController::RewardType::RepairUI);
+    } else {
+        RV_Continue();
+    }
 }
 
 void UIController_Repair::RV_Continue() {

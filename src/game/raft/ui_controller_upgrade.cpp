@@ -7,6 +7,7 @@
 #include "engine/sprite.hpp"
 #include "game/raft/price_labels.hpp"
 #include "game/raft/upgrade_controller.hpp"
+#include "game/services/event_log_controller.hpp"
 #include "game/state/data_controller.hpp"
 #include "game/state/other_utilities.hpp"
 
@@ -113,6 +114,12 @@ void UIController_Upgrade::BoatUpgradeOnClick() {
     if (auto* presentation = UpgradeController::instance()) {
         presentation->StartUpgradeAnimation();
     }
+    try {
+        if (auto* events = SocialEventLogController::instance()) {
+            events->logLevelUpEvent(DataController::boatLevel.get());
+        }
+    } catch (...) {
+    }
 }
 
 void UIController_Upgrade::CatchUpgradeOnClick() {
@@ -121,6 +128,13 @@ void UIController_Upgrade::CatchUpgradeOnClick() {
         DataController::DeductPlayerResource(cost);
         DataController::catchLevel = DataController::catchLevel.get() + 1;
         Refresh();
+        try {
+            if (auto* events = SocialEventLogController::instance()) {
+                events->logUnlockEvent("CatchNetLevel",
+                                       std::to_string(DataController::catchLevel.get()));
+            }
+        } catch (...) {
+        }
     }
     Refresh();
 }

@@ -17,6 +17,7 @@
 #include <spdlog/fmt/ranges.h>
 #include <spdlog/spdlog.h>
 
+#include "device/iso_time.hpp"
 #include "device/log_text.hpp"
 
 namespace raft::game {
@@ -283,126 +284,12 @@ std::int32_t wrappingMulAdd(std::int32_t x, std::uint32_t factor, std::uint32_t 
 //
 // lastPlayedTimeStampUtc is "<instant> <text>": the instant in UTC to the microsecond,
 // "2026-12-22T20:07:52.123456Z" (a year outside 0000-9999 is signed, "+20000", "-0001"),
-// one space, then the lastPlayedTimeStamp text written with it, byte for byte. It is read
-// with plain character arithmetic, never ICU or the C locale, so it means the same moment
-// whatever culture and zone the next run has. The calendar is computed on 64-bit days
-// because the clock may be moved to any moment DateTime holds, far past std::chrono::year.
+// one space, then the lastPlayedTimeStamp text written with it, byte for byte.
 
-constexpr std::int64_t microsPerDay = 86'400'000'000;
-// "-MM-DDThh:mm:ss.ffffffZ", what follows the year.
-constexpr std::size_t instantTailLength = 23;
-// The year is 4 digits, or a sign and 4 to 6 digits at DateTime's ends.
-constexpr std::size_t longestYear = 7;
+constexpr int instantDigits = 6;
 // Date-time text as any culture writes it is a few dozen bytes; longer text is not one
 // and is not handed to ICU, which would convert all of it for each culture tried.
 constexpr std::size_t longestDateTimeText = 256;
-
-struct CivilDate {
-    std::int64_t year;
-    unsigned month;
-    unsigned day;
-};
-
-// Days since 1970-01-01 to the proleptic Gregorian date and back, counted in eras of 400
-// years, which repeat exactly.
-CivilDate civilFromDays(std::int64_t days) {
-    days += 719468;
-    const std::int64_t era = (days >= 0 ? days : days - 146096) / 146097;
-    const auto dayOfEra = static_cast<unsigned>(days - era * 146097);
-    const unsigned yearOfEra =
-        (dayOfEra - dayOfEra / 1460 + dayOfEra / 36524 - dayOfEra / 146096) / 365;
-    const unsigned dayOfYear = dayOfEra - (365 * yearOfEra + yearOfEra / 4 - yearOfEra / 100);
-    const unsigned shiftedMonth = (5 * dayOfYear + 2) / 153;  // 0 is March
-    const unsigned day = dayOfYear - (153 * shiftedMonth + 2) / 5 + 1;
-    const unsigned month = shiftedMonth < 10 ? shiftedMonth + 3 : shiftedMonth - 9;
-    const std::int64_t year = static_cast<std::int64_t>(yearOfEra) + era * 400;
-    return {month <= 2 ? year + 1 : year, month, day};
-}
-
-std::int64_t daysFromCivil(const CivilDate& date) {
-    const std::int64_t year = date.month <= 2 ? date.year - 1 : date.year;
-    const std::int64_t era = (year >= 0 ? year : year - 399) / 400;
-    const auto yearOfEra = static_cast<unsigned>(year - era * 400);
-    const unsigned shiftedMonth = date.month > 2 ? date.month - 3 : date.month + 9;
-    const unsigned dayOfYear = (153 * shiftedMonth + 2) / 5 + date.day - 1;
-    const unsigned dayOfEra = yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;
-    return era * 146097 + static_cast<std::int64_t>(dayOfEra) - 719468;
-}
-
-std::string instantText(device::DateTime moment) {
-    const std::int64_t micros = moment.time_since_epoch().count();
-    std::int64_t days = micros / microsPerDay;
-    std::int64_t ofDay = micros % microsPerDay;
-    if (ofDay < 0) {
-        ofDay += microsPerDay;
-        --days;
-    }
-    const CivilDate date = civilFromDays(days);
-    const std::int64_t seconds = ofDay / 1'000'000;
-    const std::string year = date.year >= 0 && date.year <= 9999 ? fmt::format("{:04}", date.year)
-                                                                 : fmt::format("{:+05}", date.year);
-    return fmt::format("{}-{:02}-{:02}T{:02}:{:02}:{:02}.{:06}Z", year, date.month, date.day,
-                       seconds / 3600, seconds / 60 % 60, seconds % 60, ofDay % 1'000'000);
-}
-
-// Exactly `digits` decimal digits, no sign.
-std::optional<std::int64_t> fixedDigits(std::string_view text, std::size_t at, std::size_t digits) {
-    if (at + digits > text.size()) {
-        return std::nullopt;
-    }
-    std::int64_t value = 0;
-    for (const char c : text.substr(at, digits)) {
-        if (c < '0' || c > '9') {
-            return std::nullopt;
-        }
-        value = value * 10 + (c - '0');
-    }
-    return value;
-}
-
-// Only the form instantText writes is accepted: anything else (a day 31 in February, a
-// missing sign on "+20000", a moment past the end of DateTime) is not our instant.
-std::optional<device::DateTime> parseInstant(std::string_view text) {
-    if (text.size() < 4 + instantTailLength || text.size() > longestYear + instantTailLength) {
-        return std::nullopt;
-    }
-    const std::size_t yearLength = text.size() - instantTailLength;
-    const bool signedYear = text[0] == '+' || text[0] == '-';
-    const auto yearDigits =
-        fixedDigits(text, signedYear ? 1 : 0, yearLength - (signedYear ? 1 : 0));
-    const std::string_view tail = text.substr(yearLength);
-    if (!yearDigits || tail[0] != '-' || tail[3] != '-' || tail[6] != 'T' || tail[9] != ':' ||
-        tail[12] != ':' || tail[15] != '.' || tail[22] != 'Z') {
-        return std::nullopt;
-    }
-    const auto month = fixedDigits(tail, 1, 2);
-    const auto day = fixedDigits(tail, 4, 2);
-    const auto hour = fixedDigits(tail, 7, 2);
-    const auto minute = fixedDigits(tail, 10, 2);
-    const auto second = fixedDigits(tail, 13, 2);
-    const auto fraction = fixedDigits(tail, 16, 6);
-    if (!month || !day || !hour || !minute || !second || !fraction || *month < 1 || *month > 12 ||
-        *day < 1 || *day > 31 || *hour > 23 || *minute > 59 || *second > 59) {
-        return std::nullopt;
-    }
-    const CivilDate date{text[0] == '-' ? -*yearDigits : *yearDigits, static_cast<unsigned>(*month),
-                         static_cast<unsigned>(*day)};
-    const std::int64_t ofDay = ((*hour * 60 + *minute) * 60 + *second) * 1'000'000 + *fraction;
-    // Before 1970 the day is counted from its end, so that the first microsecond DateTime
-    // holds, part way into its day, does not overflow on the way.
-    const std::int64_t days = daysFromCivil(date);
-    const std::int64_t wholeDays = days < 0 ? days + 1 : days;
-    std::int64_t micros = 0;
-    if (__builtin_mul_overflow(wholeDays, microsPerDay, &micros) ||
-        __builtin_add_overflow(micros, days < 0 ? ofDay - microsPerDay : ofDay, &micros)) {
-        return std::nullopt;
-    }
-    const device::DateTime moment{device::DateTime::duration(micros)};
-    if (instantText(moment) != text) {
-        return std::nullopt;
-    }
-    return moment;
-}
 
 // The instant of lastPlayedTimeStampUtc, when it is well formed and was written beside
 // exactly this text.
@@ -411,7 +298,7 @@ std::optional<device::DateTime> instantBeside(std::string_view stored, std::stri
     if (space == std::string_view::npos || stored.substr(space + 1) != text) {
         return std::nullopt;
     }
-    return parseInstant(stored.substr(0, space));
+    return device::parseIsoUtc(stored.substr(0, space), instantDigits);
 }
 
 }  // namespace
@@ -496,7 +383,7 @@ void DataController::updateLastPlayedTimeStamp() {
     const device::DateTime now = device.clock().now();
     const std::string text = device.culture().formatDateTime(now);
     lastPlayedTimeStamp = text;
-    lastPlayedTimeStampUtc = instantText(now) + ' ' + text;
+    lastPlayedTimeStampUtc = device::formatIsoUtc(now, instantDigits) + ' ' + text;
 }
 
 std::optional<device::DateTime> DataController::lastPlayedMoment() {
