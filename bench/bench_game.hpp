@@ -34,11 +34,14 @@ enum class AtIslands {
 
 // The game as the benchmarks run it: through the loading scene into the main one, on a
 // real save in a scratch directory, logging only what goes wrong.
-inline std::unique_ptr<raft::app::GameApp> startMainScene(
-    const TempDir& dir, AtIslands atIslands = AtIslands::SetSail) {
+// Kits left out are recording ones.
+inline std::unique_ptr<raft::app::GameApp> startMainScene(const TempDir& dir,
+                                                          AtIslands atIslands = AtIslands::SetSail,
+                                                          raft::kits::KitSet kits = {}) {
     spdlog::set_level(spdlog::level::warn);
     auto app = std::make_unique<raft::app::GameApp>(raft::device::SaveStore::open(dir.path()),
-                                                    *raft::device::Culture::named("en-US"), 1);
+                                                    *raft::device::Culture::named("en-US"), 1,
+                                                    std::move(kits));
     if (atIslands == AtIslands::SetSail) {
         raft::app::GameApp::FrameHooks hooks;
         hooks.after = [](raft::engine::Engine&) {
