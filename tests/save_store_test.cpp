@@ -148,6 +148,41 @@ TEST_F(SaveStoreTest, WritesReachTheFileOnlyAtCommitAndTheDestructorCommits) {
     EXPECT_EQ(SaveStore::open(dir_)->protectedValues().getInt("boatLevel"), 4);
 }
 
+TEST_F(SaveStoreTest, AFrameOfOnlyADeferredKeyWaitsAFewFramesAndNoMore) {
+    auto store = SaveStore::open(dir_);
+    store->deferWhenAlone("islandProgress");
+    store->protectedValues().setInt("boatLevel", 1);
+    ASSERT_TRUE(store->commitFrame());
+    const auto rows = [&] { return RawDb(db()).count("SELECT count(*) FROM protected"); };
+    const int before = rows();  // the level and the sealed list of names
+    struct Frame {
+        const char* write;  // what the frame writes
+        bool written;       // whether its commit reaches the file
+    };
+    const std::vector<Frame> frames = {
+        {"progress", false}, {"progress", false}, {"progress", false}, {"progress", false},
+        {"progress", false}, {"progress", true},  // the sixth in a row is written
+        {"progress", false}, {"level", true},     // another key takes the progress along
+        {"progress", false},
+    };
+    float progress = 0.0f;
+    for (const Frame& f : frames) {
+        progress += 0.01f;
+        store->protectedValues().setFloat("islandProgress", progress);
+        if (std::string(f.write) == "level") {
+            store->protectedValues().setInt("boatLevel", static_cast<int>(progress * 1000));
+        }
+        ASSERT_TRUE(store->commitFrame());
+        EXPECT_EQ(store->hasPendingWrites(), !f.written) << f.write;
+    }
+    EXPECT_GT(rows(), before);
+    // An explicit commit (leaving the front, the end of the run) writes it at once.
+    ASSERT_TRUE(store->commit());
+    EXPECT_FALSE(store->hasPendingWrites());
+    store.reset();
+    EXPECT_FLOAT_EQ(SaveStore::open(dir_)->protectedValues().getFloat("islandProgress"), progress);
+}
+
 TEST_F(SaveStoreTest, FileShowsNoProtectedNamesOrValues) {
     const std::string secretText = "MarlinCove-5521";
     auto store = SaveStore::open(dir_);

@@ -3,6 +3,7 @@
 #include <spdlog/spdlog.h>
 
 #include "app/output_file.hpp"
+#include "game/state/data_controller.hpp"
 #include "render/offscreen.hpp"
 #include "scenes/scenes.hpp"
 
@@ -15,14 +16,20 @@ GameApp::GameApp(std::unique_ptr<device::SaveStore> store, device::Culture cultu
       kits_(std::move(kits)),
       engine_(seed) {
     kits_.provideTo(engine_);
+    // The voyage's progress changes every frame: alone, it is committed ten times a second.
+    device_.store().deferWhenAlone(game::DataController::islandProgress.key());
     engine_.addFrameEndListener([this] {
         device::SaveStore& save = device_.store();
-        save.commit();
+        const bool leftTheFront = hadFocus_ && !engine_.hasFocus();
+        if (leftTheFront) {
+            save.commit();
+        } else {
+            save.commitFrame();
+        }
         // SQLite stops reading the log at a damaged frame, so what is committed but not yet
         // checkpointed is what such damage can cost: keep that to a minute of play, and to
         // nothing while the game is in the background, where it may never come back.
         const std::uint64_t frame = frameCount();
-        const bool leftTheFront = hadFocus_ && !engine_.hasFocus();
         hadFocus_ = engine_.hasFocus();
         if (leftTheFront || frame >= lastCheckpointFrame_ + checkpointFrames) {
             save.checkpoint();

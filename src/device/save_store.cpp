@@ -346,6 +346,8 @@ struct SaveStore::Impl {
 
     PendingSet pendingPlain;
     PendingSet pendingProtected;
+    std::set<std::string, std::less<>> deferrable;
+    int deferredFrames = 0;
     // The names the names row lists, sorted so it is written the same way each time.
     std::set<std::string, std::less<>> names;
     // A warning about saving has been logged; the next success says it works again.
@@ -866,11 +868,30 @@ bool SaveStore::commit() {
     }
     s.pendingPlain.clear();
     s.pendingProtected.clear();
+    s.deferredFrames = 0;
     if (s.saveFailing) {
         s.saveFailing = false;
         spdlog::info("saving works again ({})", printable(s.databasePath.string()));
     }
     return true;
+}
+
+void SaveStore::deferWhenAlone(std::string_view key) {
+    impl_->deferrable.emplace(key);
+}
+
+bool SaveStore::commitFrame() {
+    Impl& s = *impl_;
+    const auto deferrable = [&](const Impl::PendingSet& pending) {
+        return std::all_of(pending.begin(), pending.end(),
+                           [&](std::string_view key) { return s.deferrable.contains(key); });
+    };
+    if (hasPendingWrites() && s.deferredFrames < maxDeferredFrames && deferrable(s.pendingPlain) &&
+        deferrable(s.pendingProtected)) {
+        ++s.deferredFrames;
+        return true;
+    }
+    return commit();
 }
 
 bool SaveStore::checkpoint() {

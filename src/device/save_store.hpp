@@ -114,6 +114,13 @@ class SaveStore {
     // nothing is left pending. A failed commit (read-only or full disk) keeps the writes
     // in memory for the next try and logs one warning until a commit succeeds again.
     bool commit();
+    // The commit at the end of a frame: as commit(), except that a frame whose only writes
+    // are to keys marked with deferWhenAlone is put off, up to maxDeferredFrames frames
+    // in a row. Such a key changes every frame, and a transaction a frame for it alone
+    // costs more than the fraction of a second of it that a killed game could lose.
+    bool commitFrame();
+    void deferWhenAlone(std::string_view key);
+    static constexpr int maxDeferredFrames = 5;
     bool hasPendingWrites() const;
     // Copies the write-ahead log into the database file and empties the log. SQLite stops
     // reading a log at its first damaged frame, so what damage to the log can cost is

@@ -1,6 +1,7 @@
 #include "render/audio.hpp"
 
 #include <SDL.h>
+#include <SDL_loadso.h>
 #include <SDL_mixer.h>
 #include <dlfcn.h>
 
@@ -12,7 +13,9 @@
 #include <cstdio>
 #include <future>
 #include <map>
+#include <optional>
 #include <string>
+#include <type_traits>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -75,10 +78,61 @@ Clips synthesise() {
     return clips;
 }
 
+// SDL_mixer, opened once a sound device is there. Linked in, it would bring its whole tree
+// of codecs and sound servers (fluidsynth, jack, pulse, FLAC, mp3 ...) into every run, a
+// headless one's too, for megabytes of memory that a game without sound never uses.
+struct Mixer {
+    int (*OpenAudio)(int, Uint16, int, int) = nullptr;
+    void (*CloseAudio)() = nullptr;
+    int (*AllocateChannels)(int) = nullptr;
+    int (*QuerySpec)(int*, Uint16*, int*) = nullptr;
+    Mix_Chunk* (*LoadWAV_RW)(SDL_RWops*, int) = nullptr;
+    void (*FreeChunk)(Mix_Chunk*) = nullptr;
+    int (*HaltChannel)(int) = nullptr;
+    int (*Volume)(int, int) = nullptr;
+    int (*PlayChannelTimed)(int, Mix_Chunk*, int, int) = nullptr;
+
+    // The library, or nullptr (with the reason logged) when it is missing or incomplete.
+    static const Mixer* load() {
+        static const std::optional<Mixer> loaded = []() -> std::optional<Mixer> {
+            void* library = SDL_LoadObject("libSDL2_mixer-2.0.so.0");
+            if (library == nullptr) {
+                spdlog::info("sound: off, SDL_mixer cannot be loaded ({})", SDL_GetError());
+                return std::nullopt;
+            }
+            Mixer m;
+            bool complete = true;
+            const auto bind = [&](auto& function, const char* name) {
+                function = reinterpret_cast<std::remove_reference_t<decltype(function)>>(
+                    SDL_LoadFunction(library, name));
+                complete = complete && function != nullptr;
+            };
+            bind(m.OpenAudio, "Mix_OpenAudio");
+            bind(m.CloseAudio, "Mix_CloseAudio");
+            bind(m.AllocateChannels, "Mix_AllocateChannels");
+            bind(m.QuerySpec, "Mix_QuerySpec");
+            bind(m.LoadWAV_RW, "Mix_LoadWAV_RW");
+            bind(m.FreeChunk, "Mix_FreeChunk");
+            bind(m.HaltChannel, "Mix_HaltChannel");
+            bind(m.Volume, "Mix_Volume");
+            bind(m.PlayChannelTimed, "Mix_PlayChannelTimed");
+            if (!complete) {
+                spdlog::info("sound: off, SDL_mixer lacks a function the game uses");
+                return std::nullopt;
+            }
+            return m;
+        }();
+        return loaded ? &*loaded : nullptr;
+    }
+};
+
+// Set once the library is open; only used while the sound is on.
+const Mixer* mix = nullptr;
+
 Mix_Chunk* toChunk(const synth::Pcm& pcm) {
     const std::vector<std::uint8_t> wav = synth::wavFile(pcm);
     // Through a WAV so SDL converts it if the device took another rate or layout.
-    return Mix_LoadWAV_RW(SDL_RWFromConstMem(wav.data(), static_cast<int>(wav.size())), 1);
+    return mix->LoadWAV_RW(SDL_RWFromConstMem(wav.data(), static_cast<int>(wav.size())), 1);
 }
 
 }  // namespace
@@ -107,11 +161,11 @@ struct Audio::Impl {
         if (pending.valid()) {
             pending.wait();
         }
-        Mix_HaltChannel(-1);
+        mix->HaltChannel(-1);
         for (auto& [name, chunk] : chunks) {
-            Mix_FreeChunk(chunk);
+            mix->FreeChunk(chunk);
         }
-        Mix_CloseAudio();
+        mix->CloseAudio();
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
     }
 
@@ -134,7 +188,7 @@ struct Audio::Impl {
 
     int takeChannel() {
         if (freeChannels.empty()) {
-            channelCount = Mix_AllocateChannels(channelCount + 1);
+            channelCount = mix->AllocateChannels(channelCount + 1);
             freeChannels.push_back(channelCount - 1);
         }
         const int channel = freeChannels.back();
@@ -143,7 +197,7 @@ struct Audio::Impl {
     }
 
     void silence(const Voice& voice) {
-        Mix_HaltChannel(voice.channel);
+        mix->HaltChannel(voice.channel);
         freeChannels.push_back(voice.channel);
     }
 
@@ -176,8 +230,8 @@ struct Audio::Impl {
             }
             if (voice == voices.end()) {
                 const int channel = takeChannel();
-                Mix_Volume(channel, mixVolume(source->volume));
-                if (Mix_PlayChannel(channel, chunk->second, source->loop ? -1 : 0) < 0) {
+                mix->Volume(channel, mixVolume(source->volume));
+                if (mix->PlayChannelTimed(channel, chunk->second, source->loop ? -1 : 0, -1) < 0) {
                     spdlog::warn("sound: cannot play \"{}\": {}", source->clip, Mix_GetError());
                 }
                 voice = voices
@@ -185,12 +239,12 @@ struct Audio::Impl {
                                      Voice{channel, source->clip, source->loop, source->plays()})
                             .first;
             } else {
-                Mix_Volume(voice->second.channel, mixVolume(source->volume));
+                mix->Volume(voice->second.channel, mixVolume(source->volume));
                 if (voice->second.plays != source->plays()) {
                     // Played again: from the start, on its own channel.
                     voice->second.plays = source->plays();
-                    if (Mix_PlayChannel(voice->second.channel, chunk->second,
-                                        source->loop ? -1 : 0) < 0) {
+                    if (mix->PlayChannelTimed(voice->second.channel, chunk->second,
+                                              source->loop ? -1 : 0, -1) < 0) {
                         spdlog::warn("sound: cannot play \"{}\": {}", source->clip, Mix_GetError());
                     }
                 }
@@ -214,13 +268,18 @@ Audio::Audio() : impl_(std::make_unique<Impl>()) {
         spdlog::info("sound: off, no audio device ({})", SDL_GetError());
         return;
     }
-    if (Mix_OpenAudio(synth::sampleRate, AUDIO_S16SYS, synth::channels, 1024) != 0) {
+    mix = Mixer::load();
+    if (mix == nullptr) {
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        return;
+    }
+    if (mix->OpenAudio(synth::sampleRate, AUDIO_S16SYS, synth::channels, 1024) != 0) {
         spdlog::info("sound: off, no audio device ({})", Mix_GetError());
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return;
     }
     impl_->available = true;
-    impl_->channelCount = Mix_AllocateChannels(4);
+    impl_->channelCount = mix->AllocateChannels(4);
     for (int channel = impl_->channelCount - 1; channel >= 0; --channel) {
         impl_->freeChannels.push_back(channel);
     }
@@ -229,7 +288,7 @@ Audio::Audio() : impl_(std::make_unique<Impl>()) {
     int frequency = 0;
     Uint16 format = 0;
     int deviceChannels = 0;
-    Mix_QuerySpec(&frequency, &format, &deviceChannels);
+    mix->QuerySpec(&frequency, &format, &deviceChannels);
     spdlog::info("sound: on ({} driver, {} Hz, {} channels)", SDL_GetCurrentAudioDriver(),
                  frequency, deviceChannels);
 }
