@@ -4,7 +4,10 @@
 #include <cmath>
 #include <functional>
 #include <initializer_list>
+#include <map>
 #include <numbers>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include <spdlog/spdlog.h>
@@ -113,6 +116,7 @@ struct Image {
 
     Image(int w, int h) : width(w), height(h), pixels(static_cast<std::size_t>(w * h)) {}
     vec4& at(int x, int y) { return pixels[static_cast<std::size_t>(y * width + x)]; }
+    const vec4& at(int x, int y) const { return pixels[static_cast<std::size_t>(y * width + x)]; }
 };
 
 // Paints into one region of the image, in the region's own pixel coordinates (y down).
@@ -137,11 +141,11 @@ class Pen {
         fill(grow(shape, width), outline);
         fill(shape, colour);
     }
-    // The same silhouette as `from`, in white.
-    void whiteCopyOf(const SDL_Rect& from) {
+    // The same silhouette as `from`, an entry of the same size, in white.
+    void whiteCopyOf(const Image& from) {
         for (int y = 0; y < rect_.h; ++y) {
             for (int x = 0; x < rect_.w; ++x) {
-                const float a = image_.at(from.x + x, from.y + y).w;
+                const float a = from.at(x, y).w;
                 image_.at(rect_.x + x, rect_.y + y) = vec4(1.0f, 1.0f, 1.0f, a);
             }
         }
@@ -556,33 +560,46 @@ SDL_Surface* SpriteAtlas::paint(std::map<std::string, Region, std::less<>>& regi
     }
     const int atlasHeight = y + shelf + gap;
 
-    Image image(atlasWidth, atlasHeight);
-    regions.clear();
-    for (std::size_t i = 0; i < entries.size(); ++i) {
-        const Entry& e = entries[i];
-        Pen pen(image, placed[i]);
-        if (e.whiteOf != nullptr) {
-            pen.whiteCopyOf(regions.at(e.whiteOf).rect);
-        } else {
-            e.paint(pen);
-        }
-        regions[e.name] = {placed[i], e.border, e.solidCentre};
-    }
-
     SDL_Surface* surface =
         SDL_CreateRGBSurfaceWithFormat(0, atlasWidth, atlasHeight, 32, SDL_PIXELFORMAT_ARGB8888);
     if (surface == nullptr) {
         return nullptr;
     }
+    // Each entry is painted in floats on its own and then written to the surface, so the
+    // float copy of the whole atlas never exists: at start-up that would be the largest
+    // block the window holds. Entries another copies are kept until the copy is made.
+    std::map<std::string, Image, std::less<>> copied;
     SDL_LockSurface(surface);
-    for (int row = 0; row < atlasHeight; ++row) {
-        auto* out =
-            reinterpret_cast<Uint32*>(static_cast<Uint8*>(surface->pixels) + row * surface->pitch);
-        for (int col = 0; col < atlasWidth; ++col) {
-            const vec4 p = glm::clamp(image.at(col, row), vec4(0.0f), vec4(1.0f));
-            auto byte = [](float v) { return static_cast<Uint32>(v * 255.0f + 0.5f); };
-            out[col] = (byte(p.w) << 24) | (byte(p.x) << 16) | (byte(p.y) << 8) | byte(p.z);
+    regions.clear();
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        const Entry& e = entries[i];
+        const SDL_Rect& at = placed[i];
+        Image image(at.w, at.h);
+        Pen pen(image, {0, 0, at.w, at.h});
+        if (e.whiteOf != nullptr) {
+            pen.whiteCopyOf(copied.at(e.whiteOf));
+        } else {
+            e.paint(pen);
         }
+        for (int row = 0; row < at.h; ++row) {
+            auto* out = reinterpret_cast<Uint32*>(static_cast<Uint8*>(surface->pixels) +
+                                                  (at.y + row) * surface->pitch) +
+                        at.x;
+            for (int col = 0; col < at.w; ++col) {
+                const vec4 p = glm::clamp(image.at(col, row), vec4(0.0f), vec4(1.0f));
+                auto byte = [](float v) { return static_cast<Uint32>(v * 255.0f + 0.5f); };
+                out[col] = (byte(p.w) << 24) | (byte(p.x) << 16) | (byte(p.y) << 8) | byte(p.z);
+            }
+        }
+        const bool copiedLater = std::any_of(entries.begin() + static_cast<std::ptrdiff_t>(i) + 1,
+                                             entries.end(), [&](const Entry& later) {
+                                                 return later.whiteOf != nullptr &&
+                                                        std::string_view(later.whiteOf) == e.name;
+                                             });
+        if (copiedLater) {
+            copied.emplace(e.name, std::move(image));
+        }
+        regions[e.name] = {at, e.border, e.solidCentre};
     }
     SDL_UnlockSurface(surface);
     return surface;
