@@ -19,6 +19,8 @@
 #include "engine/engine.hpp"
 #include "engine/scene.hpp"
 #include "engine/scene_object.hpp"
+#include "game/services/rating_controller.hpp"
+#include "game/state/data_controller.hpp"
 #include "game/voyage/island_controller.hpp"
 #include "game/voyage/travel_controller.hpp"
 #include "game/voyage/ui_controller_island.hpp"
@@ -57,6 +59,12 @@ inline std::unique_ptr<raft::app::GameApp> startMainScene(const TempDir& dir,
     for (int i = 0; i < 120 && app->engine().activeScene()->name() != raft::scenes::mainSceneName;
          ++i) {
         app->frame();
+    }
+    // The benchmarks' player has answered the rating prompt, so it never opens over what
+    // they measure.
+    raft::game::DataController::reviewRequested = true;
+    if (auto* rating = raft::game::RatingController::instance()) {
+        rating->reviewRquestedCache = true;
     }
     return app;
 }

@@ -52,7 +52,6 @@ void BM_WholeGameFrame(benchmark::State& state) {
     DataController::boatLevel = topLevel;
     DataController::catchLevel = 20;
     DataController::weaponLevel = 3;
-    DataController::reviewRequested = true;  // the prompt answered, as it soon is in play
     if (auto* panel = raft::game::UIController_Upgrade::instance()) {
         panel->Refresh();
     }

@@ -31,6 +31,7 @@ std::unique_ptr<GameApp> startVoyage(const TempDir& dir, int boatLevel) {
     app->frames(2);
     DataController::boatLevel = boatLevel;
     DataController::islandProgress = 0.0f;
+
     if (auto* panel = raft::game::UIController_Upgrade::instance()) {
         panel->Refresh();
     }

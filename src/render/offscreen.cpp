@@ -15,11 +15,26 @@ namespace raft::render {
 
 namespace {
 
-// IMG_Init is not counted (IMG_Quit would pull PNG support from under a window that
-// still uses it), so it is started once and left for the process.
-bool pngReady() {
-    static const bool ready = (IMG_Init(IMG_INIT_PNG) & IMG_INIT_PNG) != 0;
-    return ready;
+// SDL_image, opened at the first screenshot: linked in, it and its image codecs would sit
+// in the memory of every run for the few that write a picture. IMG_Init is not counted
+// (IMG_Quit would pull PNG support from under a window that still uses it), so it is
+// started once and left for the process.
+using SavePng = int (*)(SDL_Surface*, SDL_RWops*, int);
+SavePng pngWriter() {
+    static const SavePng writer = []() -> SavePng {
+        void* library = SDL_LoadObject("libSDL2_image-2.0.so.0");
+        if (library == nullptr) {
+            return nullptr;
+        }
+        using Init = int (*)(int);
+        auto* init = reinterpret_cast<Init>(SDL_LoadFunction(library, "IMG_Init"));
+        auto* save = reinterpret_cast<SavePng>(SDL_LoadFunction(library, "IMG_SavePNG_RW"));
+        if (init == nullptr || save == nullptr || (init(IMG_INIT_PNG) & IMG_INIT_PNG) == 0) {
+            return nullptr;
+        }
+        return save;
+    }();
+    return writer;
 }
 
 }  // namespace
@@ -75,7 +90,8 @@ std::optional<std::string> Offscreen::encodePng(std::string& error) const {
         error = "there is no offscreen frame";
         return std::nullopt;
     }
-    if (!pngReady()) {
+    const SavePng savePng = pngWriter();
+    if (savePng == nullptr) {
         error = fmt::format("no PNG support: {}", IMG_GetError());
         return std::nullopt;
     }
@@ -118,7 +134,7 @@ std::optional<std::string> Offscreen::encodePng(std::string& error) const {
         SDL_FreeRW(rw);
         return 0;
     };
-    const int result = IMG_SavePNG_RW(impl_->surface, stream, 0);
+    const int result = savePng(impl_->surface, stream, 0);
     SDL_RWclose(stream);
     if (result != 0) {
         error = IMG_GetError();
