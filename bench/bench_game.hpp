@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdlib>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
@@ -71,6 +72,17 @@ inline std::unique_ptr<raft::app::GameApp> startMainScene(const TempDir& dir,
 
 inline bool inMainScene(raft::app::GameApp& app) {
     return app.engine().activeScene()->name() == raft::scenes::mainSceneName;
+}
+
+// The process's resident memory now, in kB (0 where /proc does not say).
+inline std::size_t residentKb() {
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);) {
+        if (line.rfind("VmRSS:", 0) == 0) {
+            return static_cast<std::size_t>(std::strtoull(line.c_str() + 6, nullptr, 10));
+        }
+    }
+    return 0;
 }
 
 // Every scene object that exists, active or not, in both scenes.

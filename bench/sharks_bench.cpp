@@ -174,13 +174,20 @@ void BM_SharksTenHoursLiveObjects(benchmark::State& state) {
         const int attacksBefore = DataController::sharkAttackCount;
         const int levelBefore = DataController::sharkLevel;
         std::size_t peak = 0;
+        // Resident memory after the first and the last hour: it must not grow with play.
+        std::size_t firstHourKb = 0;
         // Counted ten times a second: nothing the game makes lives shorter than 0.9 s.
         for (int frame = 0; frame < 2160000; ++frame) {
             app->frame();
             if (frame % 6 == 0) {
                 peak = std::max(peak, liveObjects(engine));
             }
+            if (frame == 216000) {
+                firstHourKb = residentKb();
+            }
         }
+        state.counters["rssFirstHourMB"] = static_cast<double>(firstHourKb) / 1024.0;
+        state.counters["rssLastHourMB"] = static_cast<double>(residentKb()) / 1024.0;
         if (peak > bound) {
             state.SkipWithError("more live objects than the spawn rules allow");
         }

@@ -2,6 +2,7 @@
 
 #include "game_fixture.hpp"
 
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -191,6 +192,42 @@ TEST_F(AdsTest, AFailedLoadIsRetriedAfterThreeSecondsAndClosesAnOpenRequest) {
     // A failure to display reloads at once.
     kit().events.rewardedFailedToDisplay("rv-unit", 5);
     EXPECT_EQ(kit().rewardedLoads.size(), loads + 2);
+}
+
+TEST_F(AdsTest, EachInterstitialEventCleansUpAndLoadsAsItShould) {
+    kit().events.initialised({"NotApplicable"});
+    struct Case {
+        const char* name;
+        std::function<void(raft::kits::AdKit::Events&)> fire;
+        bool cleansUp;
+        std::size_t loadsAtOnce;
+        std::size_t loadsAfterThreeSeconds;
+    };
+    const std::vector<Case> cases = {
+        {"loaded", [](auto& e) { e.interstitialLoaded("inter-unit"); }, false, 0, 0},
+        {"load failed", [](auto& e) { e.interstitialLoadFailed("inter-unit", 2); }, true, 0, 1},
+        {"failed to display", [](auto& e) { e.interstitialFailedToDisplay("inter-unit", 2); }, true,
+         1, 1},
+        {"displayed", [](auto& e) { e.interstitialDisplayed("inter-unit"); }, false, 0, 0},
+        {"hidden", [](auto& e) { e.interstitialHidden("inter-unit"); }, true, 1, 1},
+        {"clicked", [](auto& e) { e.interstitialClicked("inter-unit"); }, false, 0, 0},
+    };
+    for (const Case& c : cases) {
+        // An open rewarded request, with the sound off as if one were playing.
+        ads->showRewardAd(RewardType::RepairUI);
+        raft::game::SoundController::instance()->toggleSound(false);
+        const std::size_t loads = kit().interstitialLoads.size();
+        c.fire(kit().events);
+        EXPECT_EQ(!DataController::isPlayingAd, c.cleansUp) << c.name;
+        EXPECT_EQ(soundPlaying(), c.cleansUp) << c.name;
+        EXPECT_EQ(kit().interstitialLoads.size(), loads + c.loadsAtOnce) << c.name;
+        app.frames(200);
+        EXPECT_EQ(kit().interstitialLoads.size(), loads + c.loadsAfterThreeSeconds) << c.name;
+        EXPECT_FALSE(ads->canShowInterstitialAd());
+        ads->postAdWatchCleanUps();
+    }
+    EXPECT_TRUE(ads->isInterstitialAdReady);
+    EXPECT_TRUE(ads->noShowWatched) << "a click marks the view as watched";
 }
 
 TEST(AdsWithoutUnits, AnEmptyRewardedUnitIsNeverLoaded) {
