@@ -17,9 +17,12 @@
 
 #include "app/game_app.hpp"
 #include "app/output_file.hpp"
+#include "engine/camera.hpp"
 #include "engine/engine.hpp"
 #include "engine/scene.hpp"
 #include "engine/scene_object.hpp"
+#include "game/raft/all_level_raft_controller.hpp"
+#include "game/raft/ui_controller_upgrade.hpp"
 #include "game/services/rating_controller.hpp"
 #include "game/state/data_controller.hpp"
 #include "game/voyage/island_controller.hpp"
@@ -83,6 +86,25 @@ inline std::size_t residentKb() {
         }
     }
     return 0;
+}
+
+// After a benchmark has written levels or health into the save: the upgrade panel and the
+// rafts' damage follow them, as they do after a script's `set`.
+inline void followTheSave() {
+    if (auto* panel = raft::game::UIController_Upgrade::instance()) {
+        panel->Refresh();
+    }
+    if (auto* rafts = raft::game::AllLevelRaftController::instance()) {
+        rafts->SearchRaftItemsHealth();
+    }
+}
+
+// A finger pressed and held on the sea at a world point, where the materials' lanes pass.
+inline void holdFingerAt(raft::app::GameApp& app, const glm::vec3& world) {
+    auto& engine = app.engine();
+    if (auto* camera = engine.mainCamera()) {
+        engine.input().press(glm::vec2(camera->worldToScreenPoint(world)));
+    }
 }
 
 // Every scene object that exists, active or not, in both scenes.

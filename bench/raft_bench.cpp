@@ -40,21 +40,15 @@ std::unique_ptr<GameApp> startAttack(const TempDir& dir) {
     for (int part = 0; part < raft::game::RaftItem::itemTypeCount; ++part) {
         DataController::SetRaftItemHealth(part, 40);
     }
-    if (auto* panel = raft::game::UIController_Upgrade::instance()) {
-        panel->Refresh();
-    }
+    followTheSave();
     if (auto* rafts = AllLevelRaftController::instance()) {
-        rafts->SearchRaftItemsHealth();
         rafts->AttackStarted();
     }
     // The raft alone: no shark comes to end the bite (sharks_bench.cpp has them).
     if (auto* sharks = raft::game::SharkSpawnController::instance()) {
         sharks->isPaused = true;
     }
-    auto& engine = app->engine();
-    if (auto* camera = engine.mainCamera()) {
-        engine.input().press(glm::vec2(camera->worldToScreenPoint({4.3f, 0.0f, 5.0f})));
-    }
+    holdFingerAt(*app, {4.3f, 0.0f, 5.0f});
     return app;
 }
 

@@ -10,9 +10,6 @@
 #include <memory>
 
 #include "app/game_app.hpp"
-#include "engine/camera.hpp"
-#include "game/raft/all_level_raft_controller.hpp"
-#include "game/raft/ui_controller_upgrade.hpp"
 #include "game/sharks/shark_attack.hpp"
 #include "game/sharks/shark_spawn_controller.hpp"
 #include "game/state/data_controller.hpp"
@@ -52,16 +49,9 @@ void BM_WholeGameFrame(benchmark::State& state) {
     DataController::boatLevel = topLevel;
     DataController::catchLevel = 20;
     DataController::weaponLevel = 3;
-    if (auto* panel = raft::game::UIController_Upgrade::instance()) {
-        panel->Refresh();
-    }
-    if (auto* rafts = raft::game::AllLevelRaftController::instance()) {
-        rafts->SearchRaftItemsHealth();
-    }
+    followTheSave();
+    holdFingerAt(*app, {-4.3f, 0.0f, 5.0f});
     auto& engine = app->engine();
-    if (auto* camera = engine.mainCamera()) {
-        engine.input().press(glm::vec2(camera->worldToScreenPoint({-4.3f, 0.0f, 5.0f})));
-    }
     // An attack whenever none is under way, so one almost always is.
     const auto keepAttacking = [&] {
         if (attacker(*app) == nullptr) {

@@ -14,7 +14,6 @@
 #include <memory>
 
 #include "app/game_app.hpp"
-#include "engine/camera.hpp"
 #include "engine/scene.hpp"
 #include "engine/scene_object.hpp"
 #include "fx/emote_popup.hpp"
@@ -58,16 +57,8 @@ std::unique_ptr<GameApp> startFight(const TempDir& dir) {
     for (int part = 0; part < raft::game::RaftItem::itemTypeCount; ++part) {
         DataController::SetRaftItemHealth(part, 40);
     }
-    if (auto* panel = raft::game::UIController_Upgrade::instance()) {
-        panel->Refresh();
-    }
-    if (auto* rafts = raft::game::AllLevelRaftController::instance()) {
-        rafts->SearchRaftItemsHealth();
-    }
-    auto& engine = app->engine();
-    if (auto* camera = engine.mainCamera()) {
-        engine.input().press(glm::vec2(camera->worldToScreenPoint({-4.3f, 0.0f, 5.0f})));
-    }
+    followTheSave();
+    holdFingerAt(*app, {-4.3f, 0.0f, 5.0f});
     SharkSpawnController::instance()->debugSpawnAttackShark = true;
     for (int i = 0; i < 600; ++i) {
         app->frame();
