@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "model_helpers.hpp"
+#include "render/meshes.hpp"
 
 #include <algorithm>
 #include <array>
@@ -41,63 +42,6 @@ constexpr const CrewLook& bareLook = scenes::deckhandLook;
 using raft::test::Bounds;
 using raft::test::forEachDescendant;
 
-// Points on the surface of each kind of solid in its unit size: a box's corners, the rims
-// of a cylinder or cone (and a cone's point), and a spread over a sphere, so a turned
-// solid's reach is measured where it really is and not by the corners of a box around it.
-const std::vector<glm::vec3>& surfacePoints(engine::Shape::Kind kind) {
-    static const auto build = [](engine::Shape::Kind k) {
-        std::vector<glm::vec3> points;
-        switch (k) {
-            case engine::Shape::Kind::Sphere:
-                for (int x = -2; x <= 2; ++x) {
-                    for (int y = -2; y <= 2; ++y) {
-                        for (int z = -2; z <= 2; ++z) {
-                            if (x != 0 || y != 0 || z != 0) {
-                                points.push_back(0.5f * glm::normalize(glm::vec3(x, y, z)));
-                            }
-                        }
-                    }
-                }
-                break;
-            case engine::Shape::Kind::Cylinder:
-            case engine::Shape::Kind::Cone:
-                for (int i = 0; i < 12; ++i) {
-                    const float a = glm::radians(30.0f * static_cast<float>(i));
-                    const glm::vec2 rim(0.5f * std::cos(a), 0.5f * std::sin(a));
-                    points.emplace_back(rim.x, -0.5f, rim.y);
-                    if (k == engine::Shape::Kind::Cylinder) {
-                        points.emplace_back(rim.x, 0.5f, rim.y);
-                    }
-                }
-                if (k == engine::Shape::Kind::Cone) {
-                    points.emplace_back(0.0f, 0.5f, 0.0f);
-                }
-                break;
-            default:
-                for (int i = 0; i < 8; ++i) {
-                    points.emplace_back((i & 1) != 0 ? 0.5f : -0.5f, (i & 2) != 0 ? 0.5f : -0.5f,
-                                        (i & 4) != 0 ? 0.5f : -0.5f);
-                }
-                break;
-        }
-        return points;
-    };
-    static const std::vector<glm::vec3> box = build(engine::Shape::Kind::Box);
-    static const std::vector<glm::vec3> sphere = build(engine::Shape::Kind::Sphere);
-    static const std::vector<glm::vec3> cylinder = build(engine::Shape::Kind::Cylinder);
-    static const std::vector<glm::vec3> cone = build(engine::Shape::Kind::Cone);
-    switch (kind) {
-        case engine::Shape::Kind::Sphere:
-            return sphere;
-        case engine::Shape::Kind::Cylinder:
-            return cylinder;
-        case engine::Shape::Kind::Cone:
-            return cone;
-        default:
-            return box;
-    }
-}
-
 // The box around every solid that shows, in the space of `root`'s parent.
 Bounds shownBounds(const engine::SceneObject& root, int* solids = nullptr) {
     Bounds bounds;
@@ -112,7 +56,7 @@ Bounds shownBounds(const engine::SceneObject& root, int* solids = nullptr) {
         }
         ++count;
         const glm::mat4 m = toRoot * o.transform().localToWorldMatrix();
-        for (const glm::vec3& point : surfacePoints(shape->kind)) {
+        for (const glm::vec3& point : render::unitMesh(shape->kind).positions) {
             bounds.add(glm::vec3(m * glm::vec4(point * shape->size, 1.0f)));
         }
     });

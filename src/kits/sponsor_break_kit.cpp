@@ -279,6 +279,9 @@ void SponsorBreakKit::showCountdown() {
 void SponsorBreakKit::tick(float seconds) {
     Pending& p = *pending_;
     p.now += seconds;
+    if (p.timed.empty() && !p.showing) {
+        return;  // most frames: nothing loading, nothing on screen
+    }
     // Events due now, in the order they were asked for; one may ask for more.
     std::vector<Pending::Timed> due;
     auto split = std::stable_partition(p.timed.begin(), p.timed.end(),

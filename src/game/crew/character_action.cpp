@@ -8,6 +8,7 @@
 #include "engine/transform.hpp"
 #include "game/crew/character_animation.hpp"
 #include "game/crew/character_movement_no_nav_mesh.hpp"
+#include "game/scene_links.hpp"
 
 namespace raft::game {
 
@@ -91,12 +92,6 @@ std::int32_t animationIndex(ActionType action) {
             break;
     }
     return -1;
-}
-
-void setShown(engine::SceneObject* object, bool shown) {
-    if (object != nullptr) {
-        object->setActive(shown);
-    }
 }
 
 }  // namespace
@@ -273,19 +268,19 @@ void CharacterAction::Reset() {
 
 void CharacterAction::showFishingRod(bool isFishing) {
     hideAllHandItems();
-    setShown(stableFishingRod, !isFishing);
-    setShown(handFishingRod, isFishing);
+    setActive(stableFishingRod, !isFishing);
+    setActive(handFishingRod, isFishing);
 }
 
 void CharacterAction::showFryPan(bool isCooking) {
     hideAllHandItems();
-    setShown(stableFryPan, !isCooking);
-    setShown(handFryPan, isCooking);
+    setActive(stableFryPan, !isCooking);
+    setActive(handFryPan, isCooking);
 }
 
 void CharacterAction::showHammer(bool isHammering) {
     hideAllHandItems();
-    setShown(hammer, isHammering);
+    setActive(hammer, isHammering);
 }
 
 void CharacterAction::DelayResetAnimation(std::int32_t delaySec) {
@@ -298,9 +293,9 @@ void CharacterAction::DelayResetAnimation(std::int32_t delaySec) {
 }
 
 void CharacterAction::hideAllHandItems() {
-    setShown(handFishingRod, false);
-    setShown(handFryPan, false);
-    setShown(hammer, false);
+    setActive(handFishingRod, false);
+    setActive(handFryPan, false);
+    setActive(hammer, false);
 }
 
 void CharacterAction::playAnimation(std::int32_t index) {

@@ -7,6 +7,7 @@
 #include "engine/sprite.hpp"
 #include "game/raft/price_labels.hpp"
 #include "game/raft/upgrade_controller.hpp"
+#include "game/scene_links.hpp"
 #include "game/services/event_log_controller.hpp"
 #include "game/state/data_controller.hpp"
 #include "game/state/other_utilities.hpp"
@@ -15,21 +16,9 @@ namespace raft::game {
 
 namespace {
 
-void setText(engine::Label* label, std::string text) {
-    if (label != nullptr && label->text != text) {
-        label->text = std::move(text);
-    }
-}
-
 void setColour(engine::Sprite* sprite, const engine::Colour& colour) {
     if (sprite != nullptr) {
         sprite->colour = colour;
-    }
-}
-
-void setActive(engine::SceneObject* object, bool active) {
-    if (object != nullptr) {
-        object->setActive(active);
     }
 }
 

@@ -5,6 +5,7 @@
 #include "engine/scene_object.hpp"
 #include "engine/sprite.hpp"
 #include "game/gathering/counting_display.hpp"
+#include "game/scene_links.hpp"
 #include "game/state/data_controller.hpp"
 
 namespace raft::game {
@@ -19,12 +20,6 @@ const char* weaponSpriteName(std::int32_t weaponLevel) {
             return "Spear_Color";
         default:
             return "Bow_Color";
-    }
-}
-
-void setActive(engine::SceneObject* object, bool active) {
-    if (object != nullptr) {
-        object->setActive(active);
     }
 }
 

@@ -9,18 +9,13 @@
 #include "game/crew/character_action.hpp"
 #include "game/crew/character_animation.hpp"
 #include "game/raft/raft_item_collider.hpp"
+#include "game/scene_links.hpp"
 #include "game/sharks/weapon.hpp"
 #include "game/state/data_controller.hpp"
 
 namespace raft::game {
 
 namespace {
-
-void setActive(engine::SceneObject* object, bool active) {
-    if (object != nullptr) {
-        object->setActive(active);
-    }
-}
 
 engine::SceneObject* entry(const std::vector<engine::SceneObject*>& figures, std::int32_t level) {
     if (level < 0 || static_cast<std::size_t>(level) >= figures.size()) {

@@ -23,7 +23,12 @@ void CameraController::onFrame(float deltaTime) {
             engine::rotateTowards(pose.rotation(), goal.rotation(), cameraRotateSpeed * deltaTime));
     }
 
-    auto* camera = mainCamera->getBehaviour<engine::Camera>();
+    // Looked up once: after the first island the controller drives the camera every frame.
+    if (lens_ == nullptr || lensOf_ != mainCamera) {
+        lens_ = mainCamera->getBehaviour<engine::Camera>();
+        lensOf_ = mainCamera;
+    }
+    engine::Camera* camera = lens_;
     if (camera == nullptr) {
         return;
     }

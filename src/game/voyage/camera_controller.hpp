@@ -6,8 +6,9 @@
 #include "engine/single_instance.hpp"
 
 namespace raft::engine {
+class Camera;
 class SceneObject;
-}
+}  // namespace raft::engine
 
 namespace raft::game {
 
@@ -37,6 +38,10 @@ class CameraController : public engine::SingleInstance<CameraController> {
     void MoveToNormalCamera() { currentStatus = CameraStatus::MovingToNormalCamera; }
 
     void onFrame(float deltaTime) override;
+
+  private:
+    engine::Camera* lens_ = nullptr;
+    const engine::SceneObject* lensOf_ = nullptr;
 };
 
 }  // namespace raft::game

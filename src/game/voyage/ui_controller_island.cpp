@@ -12,32 +12,11 @@
 #include "engine/sprite.hpp"
 #include "game/gathering/collection_system.hpp"
 #include "game/gathering/resource.hpp"
+#include "game/scene_links.hpp"
 #include "game/state/data_controller.hpp"
 #include "game/voyage/travel_controller.hpp"
 
 namespace raft::game {
-
-namespace {
-
-void setActive(engine::SceneObject* object, bool active) {
-    if (object != nullptr) {
-        object->setActive(active);
-    }
-}
-
-void setText(engine::Label* label, const char* text) {
-    if (label != nullptr) {
-        label->text = text;
-    }
-}
-
-void setSprite(engine::Sprite* sprite, const char* name) {
-    if (sprite != nullptr) {
-        sprite->spriteName = name;
-    }
-}
-
-}  // namespace
 
 void UIController_Island::Open() {
     setActive(UI, true);
