@@ -10,6 +10,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libsdl2-dev libsdl2-ttf-dev libsdl2-image-dev libsdl2-mixer-dev
   fonts-dejavu-core xvfb xauth
+  time procps  # make bench: peak memory (/usr/bin/time) and the running game's pid (pgrep)
   clang libclang-rt-dev  # make fuzz: clang with its libFuzzer and sanitizer runtimes
 )
 
