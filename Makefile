@@ -1,7 +1,11 @@
 # The two commands of the README, and the rest of the daily work.
 #   make play   installs what is needed, builds and starts the game
 #   make test   installs what is needed, builds and runs every test
-JOBS ?= $(shell nproc)
+# Parallel jobs: one per core, fewer when free memory is short (scripts/jobs.sh).
+# Set it by hand with `make test JOBS=2`.
+ifeq ($(origin JOBS),undefined)
+JOBS := $(shell bash scripts/jobs.sh)
+endif
 CMAKE_FLAGS ?=
 FUZZ_SECONDS ?= 60
 

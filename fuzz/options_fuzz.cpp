@@ -96,5 +96,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (options.screenshot) {
         check(!options.screenshot->empty());
     }
+    if (options.windowSize) {
+        for (const int side : {options.windowSize->width, options.windowSize->height}) {
+            check(side >= raft::app::smallestWindowSide && side <= raft::app::largestWindowSide);
+        }
+    }
     return 0;
 }

@@ -2,6 +2,7 @@
 // to the input, then every reader of it (GetRaftItemHealth, GetTotalCatchPenalty,
 // GetCatchBonus) and the writer SetRaftItemHealth, on an in-memory save.
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstddef>
@@ -54,7 +55,17 @@ void checkBonus() {
     const float penalty = DataController::GetTotalCatchPenalty();
     const float bonus = DataController::GetCatchBonus();
     check(std::isfinite(penalty) && std::isfinite(bonus), "the catch bonus is not finite");
-    check(bonus == base - penalty, "the catch bonus is not the base less the penalty");
+    check(penalty >= 0.0f, "damage adds to the catch bonus");
+    check(bonus >= base * 0.1f, "the catch bonus fell below a tenth");
+    // On the floor the bonus is a tenth and the penalty the rest, each rounded on its own.
+    check(bonus == base - penalty || (bonus == base * 0.1f && penalty == base - base * 0.1f),
+          "the catch bonus is not the base less the penalty");
+}
+
+void checkHealthRange(const std::vector<int>& health) {
+    for (const int h : health) {
+        check(h >= 0 && h <= 100, "a part reads outside 0..100");
+    }
 }
 
 }  // namespace
@@ -84,6 +95,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (int type = count; type < checkedParts; ++type) {
         check(before[static_cast<std::size_t>(type)] == 100, "a part past the list is not intact");
     }
+    checkHealthRange(before);
     checkBonus();
     check(DataController::raftItemsHealth.get() == input, "reading the list changed it");
 
@@ -106,7 +118,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                   "an ignored write changed the list");
             continue;
         }
-        check(DataController::GetRaftItemHealth(type) == health, "a written part reads back wrong");
+        check(DataController::GetRaftItemHealth(type) == std::clamp(health, 0, 100),
+              "a written part reads back wrong");
         // The other parts read as they did.
         const std::vector<int> after = readParts(checkedParts);
         for (int other = 0; other < checkedParts; ++other) {

@@ -2,24 +2,35 @@
 
 #include "game_fixture.hpp"
 
+#include <filesystem>
+#include <fstream>
 #include <functional>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "app/game_app.hpp"
+#include "app/options.hpp"
+#include "app/run_kits.hpp"
 #include "engine/audio_source.hpp"
+#include "engine/button.hpp"
 #include "engine/engine.hpp"
+#include "engine/label.hpp"
 #include "engine/scene_object.hpp"
+#include "engine/sprite.hpp"
 #include "game/offline/offline_controller.hpp"
 #include "game/raft/raft_item.hpp"
 #include "game/raft/ui_controller_repair.hpp"
+#include "game/screens/ui_controller.hpp"
 #include "game/services/ad_controller.hpp"
 #include "game/state/data_controller.hpp"
 #include "game/state/sound_controller.hpp"
 #include "kits/ad_kit.hpp"
 #include "kits/social_kit.hpp"
 #include "kits/sponsor_break_kit.hpp"
+#include "scenes/palette.hpp"
+#include "scratch_dir.hpp"
 
 using raft::app::GameApp;
 using raft::game::AdController;
@@ -231,7 +242,11 @@ TEST_F(AdsTest, EachInterstitialEventCleansUpAndLoadsAsItShould) {
 }
 
 TEST(AdsWithoutUnits, AnEmptyRewardedUnitIsNeverLoaded) {
-    GameApp app{raft::device::SaveStore::openInMemory(), *raft::device::Culture::named("en-US"), 3};
+    raft::kits::KitSet noUnits;
+    noUnits.settings.rewardedAdUnit.clear();
+    noUnits.settings.interstitialAdUnit.clear();
+    GameApp app{raft::device::SaveStore::openInMemory(), *raft::device::Culture::named("en-US"), 3,
+                std::move(noUnits)};
     raft::test::runUntilMainScene(app);
     app.frames(2);
     auto& kit = dynamic_cast<raft::kits::RecordingAdKit&>(*app.kits().ads);
@@ -321,4 +336,178 @@ TEST(SponsorBreakOff, WithAdvertisementsOffNothingIsEverReady) {
     EXPECT_FALSE(dynamic_cast<raft::kits::SponsorBreakKit&>(*app.kits().ads).showing());
 }
 
+// --- a fresh install as `raft` starts it: kits from the data directory --------------------
+
+// How an offer that needs a break looks: whether it takes a press, its colour and the line
+// under it.
+struct OfferLook {
+    bool takesPresses = false;
+    raft::engine::Colour colour;
+    std::string note;
+};
+
+OfferLook lookOf(raft::engine::SceneObject* button) {
+    if (button == nullptr) {
+        ADD_FAILURE() << "no button";
+        return {};
+    }
+    const auto* sub = button->findChild("Sub");
+    return {button->getBehaviour<raft::engine::Button>()->interactable,
+            button->getBehaviour<raft::engine::Sprite>()->colour,
+            sub != nullptr ? sub->getBehaviour<raft::engine::Label>()->text : ""};
+}
+
+const OfferLook live{true, raft::scenes::palette::buyGreen, "watch an ad"};
+
+struct FreshInstallTest : ScratchDirTest {
+    FreshInstallTest() : ScratchDirTest("raft-ads") {}
+
+    std::unique_ptr<GameApp> app;
+    raft::kits::SponsorBreakKit* kit = nullptr;
+
+    void start(const raft::app::Options& options = {}) {
+        app = std::make_unique<GameApp>(raft::device::SaveStore::openInMemory(),
+                                        *raft::device::Culture::named("en-US"), 41,
+                                        raft::app::makeRunKits(options, dir, false));
+        raft::test::runUntilMainScene(*app);
+        kit = dynamic_cast<raft::kits::SponsorBreakKit*>(app->kits().ads.get());
+        ASSERT_NE(kit, nullptr);
+    }
+    void run(const std::string& script) { raft::test::runScriptText(*app, script); }
+    OfferLook triple() { return lookOf(OfflineController::instance()->RV_Button); }
+    raft::engine::SceneObject* freeRepairButton() {
+        auto* panel = raft::game::UIController_Repair::instance()->UI;
+        auto* card = panel != nullptr ? panel->findChild("Card") : nullptr;
+        return card != nullptr ? card->findChild("repairAdButton") : nullptr;
+    }
+    // The repair panel open for a pole at 40 %, with no stock to pay for it.
+    void openRepairPanel() {
+        DataController::SetRaftItemHealth(static_cast<int>(raft::game::RaftItem::ItemType::Pole),
+                                          40);
+        DataController::wood = 0.0;
+        raft::game::UIController_Repair::instance()->currentRepairType =
+            raft::game::RaftItem::ItemType::Pole;
+        raft::game::UIController::instance()->ShowRepairUI();
+        app->frames(1);
+    }
+    int poleHealth() {
+        return DataController::GetRaftItemHealth(
+            static_cast<int>(raft::game::RaftItem::ItemType::Pole));
+    }
+};
+
+TEST_F(FreshInstallTest, WithNoSettingsFileBothOffersPlayABreakAndPay) {
+    ASSERT_FALSE(std::filesystem::exists(dir / "settings.json"));
+    start();
+    run("wait 2\nfocus lost\nclock +7200\nfocus gained\n");
+    auto* offline = OfflineController::instance();
+    ASSERT_TRUE(offline->offlineUI->activeSelf());
+    const double wood = offline->offlineWood;
+    const double metal = offline->offlineMetal;
+    run("click offlineAdButton\nwait 1\n");
+    EXPECT_TRUE(kit->showing()) << "the sponsor break needs no publisher's ad unit";
+    run("wait 31\n");
+    EXPECT_FALSE(kit->showing());
+    EXPECT_EQ(offline->offlineWood, wood * 3.0);
+    EXPECT_EQ(offline->offlineMetal, metal * 3.0);
+    EXPECT_FALSE(offline->RV_Button->activeSelf()) << "once per start";
+    run("click offlineCloseButton\n");
+
+    run("wait 2\n");  // the next break loads
+    openRepairPanel();
+    const OfferLook repair = lookOf(freeRepairButton());
+    EXPECT_TRUE(repair.takesPresses);
+    EXPECT_EQ(repair.note, "watch an ad");
+    run("click repairAdButton\nwait 31\n");
+    EXPECT_EQ(poleHealth(), 100);
+}
+
+TEST_F(FreshInstallTest, WhereNoBreakCanPlayTheOffersAreGreyedWithTheReasonAndDoNothing) {
+    struct Case {
+        const char* name;
+        const char* settings;  // nullptr: no settings file
+        bool noAdsFlag;
+    };
+    const std::vector<Case> cases = {
+        {"--no-ads", nullptr, true},
+        {"\"ads\": false", R"({"ads": false})", false},
+        {"an empty rewarded ad unit", R"({"rewardedAdUnit": ""})", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove(dir / "settings.json");
+        if (c.settings != nullptr) {
+            std::ofstream(dir / "settings.json") << c.settings;
+        }
+        raft::app::Options options;
+        options.noAds = c.noAdsFlag;
+        start(options);
+        run("wait 5\nfocus lost\nclock +7200\nfocus gained\n");
+        auto* offline = OfflineController::instance();
+        ASSERT_TRUE(offline->offlineUI->activeSelf());
+        const OfferLook triple = this->triple();
+        EXPECT_FALSE(triple.takesPresses);
+        EXPECT_EQ(triple.colour, raft::scenes::palette::greyedOut);
+        EXPECT_EQ(triple.note, "No break available");
+        const double wood = offline->offlineWood;
+        run("click offlineAdButton\nwait 2\n");
+        EXPECT_FALSE(kit->showing());
+        EXPECT_EQ(offline->offlineWood, wood);
+        EXPECT_FALSE(DataController::isPlayingAd) << "no request is left open";
+        EXPECT_TRUE(offline->offlineUI->activeSelf());
+        run("click offlineCloseButton\n");
+
+        openRepairPanel();
+        const OfferLook repair = lookOf(freeRepairButton());
+        EXPECT_FALSE(repair.takesPresses);
+        EXPECT_EQ(repair.note, "No break available");
+        run("click repairAdButton\nwait 2\n");
+        EXPECT_EQ(poleHealth(), 40);
+        app.reset();
+    }
+}
+
+TEST_F(FreshInstallTest, AnOpenPanelFollowsTheBreakFromLoadingToReady) {
+    start();
+    // Opened at once, before the first break has loaded.
+    run("focus lost\nclock +7200\nfocus gained\n");
+    EXPECT_EQ(triple().note, "Loading a break\u2026");
+    EXPECT_FALSE(triple().takesPresses);
+    run("wait 2\n");
+    EXPECT_EQ(triple().note, live.note);
+    EXPECT_EQ(triple().colour, live.colour);
+    EXPECT_TRUE(triple().takesPresses);
+
+    // A break closed early asks for the next, whose load fails and waits for its retry.
+    const double wood = OfflineController::instance()->offlineWood;
+    run("ad fail-next-load\nad close-next-early\nclick offlineAdButton\nwait 1.5\n");
+    ASSERT_FALSE(kit->showing());
+    run("wait 1.5\n");  // the load has failed
+    EXPECT_EQ(triple().note, "Loading a break\u2026");
+    EXPECT_FALSE(triple().takesPresses);
+    run("click offlineAdButton\nwait 0.5\n");
+    EXPECT_FALSE(kit->showing()) << "a greyed offer takes no press";
+    EXPECT_EQ(OfflineController::instance()->offlineWood, wood);
+    run("wait 4\n");  // retried 3 s after the failure, loaded 1.2 s later
+    EXPECT_TRUE(triple().takesPresses);
+    run("click offlineAdButton\nwait 1\n");
+    EXPECT_TRUE(kit->showing());
+}
+
 }  // namespace
+
+// The kit's clock after a week of play: a load asked for then must still complete. Kept
+// in single precision, a sixtieth of a second no longer moved a clock past 2^19 seconds.
+TEST(SponsorBreakKitClock, BreaksStillLoadAfterAWeekOfPlay) {
+    raft::engine::Engine engine{1};
+    raft::kits::SponsorBreakKit kit(raft::kits::SponsorBreakKit::Options{});
+    kit.attachTo(engine);
+    for (int hour = 0; hour < 7 * 24; ++hour) {
+        engine.tick(3600.0f);
+    }
+    kit.loadRewarded("sponsor-break");
+    for (int frame = 0; frame < 120; ++frame) {
+        engine.tick(1.0f / 60.0f);
+    }
+    EXPECT_TRUE(kit.isRewardedReady("sponsor-break"));
+}

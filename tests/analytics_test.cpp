@@ -3,6 +3,7 @@
 #include "game_fixture.hpp"
 
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -379,8 +380,12 @@ TEST_F(AnalyticsFileTest, AnUnwritableFileIsLoggedOnceAndRetriedUntilItWorks) {
         {"a read-only directory",
          [&] { fs::permissions(dir, fs::perms::owner_read | fs::perms::owner_exec); },
          [&] { fs::permissions(dir, fs::perms::owner_all); }, "Permission denied", true},
-        {"a full disk", [&] { fs::create_symlink("/dev/full", file()); },
-         [&] { fs::remove(file()); }, "No space left on device", false},
+        // Not followed: a link could lead anywhere among the player's files.
+        {"a link in its place", [&] { fs::create_symlink("/dev/full", file()); },
+         [&] { fs::remove(file()); }, "is a symbolic link", false},
+        // Refused without blocking: a pipe would hold the game once its buffer filled.
+        {"a pipe in its place", [&] { ASSERT_EQ(::mkfifo(file().c_str(), 0600), 0); },
+         [&] { fs::remove(file()); }, "is not a regular file", false},
     };
     for (const Case& c : cases) {
         if (c.rootWritesAnyway && ::geteuid() == 0) {
@@ -401,6 +406,29 @@ TEST_F(AnalyticsFileTest, AnUnwritableFileIsLoggedOnceAndRetriedUntilItWorks) {
         EXPECT_EQ(log.count("info", "written again"), 1) << c.name << ": " << log.text();
         fs::remove(file());
     }
+}
+
+// A link in the file's place is never written through: what it points at keeps every byte.
+TEST_F(AnalyticsFileTest, ALinkToAnotherFileLeavesThatFileAlone) {
+    const fs::path other = dir / "notes.txt";
+    std::ofstream(other, std::ios::binary) << "line one\npart of a line";
+    fs::create_symlink(other, file());
+    AnalyticsFile writer(dir, true);
+    EXPECT_FALSE(writer.append(R"({"event":"lost"})"));
+    EXPECT_EQ(readText(other), "line one\npart of a line");
+    EXPECT_EQ(log.warnings("is a symbolic link"), 1) << log.text();
+}
+
+// Moved away while the game runs (by hand, or by a tool that rotates logs): the events go
+// on into a new file at the path, not into the one that was moved.
+TEST_F(AnalyticsFileTest, AFileRenamedFromOutsideIsReplacedAtItsPath) {
+    AnalyticsFile writer(dir, true);
+    ASSERT_TRUE(writer.append(R"({"event":"one"})"));
+    const fs::path moved = dir / "moved.jsonl";
+    fs::rename(file(), moved);
+    ASSERT_TRUE(writer.append(R"({"event":"two"})"));
+    EXPECT_EQ(readLines(moved), std::vector<std::string>{R"({"event":"one"})"});
+    EXPECT_EQ(readLines(file()), std::vector<std::string>{R"({"event":"two"})"});
 }
 
 // A file-size limit stops a write part of the way, as a disk that fills up mid-line does.

@@ -7,6 +7,7 @@
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 
 #include <nlohmann/json.hpp>
@@ -45,6 +46,18 @@ TEST_F(CommandLine, BadFlagsAndValuesNameThemselvesAndExitWithTwo) {
         {"--seed -5", "--seed"},
         {"--seed 99999999999999999999999", "--seed"},
         {"--seconds 1e300", "--seconds"},
+        // The save would be written straight into the system's own directories.
+        {"--data-dir /", "--data-dir: '/' is a system directory"},
+        {"--data-dir /etc/", "--data-dir: '/etc/' is a system directory"},
+        {"--data-dir /usr/../var", "--data-dir: '/usr/../var' is a system directory"},
+        {"--data-dir /proc/self", "--data-dir: '/proc/self' is a system directory"},
+        {"--window-size 400", "--window-size"},
+        {"--window-size 400x", "--window-size"},
+        {"--window-size 40x700", "--window-size"},
+        {"--window-size 400x70000", "--window-size"},
+        {"--window-size -400x700", "--window-size"},
+        {"--window-size 400x700x2", "--window-size"},
+        {"--hints --no-hints", "--no-hints"},
     };
     for (const auto& [args, named] : cases) {
         const ProcessResult run = raft("--headless " + args);
@@ -66,6 +79,21 @@ TEST_F(CommandLine, HeadlessRunCommitsTheSaveInTheDataDirectory) {
         raft("--headless --seconds 0.1", "XDG_DATA_HOME=" + (dir / "xdg").string());
     EXPECT_EQ(xdg.exitCode, 0) << xdg.output;
     EXPECT_TRUE(fs::exists(dir / "xdg" / "raft" / "save.db"));
+}
+
+// A data directory whose name holds a newline and a terminal escape is logged escaped: no
+// line of the log can be forged, nor the terminal driven, by the path.
+TEST_F(CommandLine, ADataDirectoryNameCannotForgeALogLine) {
+    const ProcessResult run =
+        runCommand("XDG_DATA_HOME=\"" + dir.string() + "/$(printf 'x\\n[info] forged\\033[2J')\" " +
+                   RAFT_EXECUTABLE " --headless --seconds 0.1");
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_EQ(run.output.find('\x1b'), std::string::npos) << run.output;
+    std::istringstream lines(run.output);
+    for (std::string line; std::getline(lines, line);) {
+        EXPECT_EQ(line.rfind("[", 0), 0u) << "not a log line of the game's: " << line;
+        EXPECT_EQ(line.rfind("[info] forged", 0), std::string::npos) << run.output;
+    }
 }
 
 // Under a file no directory can be made, not even by root: the run plays from memory, then
@@ -121,6 +149,67 @@ TEST_F(CommandLine, ScriptDumpsTheSaveAndCultureShapesTheDates) {
     // German dates put the day first with dots: 22.12.2026 21:07:52.
     const std::string stamp = dump["lastPlayedTimeStamp"];
     EXPECT_EQ(stamp.find('.'), 2u) << stamp;
+}
+
+// --window-size sets the screenshot's size too, so a headless run shows what a small
+// window would: the design frame letterboxed into it.
+TEST_F(CommandLine, WindowSizeSetsTheScreenshotSize) {
+    const fs::path shot = dir / "small.png";
+    const ProcessResult run = raft("--headless --seconds 1 --window-size 400x700 --data-dir " +
+                                   (dir / "save").string() + " --screenshot " + shot.string());
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    std::ifstream file(shot, std::ios::binary);
+    std::string header(24, '\0');
+    file.read(header.data(), static_cast<std::streamsize>(header.size()));
+    auto bigEndian = [&](std::size_t at) {
+        return (static_cast<unsigned char>(header[at]) << 24) |
+               (static_cast<unsigned char>(header[at + 1]) << 16) |
+               (static_cast<unsigned char>(header[at + 2]) << 8) |
+               static_cast<unsigned char>(header[at + 3]);
+    };
+    EXPECT_EQ(bigEndian(16), 400) << "the PNG's width";
+    EXPECT_EQ(bigEndian(20), 700) << "the PNG's height";
+}
+
+// A player's run shows the first-run hints; a script or a replay measures the game without
+// them unless it asks.
+TEST_F(CommandLine, HintsAreOffInScriptsAndReplaysUnlessAskedFor) {
+    const fs::path dump = dir / "d.json";
+    const fs::path plain = write("plain.txt", "wait 0.5\ndump " + dump.string() + "\n");
+    const fs::path asking = write("on.txt", "hints on\nwait 0.5\ndump " + dump.string() + "\n");
+    struct Case {
+        std::string args;
+        bool hints;
+    };
+    const std::vector<Case> cases = {
+        {"--seconds 0.5", true},
+        {"--seconds 0.5 --no-hints", false},
+        {"--seconds 0.5 --seed 4", false},
+        {"--seconds 0.5 --seed 4 --hints", true},
+        {"--script " + plain.string(), false},
+        {"--script " + plain.string() + " --hints", true},
+        {"--script " + asking.string(), true},
+        {"--script " + asking.string() + " --no-hints", true},  // the script has the last word
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args);
+        fs::remove_all(dir / "save");
+        fs::remove(dump);
+        const ProcessResult run =
+            raft("--headless --data-dir " + (dir / "save").string() + " " + c.args);
+        ASSERT_EQ(run.exitCode, 0) << run.output;
+        const bool asked = c.args.find("on.txt") != std::string::npos;
+        if (!asked) {
+            EXPECT_NE(run.output.find(c.hints ? "hints on" : "hints off"), std::string::npos)
+                << run.output;
+        }
+        if (fs::exists(dump)) {
+            std::ifstream file(dump);
+            const auto panels = nlohmann::json::parse(file)["activePanels"];
+            EXPECT_EQ(std::find(panels.begin(), panels.end(), "SweepHint") != panels.end(), c.hints)
+                << panels;
+        }
+    }
 }
 
 TEST_F(CommandLine, SameSeedAndScriptGiveTheSameRun) {
@@ -223,10 +312,12 @@ TEST_F(CommandLine, AScriptThatFindsNoObjectStillExitsWithTwo) {
         << run.output;
 }
 
-// SIGTERM and SIGINT in the middle of a script's very long wait: the run stops at the next
-// frame and ends as a plain run does, with the save committed and exit code 0.
+// A stop signal in the middle of a script's very long wait (SIGTERM, SIGINT, a closed
+// terminal's SIGHUP, and the others whose default would end the process without its exit
+// path): the run stops at the next frame and ends as a plain run does, with the save
+// committed and exit code 0.
 TEST_F(CommandLine, StopSignalsEndAScriptWithTheSaveCommitted) {
-    for (const int signal : {SIGTERM, SIGINT}) {
+    for (const int signal : {SIGTERM, SIGINT, SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM}) {
         const fs::path save = dir / ("save" + std::to_string(signal));
         const fs::path script =
             write("s.txt", "wait 2\nhold-object FloatObject 3\nlog caught some\nwait 10000000\n");
@@ -266,6 +357,8 @@ TEST_F(CommandLine, ScriptsAreBoundedInSizeAndLineLength) {
     const fs::path hugeLog = write("huge.txt", "log " + std::string(10 * 1024 * 1024, 'x') + "\n");
     const fs::path fifo = dir / "fifo";
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const fs::path silent = dir / "silent";
+    ASSERT_EQ(::mkfifo(silent.c_str(), 0600), 0);
     const std::string game =
         RAFT_EXECUTABLE " --headless --data-dir " + (dir / "save").string() + " --script ";
     struct Case {
@@ -281,6 +374,9 @@ TEST_F(CommandLine, ScriptsAreBoundedInSizeAndLineLength) {
         {"bash -c 'timeout 60 yes \"# more\" > " + fifo.string() + " 2>/dev/null & exec " + game +
              fifo.string() + "'",
          "raft: --script: '" + fifo.string() + "' is larger than 1 MiB"},
+        // A pipe nobody writes to: refused after a few seconds, not waited on for ever.
+        {game + silent.string(),
+         "raft: --script: cannot read '" + silent.string() + "': nothing came through it for 5 s"},
         {game + longLine.string(), longLine.string() + ":2: the line is longer than 4096 bytes"},
     };
     for (const Case& c : cases) {

@@ -48,7 +48,7 @@ int lastReportedFrame(const fs::path& report) {
 
 // Starts the crash writer on `dataDir`, its output to `report` and its log to `log`.
 pid_t spawnWriter(const std::string& dataDir, const std::string& report, const std::string& log,
-                  int checkpointEvery) {
+                  int checkpointEvery, bool timeAway = false) {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, report.c_str(),
@@ -58,6 +58,9 @@ pid_t spawnWriter(const std::string& dataDir, const std::string& report, const s
     std::vector<std::string> args = {RAFT_CRASH_WRITER, "--data-dir", dataDir};
     if (checkpointEvery > 0) {
         args.insert(args.end(), {"--checkpoint-every", std::to_string(checkpointEvery)});
+    }
+    if (timeAway) {
+        args.emplace_back("--time-away");
     }
     std::vector<char*> argv;
     for (std::string& arg : args) {
@@ -79,6 +82,24 @@ class CrashTest : public ScratchDirTest {
     std::string writerLog() const { return (dir / "writer.log").string(); }
 
     LogCapture log{spdlog::level::warn};
+
+    // Kills the writer `delayMs` after its launch, or after its first committed frame when
+    // `inFrameLoop`, and checks that it was the kill that ended it.
+    void killWriter(pid_t pid, bool inFrameLoop, int delayMs) const {
+        if (inFrameLoop) {
+            const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+            while (lastReportedFrame(report()) == 0 && std::chrono::steady_clock::now() < giveUp) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
+        ::kill(pid, SIGKILL);
+        int status = 0;
+        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL)
+            << "the writer stopped on its own:\n"
+            << readFile(writerLog());
+    }
 };
 
 // The headless game is killed at random points of its frame loop, the way a phone kills a
@@ -99,19 +120,8 @@ TEST_F(CrashTest, KilledWriterLeavesAConsistentSaveThatResumes) {
 
         // Even runs die at any instant from launch, start-up included; odd runs once the
         // game is in its frame loop, so a slow build (the sanitizers) still gets there.
-        if (run % 2 == 1) {
-            const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-            while (lastReportedFrame(report()) == 0 && std::chrono::steady_clock::now() < giveUp) {
-                std::this_thread::sleep_for(std::chrono::milliseconds(1));
-            }
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(delayMs(random)));
-        ::kill(pid, SIGKILL);
-        int status = 0;
-        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
-        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL)
-            << "the writer stopped on its own:\n"
-            << readFile(writerLog());
+        killWriter(pid, run % 2 == 1, delayMs(random));
+        ASSERT_FALSE(HasFatalFailure());
 
         const int reported = lastReportedFrame(report());
         auto store = SaveStore::open(dataDir);
@@ -153,6 +163,35 @@ TEST_F(CrashTest, KilledWriterLeavesAConsistentSaveThatResumes) {
     RecordProperty("runsThatGrew", runsThatGrew);
     // A run killed before its first commit does not move the frame on; most runs must.
     EXPECT_GE(runsThatGrew, runs / 2) << "last frame " << previousFrame;
+}
+
+// Killed while it collects time away and leaves the front, over and over: the stamp that
+// measures the next time away is never older than the last pay in the save, so no kill
+// leaves the same minutes to be paid again.
+TEST_F(CrashTest, AKillNeverLeavesATimeAwayToBePaidTwice) {
+    const std::string dataDir = (dir / "data").string();
+    std::mt19937 random(20261225);
+    std::uniform_int_distribution<int> delayMs(5, 60);
+    int pays = 0;
+    for (int run = 0; run < 24; ++run) {
+        SCOPED_TRACE("run " + std::to_string(run));
+        const pid_t pid = spawnWriter(dataDir, report(), writerLog(), 0, true);
+        ASSERT_GT(pid, 0) << "cannot start " << RAFT_CRASH_WRITER;
+        killWriter(pid, true, delayMs(random));
+        ASSERT_FALSE(HasFatalFailure());
+
+        device::Device device(SaveStore::open(dataDir), *Culture::named("en-US"));
+        device::CurrentDevice current(device);
+        const double paid = device.store().protectedValues().getDouble("crashTestPaidAt");
+        const auto stamp = game::DataController::lastPlayedMoment();
+        if (paid > 0.0) {
+            ++pays;
+            ASSERT_TRUE(stamp.has_value());
+            EXPECT_GE(std::chrono::duration<double>(stamp->time_since_epoch()).count(), paid)
+                << "the stamp is older than the last pay: that time would be paid again";
+        }
+    }
+    EXPECT_GT(pays, 0) << "no run got as far as a pay";
 }
 
 // A save that cannot be used is moved aside while the game starts; a kill in the middle of
@@ -200,6 +239,37 @@ TEST_F(CrashTest, KillWhileASaveIsMovedAsideLosesNoFile) {
         EXPECT_EQ(copiesOf("and its log", "-wal"), 1);
         EXPECT_EQ(SaveStore::open(dataDir)->protectedValues().getInt("boatLevel"), 1);
     }
+}
+
+// The instant of a kill between the renames of a move aside, made on purpose: the dated
+// database is in place, the log and the note of the move are not yet moved. The next start
+// finishes the move into the same dated set, so the copy aside opens as it was found.
+TEST_F(CrashTest, AMoveAsideCutShortIsFinishedIntoTheSameDatedSet) {
+    const fs::path dataDir = dir / "data";
+    fs::create_directories(dataDir);
+    const std::string aside = "save.db.corrupt-20261225-101500";
+    std::ofstream(dataDir / aside, std::ios::binary) << "damaged save";
+    std::ofstream(dataDir / "save.db-wal", std::ios::binary) << "and its log";
+    std::ofstream(dataDir / "save.db.moving", std::ios::binary) << aside;
+    {
+        auto store = SaveStore::open(dataDir);
+        store->protectedValues().setInt("boatLevel", 1);
+        EXPECT_TRUE(store->commit());
+    }
+    EXPECT_EQ(readFile(dataDir / aside), "damaged save");
+    EXPECT_EQ(readFile(dataDir / (aside + "-wal")), "and its log");
+    EXPECT_FALSE(fs::exists(dataDir / "save.db.moving"));
+    int asideSets = 0;
+    for (const auto& entry : fs::directory_iterator(dataDir)) {
+        const std::string name = entry.path().filename().string();
+        asideSets += name.find(".corrupt-") != std::string::npos && !name.ends_with("-wal") &&
+                             !name.ends_with("-shm")
+                         ? 1
+                         : 0;
+    }
+    EXPECT_EQ(asideSets, 1) << "one dated set, not the log under a date of its own";
+    EXPECT_EQ(log.count("warning", "cut short"), 1) << log.text();
+    EXPECT_EQ(SaveStore::open(dataDir)->protectedValues().getInt("boatLevel"), 1);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <string>
 
@@ -14,6 +15,7 @@
 
 #include "app/game_app.hpp"
 #include "engine/engine.hpp"
+#include "game/offline/offline_controller.hpp"
 #include "game/state/data_controller.hpp"
 
 namespace {
@@ -38,21 +40,67 @@ class FrameWriter : public raft::engine::Behaviour {
     }
 };
 
+// Instead of the frame's values: a time away every third frame. The game leaves the front,
+// its clock moves two minutes on, it comes back and the offline panel opens, and the next
+// frame collects it; that frame also keeps the moment of the pay, so the test can tell
+// whether a kill ever left a pay without the stamp that goes with it.
+const raft::game::StoredValue<double> paidAt{"crashTestPaidAt"};
+
+double secondsOf(raft::device::DateTime moment) {
+    return std::chrono::duration<double>(moment.time_since_epoch()).count();
+}
+
+class TimeAwayWriter : public raft::engine::Behaviour {
+  public:
+    void onFrame(float) override {
+        auto* offline = raft::game::OfflineController::instance();
+        if (offline == nullptr || !offline->initialised) {
+            return;
+        }
+        const std::int32_t frame = protectedFrame + 1;
+        protectedFrame = frame;
+        plainFrame = frame;
+        auto& device = raft::device::Device::current();
+        switch (frame % 3) {
+            case 0:
+                engine().setFocus(false);
+                device.clock().advance(raft::device::Clock::spanOf(120.0));
+                break;
+            case 1:
+                engine().setFocus(true);
+                break;
+            default:
+                if (offline->panelOpen()) {
+                    offline->closeOfflineUIOnClick();
+                    paidAt = secondsOf(device.clock().now());
+                }
+                break;
+        }
+    }
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
     CLI::App cli{"Runs the headless game, writing the save every frame until it is killed"};
     std::string dataDir;
     int checkpointEvery = 0;
+    bool timeAway = false;
     cli.add_option("--data-dir", dataDir, "Directory of the save")->required();
     cli.add_option("--checkpoint-every", checkpointEvery,
                    "Also checkpoint the save every this many frames, to be killed during one");
+    cli.add_flag("--time-away", timeAway, "Collect a time away every third frame instead");
     CLI11_PARSE(cli, argc, argv);
     spdlog::set_default_logger(spdlog::stderr_logger_st("crash_writer"));
 
     raft::app::GameApp app(raft::device::SaveStore::open(dataDir),
                            *raft::device::Culture::named("en-US"), 1);
-    app.engine().persistentScene().createObject("CrashWriter").addBehaviour<FrameWriter>();
+    auto& writer = app.engine().persistentScene().createObject("CrashWriter");
+    if (timeAway) {
+        writer.addBehaviour<TimeAwayWriter>();
+    } else {
+        writer.addBehaviour<FrameWriter>();
+    }
     for (;;) {
         app.frame();
         if (app.device().store().hasPendingWrites()) {

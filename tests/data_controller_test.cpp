@@ -1,7 +1,9 @@
 #include "game/state/data_controller.hpp"
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -84,6 +86,10 @@ TEST_F(DataControllerTest, KeysAreTheSaveFormat) {
         {"islandLevel", ValueType::Int, Store::Protected},
         {"islandProgress", ValueType::Float, Store::Protected},
         {"raftSpeed", ValueType::Float, Store::Protected},
+        {"travelStatus", ValueType::Int, Store::Protected},
+        {"islandChestOpened", ValueType::Bool, Store::Protected},
+        {"islandWeaponTaken", ValueType::Bool, Store::Protected},
+        {"islandLook", ValueType::Int, Store::Protected},
         {"tutorialShown", ValueType::Text, Store::Protected},
         {"latestTutorialFinishedID", ValueType::Int, Store::Protected},
         {"soundOn", ValueType::Bool, Store::Protected},
@@ -101,6 +107,61 @@ TEST_F(DataControllerTest, KeysAreTheSaveFormat) {
         EXPECT_EQ(keys[i].name, expected[i].name);
         EXPECT_EQ(keys[i].type, expected[i].type);
         EXPECT_EQ(keys[i].store, expected[i].store);
+    }
+}
+
+// A saved number no game writes (edited by hand, or left by an older version's fault) reads
+// as a sound one, with one warning, and is replaced in the save so it stays sound; so does
+// a value of another type.
+TEST_F(DataControllerTest, NumbersNoGameWritesReadAsSoundOnesWithOneWarning) {
+    constexpr double inf = std::numeric_limits<double>::infinity();
+    constexpr double nan = std::numeric_limits<double>::quiet_NaN();
+    constexpr float infF = std::numeric_limits<float>::infinity();
+    struct Case {
+        const char* key;
+        Value stored;
+        Value read;
+    };
+    const std::vector<Case> cases = {
+        {"wood", nan, 0.0},
+        {"wood", -34e6, 0.0},
+        {"plastic", inf, 0.0},
+        {"offlineEarningPerMin", nan, 20.0},
+        {"offlineEarningPerMin", 1e308, 1e6},
+        {"attackSharkSpawnDT", -infF, 0.0f},
+        {"attackSharkSpawnDT", -3.4e38f, 0.0f},
+        {"attackSharkSpawnDT", infF, 0.0f},
+        {"raftSpeed", 1e-45f, 0.0035f},
+        {"boatLevel", std::int32_t{-1}, std::int32_t{0}},
+        {"catchLevel", std::numeric_limits<std::int32_t>::min(), std::int32_t{0}},
+        {"sharkLevel", std::int32_t{0}, std::int32_t{1}},
+        {"boatLevel", std::string("7"), std::int32_t{0}},
+    };
+    const auto readBack = [](std::string_view key) -> Value {
+        if (key == "wood")
+            return DataController::wood.get();
+        if (key == "plastic")
+            return DataController::plastic.get();
+        if (key == "offlineEarningPerMin")
+            return DataController::passiveIncomePerMin.get();
+        if (key == "attackSharkSpawnDT")
+            return DataController::attackSharkSpawnDT.get();
+        if (key == "raftSpeed")
+            return DataController::raftSpeed.get();
+        if (key == "boatLevel")
+            return DataController::boatLevel.get();
+        if (key == "catchLevel")
+            return DataController::catchLevel.get();
+        return DataController::sharkLevel.get();
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.key);
+        log.clear();
+        dev.store().protectedValues().set(c.key, c.stored);
+        EXPECT_TRUE(device::sameBits(readBack(c.key), c.read));
+        EXPECT_TRUE(device::sameBits(readBack(c.key), c.read)) << "and again";
+        EXPECT_EQ(log.warnings(), 1) << log.text();
+        EXPECT_EQ(log.warnings(c.key), 1) << log.text();
     }
 }
 
@@ -135,6 +196,10 @@ TEST_F(DataControllerTest, NewGameWritesEveryValueWithItsType) {
         {"islandLevel", 1},
         {"islandProgress", 0.0f},
         {"raftSpeed", 0.0035f},
+        {"travelStatus", 0},
+        {"islandChestOpened", false},
+        {"islandWeaponTaken", false},
+        {"islandLook", 0},
         {"tutorialShown", std::string()},
         {"latestTutorialFinishedID", -1},
         {"soundOn", true},
@@ -188,10 +253,12 @@ TEST_F(DataControllerTest, SetRaftItemHealthReplacesOneEntry) {
     const std::vector<Case> cases = {
         {kIntactList, 2, 57,
          "100,100,57,100,100,100,100,100,100,100,100,100,100,100,100,100,100,100,100,100"},
-        // Nothing clamps the stored value.
+        // An attack that bites a part at 2 leaves it at 0, not below; no part is more
+        // than whole.
         {kIntactList, 0, -3,
-         "-3,100,100,100,100,100,100,100,100,100,100,100,100,100,100,100,100,100,100,100"},
-        {"100,100,100", 2, 250, "100,100,250"},
+         "0,100,100,100,100,100,100,100,100,100,100,100,100,100,100,100,100,100,100,100"},
+        {"100,100,100", 1, std::numeric_limits<int>::min(), "100,0,100"},
+        {"100,100,100", 2, 250, "100,100,100"},
         // Entries that do not parse are not the caller's to repair; they stay as they are.
         {"100,abc,100", 0, 5, "5,abc,100"},
         // A list cut short is filled up with intact parts so the write lands...
@@ -209,7 +276,7 @@ TEST_F(DataControllerTest, SetRaftItemHealthReplacesOneEntry) {
         DataController::SetRaftItemHealth(c.type, c.health);
         EXPECT_EQ(DataController::raftItemsHealth.get(), c.expected);
         if (c.expected != c.list) {
-            EXPECT_EQ(DataController::GetRaftItemHealth(c.type), c.health);
+            EXPECT_EQ(DataController::GetRaftItemHealth(c.type), std::clamp(c.health, 0, 100));
         }
     }
 }
@@ -221,9 +288,22 @@ TEST_F(DataControllerTest, UnreadableHealthCountsAsIntactAndIsKept) {
         int expected;
     };
     const std::vector<Case> cases = {
-        {"100,57,100", 1, 57}, {"-3,100", 0, -3},   {"100,abc,100", 1, 100}, {"100,,100", 1, 100},
-        {"100, 57", 1, 100},   {"100,57%", 1, 100}, {"99999999999", 0, 100}, {"100,50", 5, 100},
-        {"100,50", -1, 100},   {"", 0, 100},
+        {"100,57,100", 1, 57},
+        {"100,abc,100", 1, 100},
+        {"100,,100", 1, 100},
+        {"100, 57", 1, 100},
+        {"100,57%", 1, 100},
+        {"99999999999", 0, 100},
+        {"100,50", 5, 100},
+        {"100,50", -1, 100},
+        {"", 0, 100},
+        // A save from before health stopped at 0, or one edited by hand: read within
+        // 0..100, and the text stays as it is.
+        {"-3,100", 0, 0},
+        {"-1499", 0, 0},
+        {"-2147483648", 0, 0},
+        {"150", 0, 100},
+        {"2147483647", 0, 100},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE("\"" + c.list + "\" [" + std::to_string(c.type) + "]");

@@ -127,16 +127,8 @@ TEST_F(EconomyTest, DamagedPartsLowerTheCatchBonus) {
     const std::vector<Case> cases = {
         {"one part at half", 2, 3, {{0, 50}}, 2.8, 25.2},
         {"two parts scratched", 1, 1, {{0, 80}, {1, 90}}, 0.42, 6.58},
-        {"seven parts gone",
-         0,
-         0,
-         {{0, 0}, {1, 0}, {2, 0}, {3, 0}, {4, 0}, {5, 0}, {6, 0}},
-         1.4,
-         -0.4},
         // Every entry of the list counts, not only the seven part types.
         {"last entry", 0, 0, {{19, 50}}, 0.1, 0.9},
-        // Health above intact is stored unclamped and adds to the bonus.
-        {"overhealed", 0, 0, {{0, 150}}, -0.1, 1.1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -152,6 +144,73 @@ TEST_F(EconomyTest, DamagedPartsLowerTheCatchBonus) {
         const double base = DataController::GetBaseCatchBonus();
         expectClose(DataController::GetPartCatchPenalty(firstPart),
                     base / 500.0 * (100 - firstPercent), "part penalty");
+    }
+}
+
+// Health as a save may hold it, from before it stopped at 0 or edited by hand, and damage
+// heavy enough that the catch bonus rests on its floor of a tenth.
+TEST_F(EconomyTest, HealthReadsWithinRangeAndTheCatchBonusKeepsATenth) {
+    struct Case {
+        std::string name;
+        int boat;
+        int catchNet;
+        std::vector<std::pair<int, std::string>> health;  // part, stored text
+        double penalty;                                   // as the upgrade panel shows it
+        double bonus;
+        double firstPartGain;  // what mending the first part listed gives back
+    };
+    const std::vector<Case> cases = {
+        // Base bonus 16: each part at 0 takes 3.2.
+        {"old save far below zero",
+         4,
+         1,
+         {{0, "-1499"}, {1, "-1499"}, {2, "-1499"}},
+         9.6,
+         6.4,
+         3.2},
+        {"32-bit extremes", 0, 0, {{0, "-2147483648"}, {1, "2147483647"}}, 0.2, 0.8, 0.2},
+        {"overhealed", 0, 0, {{0, "150"}}, 0.0, 1.0, 0.0},
+        // Seven parts at 0 would take 1.4 times the bonus; mending one still leaves 1.2.
+        {"seven wrecked",
+         0,
+         0,
+         {{0, "0"}, {1, "0"}, {2, "0"}, {3, "0"}, {4, "0"}, {5, "0"}, {6, "0"}},
+         0.9,
+         0.1,
+         0.0},
+        // Five at 0 take all of it; one mended lifts the bonus from the floor to 0.2.
+        {"five wrecked", 0, 0, {{0, "0"}, {1, "0"}, {2, "0"}, {3, "0"}, {4, "0"}}, 0.9, 0.1, 0.1},
+        // Base 7: 4 x 1.4 + 0.63 off leaves 0.77, just over the floor of 0.7.
+        {"just above the floor",
+         1,
+         1,
+         {{0, "0"}, {1, "0"}, {2, "0"}, {3, "0"}, {4, "55"}},
+         6.23,
+         0.77,
+         1.4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        setLevels(c.boat, c.catchNet);
+        std::vector<std::string> entries(DataController::raftItemCount, "100");
+        for (const auto& [part, text] : c.health) {
+            entries[static_cast<std::size_t>(part)] = text;
+        }
+        std::string list = entries[0];
+        for (std::size_t i = 1; i < entries.size(); ++i) {
+            list += "," + entries[i];
+        }
+        DataController::raftItemsHealth = list;
+
+        expectClose(DataController::GetTotalCatchPenalty(), c.penalty, "total penalty");
+        expectClose(DataController::GetCatchBonus(), c.bonus, "catch bonus");
+        expectClose(DataController::GetPartRepairGain(c.health.front().first), c.firstPartGain,
+                    "repair gain");
+        const float base = DataController::GetBaseCatchBonus();
+        EXPECT_GE(DataController::GetCatchBonus(), base * 0.1f);
+        EXPECT_LE(DataController::GetPartCatchPenalty(c.health.front().first),
+                  base / 5.0f * 1.000001f);
+        EXPECT_EQ(DataController::raftItemsHealth.get(), list) << "reading rewrites nothing";
     }
 }
 
@@ -197,7 +256,8 @@ TEST_F(EconomyTest, DeductTakesEachMaterialWithoutChecking) {
     DataController::DeductPlayerResource(Cost{30, 20, 10});
     EXPECT_EQ(DataController::wood.get(), 70.5);
     EXPECT_EQ(DataController::plastic.get(), 30.0);
-    EXPECT_EQ(DataController::metal.get(), -5.0);
+    // Taken below nothing it reads as nothing: no stock is ever below 0.
+    EXPECT_EQ(DataController::metal.get(), 0.0);
 }
 
 }  // namespace

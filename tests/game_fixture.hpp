@@ -44,7 +44,8 @@ inline kits::RecordingAdKit& recordingAds(app::GameApp& app) {
     return dynamic_cast<kits::RecordingAdKit&>(*app.kits().ads);
 }
 
-// The recording kit reports that it has started and loaded a rewarded advertisement.
+// The recording kit reports that it has started and loaded a rewarded advertisement, and a
+// frame runs so that an offer on screen goes live, as the player would see it.
 inline void adReady(app::GameApp& app) {
     auto& kit = recordingAds(app);
     if (kit.events.initialised) {
@@ -54,6 +55,7 @@ inline void adReady(app::GameApp& app) {
     if (kit.events.rewardedLoaded) {
         kit.events.rewardedLoaded("rv-unit");
     }
+    app.frame();
 }
 
 // The advertisement the game asked for runs to its end: its reward, then it closes.

@@ -3,9 +3,12 @@
 #include "game_fixture.hpp"
 
 #include <algorithm>
+#include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include <SDL2/SDL.h>
 #include <nlohmann/json.hpp>
 
 #include "app/game_app.hpp"
@@ -18,9 +21,13 @@
 #include "game/screens/ui_controller.hpp"
 #include "game/screens/ui_controller_in_game.hpp"
 #include "game/state/data_controller.hpp"
+#include "game/state/sound_controller.hpp"
+#include "render/offscreen.hpp"
+#include "scratch_dir.hpp"
 
 using raft::app::GameApp;
 using raft::game::DataController;
+using raft::game::SoundController;
 using raft::game::UIController;
 using raft::game::UIController_InGame;
 
@@ -73,14 +80,16 @@ TEST_F(HudTest, WeaponIndicatorFollowsRaftAndWeaponLevels) {
         bool emptyLabel;
         bool icon;
         const char* sprite;
+        const char* name;  // under the disc; "" when the empty-weapon note is there instead
         const char* level;
     };
     const std::vector<Case> cases = {
-        {0, 0, false, true, false, "Bow_Color", "Lv.1"},
-        {1, 0, true, true, false, "Bow_Color", "Lv.2"},
-        {3, 1, true, false, true, "Rock_Color", "Lv.4"},
-        {6, 2, true, false, true, "Spear_Color", "Lv.7"},
-        {9, 3, true, false, true, "Bow_Color", "Lv.10"},
+        {0, 0, false, true, false, "Bow_Color", "", "Lv.1"},
+        {1, 0, true, true, false, "Bow_Color", "", "Lv.2"},
+        {3, 1, true, false, true, "Rock_Color", "Stone", "Lv.4"},
+        {6, 2, true, false, true, "Spear_Color", "Spear", "Lv.7"},
+        {9, 3, true, false, true, "Bow_Color", "Bow", "Lv.10"},
+        {9, 7, true, false, true, "Bow_Color", "Bow", "Lv.10"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.level);
@@ -91,6 +100,10 @@ TEST_F(HudTest, WeaponIndicatorFollowsRaftAndWeaponLevels) {
         EXPECT_EQ(hud->emptyWeaponLabel->activeSelf(), c.emptyLabel);
         EXPECT_EQ(hud->weaponIcon->sceneObject().activeSelf(), c.icon);
         EXPECT_EQ(hud->weaponIcon->spriteName, c.sprite);
+        EXPECT_EQ(hud->weaponNameLabel->sceneObject().activeSelf(), *c.name != '\0');
+        if (*c.name != '\0') {
+            EXPECT_EQ(hud->weaponNameLabel->text, c.name);
+        }
         EXPECT_EQ(levelText(), c.level);
     }
 }
@@ -151,6 +164,31 @@ TEST_F(HudTest, FloatingTextRisesFadesAndGoes) {
     const auto* label = text.getBehaviourInChildren<raft::engine::Label>();
     EXPECT_EQ(label->text, "+10");
 
+    // Ringed in a dark outline, so the white number reads on the sunlit sea and the sky.
+    raft::render::Offscreen offscreen;
+    auto drawn = [&] {
+        offscreen.draw(app.engine());
+        const SDL_Surface* s = offscreen.surface();
+        const auto* p = static_cast<const std::uint32_t*>(s->pixels);
+        return std::vector<std::uint32_t>(p, p + s->w * s->h);
+    };
+    const auto with = drawn();
+    text.setActive(false);
+    const auto without = drawn();
+    text.setActive(true);
+    int white = 0;
+    int dark = 0;
+    for (std::size_t i = 0; i < with.size(); ++i) {
+        if (with[i] != without[i]) {
+            const int sum = static_cast<int>(((with[i] >> 16) & 255) + ((with[i] >> 8) & 255) +
+                                             (with[i] & 255));
+            white += sum > 700 ? 1 : 0;
+            dark += sum < 200 ? 1 : 0;
+        }
+    }
+    EXPECT_GT(white, 50);
+    EXPECT_GT(dark, white / 2) << "the outline round the glyphs";
+
     app.frames(30);
     EXPECT_GT(text.transform().position().y, at.y + 0.75f);
     EXPECT_LT(label->colour.a, 1.0f);
@@ -166,4 +204,66 @@ TEST_F(HudTest, FloatingTextRisesFadesAndGoes) {
     EXPECT_EQ(texts->liveTexts(), texts->maxLiveTexts);
     app.frames(1);
     EXPECT_EQ(texts->sceneObject().children().size(), texts->maxLiveTexts);
+}
+
+namespace {
+
+// The speaker button, on a game whose save lives in a directory so it can start again.
+struct SoundToggleTest : ScratchDirTest {
+    std::unique_ptr<GameApp> app;
+
+    SoundToggleTest() : ScratchDirTest("raft-sound") {}
+    void start() {
+        app.reset();
+        app = std::make_unique<GameApp>(raft::device::SaveStore::open(dir),
+                                        *raft::device::Culture::named("en-US"), 5);
+        raft::test::runUntilMainScene(*app);
+        app->frames(6);
+    }
+    void TearDown() override {
+        app.reset();
+        ScratchDirTest::TearDown();
+    }
+    bool heard() {
+        const auto* sound = SoundController::instance();
+        return sound->BGM->sceneObject().activeSelf() && sound->SFX1->sceneObject().activeSelf();
+    }
+    std::string icon() { return UIController_InGame::instance()->soundIcon->spriteName; }
+};
+
+}  // namespace
+
+TEST_F(SoundToggleTest, TheSpeakerWritesTheSettingAndTheNextStartHearsIt) {
+    start();
+    EXPECT_TRUE(heard());
+    EXPECT_EQ(icon(), "Speaker");
+
+    raft::test::runScriptText(*app, "click soundToggleButton\n");
+    EXPECT_FALSE(DataController::soundOn);
+    EXPECT_FALSE(heard());
+    EXPECT_EQ(icon(), "SpeakerOff");
+
+    start();
+    EXPECT_FALSE(DataController::soundOn);
+    EXPECT_FALSE(heard()) << "the music stays off from the first frame";
+    EXPECT_EQ(icon(), "SpeakerOff");
+
+    raft::test::runScriptText(*app, "click soundToggleButton\n");
+    EXPECT_TRUE(DataController::soundOn);
+    EXPECT_TRUE(heard());
+    EXPECT_TRUE(SoundController::instance()->BGM->isPlaying());
+    EXPECT_EQ(icon(), "Speaker");
+}
+
+// A sponsor break holds the game silent and puts back the stored setting when it ends: a
+// press on the speaker under it changes that setting, and not what is heard meanwhile.
+TEST_F(SoundToggleTest, UnderASponsorBreakOnlyTheSettingChanges) {
+    start();
+    raft::test::runScriptText(*app, "click soundToggleButton\n");
+    ASSERT_FALSE(heard());
+    DataController::isPlayingAd = true;
+    raft::test::runScriptText(*app, "click soundToggleButton\n");
+    EXPECT_TRUE(DataController::soundOn);
+    EXPECT_FALSE(heard());
+    EXPECT_EQ(icon(), "Speaker") << "the button shows the setting the break will put back";
 }

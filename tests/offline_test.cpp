@@ -3,6 +3,7 @@
 #include "game_fixture.hpp"
 
 #include <chrono>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -156,6 +157,67 @@ TEST_F(OfflineTest, BadClocksAndStampsPayNothingWrong) {
     }
 }
 
+// Each way the same hours could be paid twice: after a collection, a short absence is paid
+// as the short absence it is, and a clock set back and forward again pays nothing.
+TEST_F(OfflineTest, NoTimeAwayIsPaidTwice) {
+    using raft::device::Clock;
+    struct Case {
+        const char* name;
+        std::function<void()> again;
+        double paidSeconds;  // what the second absence pays for; 0: no panel
+    };
+    const std::vector<Case> cases = {
+        {"a minute away straight after collecting",
+         [&] {
+             app.engine().setFocus(false);
+             app.frames(1);
+             app.device().clock().advance(Clock::spanOf(61.0));
+             app.engine().setFocus(true);
+             app.frames(1);
+         },
+         61.0},
+        {"the clock set back four hours, then forward again",
+         [&] {
+             app.device().clock().advance(Clock::spanOf(-14400.0));
+             app.frames(60 * 5);  // refreshes that must not lower the stamp
+             app.engine().setFocus(false);
+             app.frames(1);
+             app.device().clock().advance(Clock::spanOf(14400.0));
+             app.engine().setFocus(true);
+             app.frames(1);
+         },
+         0.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        away(14400.0);
+        ASSERT_TRUE(panelOpen());
+        offline->closeOfflineUIOnClick();
+        c.again();
+        EXPECT_EQ(panelOpen(), c.paidSeconds > 0.0);
+        if (panelOpen()) {
+            EXPECT_LE(offline->offlineWood, base(c.paidSeconds) * 2.0);
+            offline->closeOfflineUIOnClick();
+        }
+    }
+}
+
+// The game stands still while it is not in front: the voyage does not sail on while the
+// same minutes are counted as time away.
+TEST_F(OfflineTest, TheGameStandsStillWhileItIsNotInFront) {
+    DataController::boatLevel = 1;
+    DataController::islandProgress = 0.1f;
+    app.frames(60);
+    const float sailing = DataController::islandProgress;
+    EXPECT_GT(sailing, 0.1f);
+    app.engine().setFocus(false);
+    app.frames(60 * 70);
+    EXPECT_EQ(DataController::islandProgress.get(), sailing);
+    app.engine().setFocus(true);
+    app.frames(60);
+    EXPECT_GT(DataController::islandProgress.get(), sailing);
+}
+
 TEST_F(OfflineTest, TheStampStandsStillWhileAwayAndWhileThePanelIsOpen) {
     away(600.0);
     ASSERT_TRUE(panelOpen());
@@ -188,6 +250,20 @@ TEST_F(OfflineTest, ClosingReopensTheScreenOfTheVoyage) {
         EXPECT_EQ(upgrades->upgradePanelUI->activeSelf(), c.upgradePanel);
         voyage->currentTravelStatus = TravelStatus::Sailing;
     }
+}
+
+// An island that arrives while the offline panel is up waits under it: only one panel is
+// ever open, and closing the offline one opens the island's.
+TEST_F(OfflineTest, AnIslandArrivingUnderTheOfflinePanelOpensWhenItCloses) {
+    auto* voyage = raft::game::TravelController::instance();
+    auto* island = raft::game::UIController_Island::instance();
+    away(600.0);
+    ASSERT_TRUE(panelOpen());
+    voyage->ArrivedIsland();
+    EXPECT_TRUE(panelOpen());
+    EXPECT_FALSE(island->UI->activeSelf());
+    offline->closeOfflineUIOnClick();
+    EXPECT_TRUE(island->UI->activeSelf());
 }
 
 TEST_F(OfflineTest, AScriptComesBackTwoHoursLater) {

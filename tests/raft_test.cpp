@@ -3,6 +3,7 @@
 #include "game_fixture.hpp"
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -172,7 +173,9 @@ TEST_F(RaftTest, TheRaftButtonGoesAtTheLastRaftAndOddLevelsShowTheNearestRaft) {
         EXPECT_EQ(panel->boatMaxLevelNote->activeSelf(), !c.button);
         EXPECT_EQ(shownRafts(), std::vector<std::size_t>{c.shown});
         EXPECT_EQ(rafts->Lv1AboveGroup->activeSelf(), c.sailing);
-        EXPECT_EQ(DataController::boatLevel.get(), c.level) << "showing a raft writes nothing";
+        // Showing a raft writes nothing; a level below 0 is one no game writes, and reads
+        // as a new game's.
+        EXPECT_EQ(DataController::boatLevel.get(), std::max(c.level, 0));
     }
 }
 
@@ -279,7 +282,7 @@ TEST_F(RaftTest, HealthBarsAndFlamesFollowTheHealth) {
         bool fire;
     };
     const Case cases[] = {{100, false, 0, false}, {99, true, 99, false}, {50, true, 50, false},
-                          {49, true, 49, true},   {0, true, 0, true},    {-2, true, -2, true}};
+                          {49, true, 49, true},   {0, true, 0, true},    {-2, true, 0, true}};
     RaftItem* tent = display(ItemType::Tent);
     ASSERT_NE(tent, nullptr);
     for (const Case& c : cases) {
@@ -348,16 +351,135 @@ TEST_F(RaftTest, TappingADamagedPartRepairsItOrOpensTheRepairPanel) {
     EXPECT_FALSE(panelOpen("RepairUI"));
 }
 
-TEST_F(RaftTest, RepairPricesCountEveryMissingPercent) {
+// A repair costs the missing percent as the game reads the health, never more than a whole
+// part and never less than nothing. An edited part at -2147483600 once made the price wrap
+// round to a negative amount, which passed the stock check and credited two billion of
+// each material.
+TEST_F(RaftTest, ARepairCostsAtMostAWholePartAndNeverCredits) {
     goToLevel(5);
     const auto unit = DataController::GetOnePrecentRepairCost();
-    for (const int health : {60, 0, -2, 100}) {
-        SCOPED_TRACE(health);
-        DataController::SetRaftItemHealth(static_cast<int>(ItemType::Pole), health);
+    struct Case {
+        const char* health;  // the pole's entry as the save holds it
+        int missing;
+    };
+    const Case cases[] = {{"60", 40},           {"0", 100}, {"-2", 100},      {"-2147483600", 100},
+                          {"-2147483648", 100}, {"100", 0}, {"2147483647", 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.health);
+        const std::string list = std::string(c.health) + ",100,100,100";
+        DataController::raftItemsHealth = list;
         const auto cost = UIController_Repair::GetRepairCost(ItemType::Pole);
-        EXPECT_DOUBLE_EQ(cost.wood, unit.wood * (100 - health));
-        EXPECT_DOUBLE_EQ(cost.metal, unit.metal * (100 - health));
+        EXPECT_DOUBLE_EQ(cost.wood, unit.wood * c.missing);
+        EXPECT_DOUBLE_EQ(cost.plastic, unit.plastic * c.missing);
+        EXPECT_DOUBLE_EQ(cost.metal, unit.metal * c.missing);
+
+        // Nothing in stock: the panel opens (or a whole part ignores the tap); nothing is
+        // paid and nothing credited. No material drifts by for the taps to catch.
+        for (SceneObject* floating : app.engine().findAllWithTag("FloatObject")) {
+            floating->destroy();
+        }
+        app.frames(1);
+        setStock(0, 0, 0);
+        runScript("tap-object Pole\n");
+        EXPECT_EQ(panelOpen("RepairUI"), c.missing > 0);
+        if (panelOpen("RepairUI")) {
+            runScript("click repairCloseButton\n");
+        }
+        EXPECT_EQ(DataController::wood.get(), 0.0);
+        EXPECT_EQ(DataController::plastic.get(), 0.0);
+        EXPECT_EQ(DataController::metal.get(), 0.0);
+        EXPECT_EQ(DataController::raftItemsHealth.get(), list);
+
+        // A whole part's price in stock: the tap pays the price and no more.
+        setStock(unit.wood * 100, unit.plastic * 100, unit.metal * 100);
+        runScript("tap-object Pole\n");
+        EXPECT_EQ(DataController::GetRaftItemHealth(static_cast<int>(ItemType::Pole)), 100);
+        EXPECT_NEAR(DataController::wood.get(), unit.wood * (100 - c.missing), 1e-6);
+        EXPECT_NEAR(DataController::metal.get(), unit.metal * (100 - c.missing), 1e-6);
     }
+}
+
+// The net's percentage is of a catch the raft's level scales, so a raft upgrade changes it
+// without a purchase of the net; what one catch is worth now says both, and a real catch
+// brings just that.
+TEST_F(RaftTest, TheNetCardSaysWhatACatchIsWorth) {
+    EXPECT_EQ(panel->catchValueLabel->text, "a catch: 10");
+    setStock(30, 40, 50);
+    runScript("click catchUpgradeButton\n");
+    EXPECT_EQ(panel->catchLevelValueLabel->text, "+300%");
+    EXPECT_EQ(panel->catchValueLabel->text, "a catch: 40");
+    setStock(30, 20, 10);
+    runScript("click boatUpgradeButton\n");
+    EXPECT_EQ(panel->catchLevelValueLabel->text, "+600%");
+    EXPECT_EQ(panel->catchValueLabel->text, "a catch: 70");
+
+    // Half a part gone takes 0.7 of the bonus of 7 off.
+    DataController::SetRaftItemHealth(0, 50);
+    panel->Refresh();
+    EXPECT_EQ(panel->catchPenaltyLabel->text, "(-70%)");
+    EXPECT_EQ(panel->catchValueLabel->text, "a catch: 63");
+
+    const auto stock = [] {
+        return DataController::wood.get() + DataController::plastic.get() +
+               DataController::metal.get();
+    };
+    setStock(0, 0, 0);
+    runScript("hold-object FloatObject 4\n");
+    const double perCatch = DataController::GetCatchBonus() * 10.0f;
+    const double catches = stock() / perCatch;
+    EXPECT_GE(catches, 1.0);
+    EXPECT_NEAR(catches, std::round(catches), 1e-6);
+    EXPECT_NEAR(perCatch, 63.0, 1e-4);
+}
+
+// A raft nobody mends: each attack with no weapon bites every shown part for some fifty
+// points, and a save from before health stopped at 0 holds far less than that. Health stays
+// at 0 or above, and a catch still brings materials.
+TEST_F(RaftTest, TwoUnrepairedAttacksAndACatch) {
+    if (!DataController::isDebugBuild) {
+        GTEST_SKIP() << "set needs a development build";
+    }
+    // The fifth raft, its three parts already hurt: the two attacks bite them past 0.
+    runScript(
+        "set boatLevel 4\nset catchLevel 1\nset weaponLevel 0\n"
+        "set raftItemsHealth "
+        "40,40,40,100,100,100,100,100,100,100,100,100,100,100,100,100,100,100,100,100\n"
+        "set attackSharkSpawnDT 400\nwait 50\n"
+        "set attackSharkSpawnDT 400\nwait 50\n");
+    // Five levels in all: the rating prompt has come up over the game.
+    if (panelOpen("RatingUI")) {
+        runScript("click ratingNoButton\n");
+    }
+    EXPECT_EQ(DataController::sharkAttackCount.get(), 2);
+    EXPECT_FALSE(damage->attackStarted);
+    const std::size_t parts = damage->raftItemsHealth.size();
+    ASSERT_EQ(parts, 3u);
+    int wrecked = 0;
+    for (std::size_t part = 0; part < parts; ++part) {
+        const int health = DataController::GetRaftItemHealth(static_cast<int>(part));
+        EXPECT_GE(health, 0) << part;
+        wrecked += health == 0 ? 1 : 0;
+    }
+    EXPECT_EQ(wrecked, 3);
+    EXPECT_EQ(DataController::raftItemsHealth.get().find('-'), std::string::npos);
+
+    const auto catchAdds = [&] {
+        setStock(0, 0, 0);
+        runScript("wait 3\nhold-object FloatObject 4\n");
+        return DataController::wood.get() + DataController::plastic.get() +
+               DataController::metal.get();
+    };
+    EXPECT_GT(catchAdds(), 0.0);
+
+    // A save from before the floor: three parts far below zero read as wrecked. Base bonus 16,
+    // 3.2 off for each.
+    runScript(
+        "set raftItemsHealth "
+        "-1499,-1499,-1499,100,100,100,100,100,100,100,100,100,100,100,100,100,100,100,100,100\n");
+    EXPECT_EQ(panel->catchPenaltyLabel->text, "(-960%)");
+    EXPECT_EQ(panel->catchValueLabel->text, "a catch: 64");
+    EXPECT_GT(catchAdds(), 0.0);
+    EXPECT_NEAR(DataController::GetCatchBonus(), 6.4, 1e-5);
 }
 
 TEST_F(RaftTest, OddHealthListsNeverCrashAndAreNotRewritten) {

@@ -140,6 +140,9 @@ TEST_F(RatingAnswerTest, EitherAnswerIsFinalAlsoAfterARestart) {
         // No id configured: the link goes out as it is rather than not at all.
         {"ratingYesButton", "", {"market://details?id="}},
         {"ratingNoButton", "com.example.raft", {}},
+        // What a shell or a link would read as more than an id is not sent at all.
+        {"ratingYesButton", "x$(id)`id`;|&y", {"market://details?id="}},
+        {"ratingYesButton", "com.example.raft&id=other", {"market://details?id="}},
     };
     int run = 0;
     for (const Case& c : cases) {
@@ -327,6 +330,9 @@ TEST(LinkOpenerTest, OnlyStoreAndWebLinksLeaveTheGame) {
         {"https://example.com/\n--x", false},
         {"market:", true},
         {"marke", false},
+        {"https://example.com/\xC2\xA0x", false},        // a no-break space
+        {"https://example.com/\xE2\x80\xAEtxt", false},  // a right-to-left override
+        {"https://example.com/%C2%A0", true},
     };
     auto headless = raft::kits::makeLinkOpener(false);
     ASSERT_NE(dynamic_cast<raft::kits::LoggingLinkOpener*>(headless.get()), nullptr);

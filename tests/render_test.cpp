@@ -13,6 +13,8 @@
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_image.h>
 
+#include "game_fixture.hpp"
+
 #include "app/game_app.hpp"
 #include "device/save_store.hpp"
 #include "engine/button.hpp"
@@ -310,6 +312,124 @@ TEST_F(RenderTest, LabelTextStaysInsideItsRectangle) {
     }
 }
 
+// Text too wide for its box is drawn smaller, and a label that may wrap breaks onto more
+// lines; either way nothing is drawn outside the box, whatever the text.
+TEST_F(RenderTest, LongTextIsFittedIntoItsBox) {
+    struct Case {
+        const char* text;
+        glm::vec2 box;
+        bool wrap;
+        bool manyLines;  // drawn taller than one line
+    };
+    const Case cases[] = {
+        {"Gull & Anchor Rope Works", {300, 44}, false, false},
+        {"1.234.567.890.123,4", {160, 40}, false, false},
+        {"Would you rate it in the store? It helps the crew a lot.", {260, 120}, true, true},
+        {"Unbreakable-word-too-long", {120, 40}, true, false},
+        // Too long even at the smallest size: cut at the box's edges.
+        {"A-word-far-too-long-for-any-box-that-a-label-could-ever-have", {60, 40}, true, false},
+    };
+    Label* label = nullptr;
+    load([&](Scene& scene) {
+        auto& o = addCanvas(scene).createChild("Label");
+        label = &o.addBehaviour<Label>();
+        addWidget(o, {0, 200}, {300, 44});
+        label->fontSize = 32;
+        label->bold = true;
+    });
+    auto& widget = *label->sceneObject().getBehaviour<Widget>();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        widget.size = c.box;
+        label->wrap = c.wrap;
+        label->text = "";
+        const Picture empty = draw();
+        label->text = c.text;
+        const PixelRect rect = pixelsOf(widget.rect());
+        const Picture drawn = draw();
+        const Difference d = compare(empty, drawn, rect, 0);
+        EXPECT_GT(d.inside, 100);
+        EXPECT_EQ(d.outside, 0) << "drawn from x " << d.minX << " to " << d.maxX;
+        int top = rect.y1;
+        int bottom = rect.y0;
+        for (int y = rect.y0; y < rect.y1; ++y) {
+            for (int x = rect.x0; x < rect.x1; ++x) {
+                if (empty.at(x, y) != drawn.at(x, y)) {
+                    top = std::min(top, y);
+                    bottom = std::max(bottom, y);
+                }
+            }
+        }
+        EXPECT_EQ(bottom - top > 48, c.manyLines) << "text rows " << top << " to " << bottom;
+    }
+    // What fits is left at its size.
+    widget.size = {360, 60};
+    label->wrap = false;
+    label->text = "Lv.7";
+    const Picture small = draw();
+    label->fontSize = 16;
+    EXPECT_GT(compare(draw(), small, pixelsOf(widget.rect()), 0).inside, 300);
+}
+
+// A label with an outline is ringed in the outline's colour, so white text reads on a pale
+// background; without one, no dark pixel appears.
+TEST_F(RenderTest, OutlinedTextIsRingedInItsOutlineColour) {
+    Label* label = nullptr;
+    load([&](Scene& scene) {
+        auto& canvas = addCanvas(scene);
+        addSprite(canvas, "White", {0.75f, 0.88f, 1.0f, 1.0f}, {0, 0}, {540, 960});
+        auto& o = canvas.createChild("Label");
+        addWidget(o, {0, 0}, {300, 80});
+        label = &o.addBehaviour<Label>();
+        label->text = "+10";
+        label->fontSize = 40;
+        label->bold = true;
+    });
+    const PixelRect rect = pixelsOf(label->sceneObject().getBehaviour<Widget>()->rect());
+    auto darkPixels = [&](const Picture& p) {
+        int n = 0;
+        for (int y = rect.y0 - 4; y < rect.y1 + 4; ++y) {
+            for (int x = rect.x0 - 4; x < rect.x1 + 4; ++x) {
+                const Rgb c = p.rgb(x, y);
+                n += c.r + c.g + c.b < 200 ? 1 : 0;
+            }
+        }
+        return n;
+    };
+    EXPECT_EQ(darkPixels(draw()), 0);
+    label->outline = {0.0f, 0.05f, 0.1f, 1.0f};
+    EXPECT_GT(darkPixels(draw()), 150);
+    label->colour.a = 0.0f;
+    EXPECT_EQ(darkPixels(draw()), 0) << "the outline fades with its text";
+}
+
+// A frame of another shape than the design's is letterboxed; a panel's dimmer that covers
+// the whole frame darkens the bars beside it just as much.
+TEST(RenderLetterbox, ADimmerOverTheWholeFrameDimsTheBarsToo) {
+    Engine engine{3};
+    Offscreen offscreen{{700, 960}};  // bars of 80 pixels left and right
+    Sprite* dimmer = nullptr;
+    engine.registerScene("T", [&](Scene& scene) {
+        auto& canvas = addCanvas(scene);
+        dimmer = &addSprite(canvas, "White", {0.0f, 0.0f, 0.0f, 0.0f}, {0, 0}, {540, 960});
+        addSprite(canvas, "Panel", blue, {0, 0}, {300, 300});
+    });
+    engine.loadScene("T");
+    engine.tick(dt);
+    auto brightness = [](const Rgb& c) { return c.r + c.g + c.b; };
+    offscreen.draw(engine);
+    const Picture clear(offscreen);
+    dimmer->colour = {0.0f, 0.0f, 0.0f, 0.6f};
+    offscreen.draw(engine);
+    const Picture dimmed(offscreen);
+    for (const glm::vec2 p : {glm::vec2(10, 480), glm::vec2(690, 20), glm::vec2(150, 900)}) {
+        SCOPED_TRACE(testing::Message() << p.x << "," << p.y);
+        const int before = brightness(clear.rgb(p));
+        EXPECT_NEAR(brightness(dimmed.rgb(p)), before * 0.4, 12);
+    }
+    EXPECT_TRUE(dimmed.rgb(350, 480).bluish()) << "the panel over the dimmer stays bright";
+}
+
 TEST_F(RenderTest, PressedButtonLooksPressedUntilReleased) {
     Sprite* sprite = nullptr;
     load([&](Scene& scene) {
@@ -533,4 +653,116 @@ TEST(RenderOffscreen, EncodesTheFrameAsAPngInMemory) {
     EXPECT_EQ(decoded->w, 270);
     EXPECT_EQ(decoded->h, 480);
     SDL_FreeSurface(decoded);
+}
+
+namespace {
+
+bool isUnder(const SceneObject* object, const SceneObject& ancestor) {
+    for (; object != nullptr; object = object->parent()) {
+        if (object == &ancestor) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// How many pixels a figure changes in the frame, as it stands among everything else and
+// with every other solid but the sea made clear.
+struct Seen {
+    int among = 0;
+    int alone = 0;
+};
+
+Seen pixelsOfFigure(Engine& engine, Offscreen& offscreen, SceneObject& figure) {
+    auto shown = [&] {
+        offscreen.draw(engine);
+        const Picture with(offscreen);
+        figure.setActive(false);
+        offscreen.draw(engine);
+        const Picture without(offscreen);
+        figure.setActive(true);
+        return differingPixels(with, without);
+    };
+    Seen seen;
+    seen.among = shown();
+    std::vector<std::pair<Shape*, float>> cleared;
+    for (Behaviour* b : engine.activeBehaviours()) {
+        if (auto* shape = dynamic_cast<Shape*>(b); shape != nullptr &&
+                                                   shape->kind != Shape::Kind::Water &&
+                                                   !isUnder(&shape->sceneObject(), figure)) {
+            cleared.emplace_back(shape, shape->colour.a);
+            shape->colour.a = 0.0f;
+        }
+    }
+    seen.alone = shown();
+    for (auto& [shape, alpha] : cleared) {
+        shape->colour.a = alpha;
+    }
+    return seen;
+}
+
+}  // namespace
+
+// On every raft, the skipper shows at every spot the crew stands at (nothing tall, the sail
+// above all, stands in front of it), and so do the panicking crew and a part's flames.
+TEST(RenderCrew, TheCrewAndTheFlamesShowOnEveryRaft) {
+    raft::app::GameApp app(raft::device::SaveStore::openInMemory(),
+                           *raft::device::Culture::named("en-US"), 3);
+    raft::test::runUntilMainScene(app);
+    Offscreen offscreen;
+    for (int level = 0; level < 15; ++level) {
+        SCOPED_TRACE(testing::Message() << "raft level " << level);
+        raft::test::runScriptText(app, "set boatLevel " + std::to_string(level) + "\nframes 2\n");
+        Engine& engine = app.engine();
+        // The world alone: no panel, counter or prompt over it.
+        for (Behaviour* b : engine.activeBehaviours()) {
+            if (auto* canvas = dynamic_cast<Canvas*>(b);
+                canvas != nullptr && canvas->mode == Canvas::Mode::Screen) {
+                canvas->sceneObject().setActive(false);
+            }
+        }
+        SceneObject* skipper = engine.findWithTag("Human");
+        ASSERT_NE(skipper, nullptr);
+        SceneObject& raftObject = *skipper->parent()->parent();
+        SceneObject* spots = raftObject.findChild("WayPoints");
+        ASSERT_NE(spots, nullptr);
+        const glm::vec3 wasAt = skipper->transform().position();
+        const glm::quat wasTurned = skipper->transform().rotation();
+        for (const auto& spot : spots->children()) {
+            if (spot->tag() != "WayPoint") {
+                continue;
+            }
+            SCOPED_TRACE(spot->name());
+            skipper->transform().setPosition(spot->transform().position());
+            skipper->transform().setRotation(spot->transform().rotation());
+            const Seen seen = pixelsOfFigure(engine, offscreen, *skipper);
+            ASSERT_GT(seen.alone, 100);
+            EXPECT_GT(seen.among, seen.alone * 6 / 10) << seen.among << " of " << seen.alone;
+        }
+        skipper->transform().setPosition(wasAt);
+        skipper->transform().setRotation(wasTurned);
+        if (SceneObject* panic = raftObject.findChild("CrewPanic")) {
+            skipper->parent()->setActive(false);
+            panic->setActive(true);
+            for (const auto& figure : panic->children()) {
+                SCOPED_TRACE(figure->name());
+                const Seen seen = pixelsOfFigure(engine, offscreen, *figure);
+                EXPECT_GT(seen.among, seen.alone * 6 / 10) << seen.among << " of " << seen.alone;
+            }
+            panic->setActive(false);
+            skipper->parent()->setActive(true);
+        }
+        for (SceneObject* display : engine.findAllWithTag("DamageDisplay")) {
+            if (!isUnder(display, raftObject)) {
+                continue;
+            }
+            SCOPED_TRACE(display->parent()->name());
+            SceneObject* fire = display->findChild("Damage Fire");
+            ASSERT_NE(fire, nullptr);
+            fire->setActive(true);
+            const Seen seen = pixelsOfFigure(engine, offscreen, *fire);
+            fire->setActive(false);
+            EXPECT_GT(seen.among, seen.alone * 6 / 10) << seen.among << " of " << seen.alone;
+        }
+    }
 }

@@ -57,6 +57,36 @@ class SaveFaults : public SaveStoreTest {
   protected:
     fs::path wal() const { return dir_ / "save.db-wal"; }
 
+    // Opens the save in a child that runs as `player` (root reads everything, so a root run
+    // becomes another user there): 0 when the open is refused with a message that names
+    // `place` and the chown that fixes it, 1 when it opened anyway, 2 for another message.
+    int openAs(uid_t player, const std::string& place) const {
+        const pid_t child = ::fork();
+        if (child < 0) {
+            return -1;
+        }
+        if (child == 0) {
+            if (::geteuid() != player && (::setgid(player) != 0 || ::setuid(player) != 0)) {
+                ::_exit(3);
+            }
+            try {
+                SaveStore::open(dir_);
+            } catch (const SaveRefused& refused) {
+                const std::string what = refused.what();
+                ::_exit(what.find(place) != std::string::npos &&
+                                what.find("chown") != std::string::npos
+                            ? 0
+                            : 2);
+            }
+            ::_exit(1);
+        }
+        int status = 0;
+        if (::waitpid(child, &status, 0) != child || !WIFEXITED(status)) {
+            return -1;
+        }
+        return WEXITSTATUS(status);
+    }
+
     // The progress of a player a few sessions in.
     void writeProgress(SaveStore& store) {
         store.protectedValues().setBool("hasSaveGame", true);
@@ -275,6 +305,77 @@ TEST_F(SaveFaults, SecondGameOnTheSameSaveIsRefusedUntilTheFirstEnds) {
     EXPECT_EQ(SaveStore::open(dir_)->protectedValues().getInt("boatLevel"), 11);
 }
 
+// A row put back from an older copy of the same install's save opens with the key, but it
+// is not the box the save holds now: it reads as an edited row would, with one warning and
+// the save as it was kept aside. So does putting back the seals themselves, and removing
+// them. What the player had otherwise stays.
+TEST_F(SaveFaults, ARowPutBackFromAnOlderSaveReadsAsAnEditedOne) {
+    struct Case {
+        const char* name;
+        std::string_view row;
+        bool remove;
+        const char* said;
+    };
+    const std::vector<Case> cases = {
+        {"the wood's row put back", "wood", false, "failed their integrity check"},
+        {"the seals put back", save_format::sealsRowKey, false, "failed their integrity check"},
+        {"the seals removed", save_format::sealsRowKey, true, "failed their integrity check"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(dir_);
+        std::vector<std::pair<std::string, std::string>> older;
+        {
+            auto store = SaveStore::open(dir_);
+            store->protectedValues().setDouble("wood", 5000.0);
+            store->protectedValues().setInt("boatLevel", 4);
+            ASSERT_TRUE(store->commit());
+            older = RawDb(db()).rows("SELECT id, box FROM protected");
+            store->protectedValues().setDouble("wood", 1.0);
+            ASSERT_TRUE(store->commit());
+        }
+        const std::string id = rowIdOf(key(), c.row);
+        if (c.remove) {
+            deleteRow(db(), id);
+        } else {
+            const auto old = std::find_if(older.begin(), older.end(),
+                                          [&](const auto& row) { return row.first == id; });
+            ASSERT_NE(old, older.end());
+            RawDb(db()).setBox(id, old->second);
+        }
+        log_.clear();
+        auto store = SaveStore::open(dir_);
+        EXPECT_NE(store->protectedValues().getDouble("wood"), 5000.0);
+        EXPECT_EQ(store->protectedValues().getInt("boatLevel"), 4);
+        EXPECT_EQ(log_.count("warning"), 1) << log_.text();
+        EXPECT_EQ(log_.count("warning", c.said), 1) << log_.text();
+        EXPECT_EQ(filesStartingWith("save.db.corrupt-").size(), 1u);
+    }
+}
+
+// Two data directories, one with a link to the other's save: whichever game starts second
+// is refused, since both would write the one file behind the link.
+TEST_F(SaveFaults, ASecondGameOnALinkedSaveIsRefusedWhicheverStartsFirst) {
+    const fs::path owner = dir_ / "owner";
+    const fs::path linked = dir_ / "linked";
+    writeProgress(*SaveStore::open(owner));
+    fs::create_directories(linked);
+    fs::create_symlink(owner / "save.db", linked / "save.db");
+    fs::copy_file(owner / "save.key", linked / "save.key");
+    for (const auto& [first, second] : {std::pair{owner, linked}, std::pair{linked, owner}}) {
+        auto running = SaveStore::open(first);
+        try {
+            SaveStore::open(second);
+            ADD_FAILURE() << "a second game opened " << second;
+        } catch (const SaveRefused& refused) {
+            EXPECT_THAT(refused.what(), HasSubstr("another copy of the game"));
+        }
+        EXPECT_EQ(running->protectedValues().getInt("boatLevel"), 9);
+    }
+    EXPECT_EQ(SaveStore::open(linked)->protectedValues().getInt("boatLevel"), 9)
+        << "alone, the game plays the save behind the link";
+}
+
 // A save left owned by root after a run with sudo: not corrupt, only not this user's.
 // Root reads everything, so as root the game runs in a child as another user.
 TEST_F(SaveFaults, FilesThisUserMayNotUseAreReportedAndLeftAlone) {
@@ -288,32 +389,27 @@ TEST_F(SaveFaults, FilesThisUserMayNotUseAreReportedAndLeftAlone) {
         ASSERT_EQ(::chmod(key().c_str(), 0), 0);
     }
     const std::string keyBytes = root ? readFile(key()) : "";
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        if (root && (::setgid(player) != 0 || ::setuid(player) != 0)) {
-            ::_exit(3);
-        }
-        try {
-            SaveStore::open(dir_);
-        } catch (const SaveRefused& refused) {
-            const std::string what = refused.what();
-            ::_exit(what.find((dir_ / "save.").string()) != std::string::npos &&
-                            what.find("chown") != std::string::npos
-                        ? 0
-                        : 2);
-        }
-        ::_exit(1);
-    }
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0) << "1: opened anyway, 2: the message names no file or fix";
+    EXPECT_EQ(openAs(player, (dir_ / "save.").string()), 0)
+        << "1: opened anyway, 2: the message names no file or fix";
     EXPECT_TRUE(filesStartingWith("save.db.corrupt").empty());
     EXPECT_TRUE(filesStartingWith("save.key.corrupt").empty());
     if (root) {
         EXPECT_EQ(readFile(key()), keyBytes);
     }
+}
+
+// The data directory itself left root's own 0700 by a run with sudo: the game refuses to
+// start with the fix, rather than play from memory and lose the run at exit.
+TEST_F(SaveFaults, ADataDirectoryThisUserMayNotEnterIsReportedAndLeftAlone) {
+    writeProgress(*SaveStore::open(dir_));
+    const std::string before = readFile(db());
+    const bool root = ::geteuid() == 0;
+    ASSERT_EQ(::chmod(dir_.c_str(), root ? 0700 : 0), 0);
+    const int opened = openAs(root ? 65534 : ::geteuid(), "save directory " + dir_.string());
+    ASSERT_EQ(::chmod(dir_.c_str(), 0700), 0);
+    EXPECT_EQ(opened, 0) << "1: opened anyway, 2: the message names no directory or fix";
+    EXPECT_EQ(readFile(db()), before);
+    EXPECT_TRUE(filesStartingWith("save.db.corrupt").empty());
 }
 
 // With a file-size limit of zero every write fails as on a full disk, for root too.
@@ -333,6 +429,43 @@ TEST_F(SaveFaults, FreshSaveOnAFullDiskSaysOnlyThatItCannotSave) {
     }
     EXPECT_EQ(log_.count("warning") + log_.count("error"), 1) << log_.text();
     EXPECT_EQ(log_.count("warning", "cannot save the game"), 1) << log_.text();
+}
+
+// A save left as a clean exit leaves it (no -wal, no -shm) on a disk that is full at the
+// next start: a full disk is not a damaged save. The game plays on from what it read,
+// moves nothing aside however often it retries, and saves once there is room again.
+TEST_F(SaveFaults, ASaveOnADiskFullAtStartIsReadAndKeptUntilThereIsRoom) {
+    {
+        auto store = SaveStore::open(dir_);
+        writeProgress(*store);
+    }
+    ASSERT_FALSE(fs::exists(wal()));
+    const std::string before = readFile(db());
+    rlimit limit{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &limit), 0);
+    const rlimit full{0, limit.rlim_max};
+    const auto previous = std::signal(SIGXFSZ, SIG_IGN);
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &full), 0);
+    {
+        auto store = SaveStore::open(dir_);
+        const int read = store->protectedValues().getInt("boatLevel");
+        store->protectedValues().setInt("boatLevel", 10);
+        bool saved = false;
+        for (int frame = 0; frame < 30; ++frame) {
+            saved = saved || store->commit();
+        }
+        const auto asideWhileFull = filesStartingWith("save.db.corrupt");
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        std::signal(SIGXFSZ, previous);
+        EXPECT_EQ(read, 9) << "the progress on disk is what the game plays on from";
+        EXPECT_FALSE(saved);
+        EXPECT_TRUE(asideWhileFull.empty()) << log_.text();
+        EXPECT_EQ(readFile(db()), before);
+        EXPECT_TRUE(store->commit()) << "room again: the retry saves";
+    }
+    EXPECT_TRUE(filesStartingWith("save.db.corrupt").empty()) << log_.text();
+    EXPECT_EQ(log_.count("error"), 0) << log_.text();
+    EXPECT_EQ(SaveStore::open(dir_)->protectedValues().getInt("boatLevel"), 10);
 }
 
 TEST_F(SaveFaults, SaveFilesArePrivateAndAnExistingDirectoryKeepsItsMode) {

@@ -135,8 +135,8 @@ TEST_F(SaveStoreTest, WritesReachTheFileOnlyAtCommitAndTheDestructorCommits) {
     EXPECT_FALSE(store->hasPendingWrites());
     {
         RawDb other(db());
-        // The value, and the sealed list of the protected names.
-        EXPECT_EQ(other.count("SELECT count(*) FROM protected"), 2);
+        // The value, the sealed list of the protected names, and the seals of their boxes.
+        EXPECT_EQ(other.count("SELECT count(*) FROM protected"), 3);
         EXPECT_EQ(other.count("SELECT value = x'0a000000' FROM plain WHERE key = 'frame'"), 1);
     }
     // Writing back the value it already holds is not a write.
@@ -241,8 +241,8 @@ TEST_F(SaveStoreTest, ProtectedRowChangedOutsideTheGameReadsAsNeverWritten) {
             const auto before = RawDb(db()).rows("SELECT id, box FROM protected");
             store->protectedValues().setInt("weaponLevel", 3);
             ASSERT_TRUE(store->commit());
-            // The new row is the weapon's; of the two already there, the list of names is
-            // the one rewritten for it, and the boat's is the one left as it was.
+            // The new row is the weapon's; of those already there, the list of names and the
+            // seals are rewritten for it, and the boat's is the one left as it was.
             for (const auto& row : RawDb(db()).rows("SELECT id, box FROM protected")) {
                 const auto old = std::find_if(before.begin(), before.end(),
                                               [&](const auto& b) { return b.first == row.first; });
@@ -271,15 +271,15 @@ TEST_F(SaveStoreTest, ProtectedRowChangedOutsideTheGameReadsAsNeverWritten) {
             const auto aside = filesStartingWith("save.db.corrupt-");
             ASSERT_EQ(aside.size(), 1u);
             EXPECT_THAT(log_.text(), HasSubstr(aside[0].string()));
-            EXPECT_EQ(RawDb(aside[0]).count("SELECT count(*) FROM protected"), 3);
-            EXPECT_EQ(RawDb(db()).count("SELECT count(*) FROM protected"), 2);
+            EXPECT_EQ(RawDb(aside[0]).count("SELECT count(*) FROM protected"), 4);
+            EXPECT_EQ(RawDb(db()).count("SELECT count(*) FROM protected"), 3);
             store->protectedValues().setInt("boatLevel", 8);
         }
         log_.clear();
         auto store = SaveStore::open(dir_);
         EXPECT_EQ(store->protectedValues().getInt("boatLevel"), 8);
         EXPECT_EQ(log_.count("warning"), 0) << log_.text();
-        EXPECT_EQ(RawDb(db()).count("SELECT count(*) FROM protected"), 3);
+        EXPECT_EQ(RawDb(db()).count("SELECT count(*) FROM protected"), 4);
         EXPECT_EQ(filesStartingWith("save.db.corrupt-").size(), 1u) << "copied once only";
     }
 }

@@ -97,6 +97,8 @@ TEST(Script, BadLinesStopWithTheirLineNumber) {
         {"pointer 10 20 sideways", 1, "pointer needs"},
         {"pointer 600 20 down", 1, "pointer needs"},
         {"pointer 10 -1 up", 1, "pointer needs"},
+        {"hints", 1, "hints needs 'on' or 'off'; got ''"},
+        {"hints yes", 1, "hints needs 'on' or 'off'; got 'yes'"},
     };
     for (const auto& c : cases) {
         auto parsed = parseScript(c.text, true);

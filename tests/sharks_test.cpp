@@ -427,10 +427,12 @@ TEST_F(SharkTest, AbsurdSavedValuesPlayOutAnAttackSafely) {
         const bool killed = shark->currentStatus != SharkStatus::Leaving;
         app.frames(60 * 4);
         // A kill takes the level shown one up, to the last level whose life fits 32 bits;
-        // otherwise the stored value is left as it was.
-        const std::int32_t shown = raft::game::sharkLevels::shown(c.level);
+        // otherwise the stored value is left as it was, but for a level below 1, which no
+        // game writes and which reads as a new game's first.
+        const std::int32_t stored = std::max(c.level, 1);
+        const std::int32_t shown = raft::game::sharkLevels::shown(stored);
         EXPECT_EQ(DataController::sharkLevel,
-                  killed ? std::min(shown + 1, raft::game::sharkLevels::highest) : c.level);
+                  killed ? std::min(shown + 1, raft::game::sharkLevels::highest) : stored);
     }
 }
 

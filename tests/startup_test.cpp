@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -82,26 +83,43 @@ TEST(Startup, FreshInstallWritesANewGameBeforeTheMainSceneStarts) {
     EXPECT_TRUE(sound->BGM->isPlaying());
 }
 
-TEST(Startup, LaterStartWritesOnlyTheLoadingKeyAndTheStampAndLeavesSoundAlone) {
-    auto store = raft::device::SaveStore::openInMemory();
-    auto& saved = store->protectedValues();
-    saved.setBool("hasSaveGame", true);
-    saved.setBool("soundOn", false);  // the scene's audio objects must not follow it
-    saved.setDouble("wood", 12.5);
-    auto before = saved.values();
+TEST(Startup, LaterStartWritesOnlyTheLoadingKeyAndTheStampAndHearsTheStoredSetting) {
+    struct Case {
+        const char* name;
+        std::optional<bool> soundOn;  // nullopt: the setting is not in the save
+        bool heard;
+    };
+    // A save that lost the setting outside the game plays, as a new game does.
+    const std::vector<Case> cases = {
+        {"on", true, true}, {"off", false, false}, {"not stored", std::nullopt, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto store = raft::device::SaveStore::openInMemory();
+        auto& saved = store->protectedValues();
+        saved.setBool("hasSaveGame", true);
+        if (c.soundOn) {
+            saved.setBool("soundOn", *c.soundOn);
+        }
+        saved.setDouble("wood", 12.5);
+        auto before = saved.values();
 
-    auto app = makeApp(std::move(store));
-    runLoading(*app);
+        auto app = makeApp(std::move(store));
+        runLoading(*app);
 
-    EXPECT_EQ(app->engine().activeScene()->name(), "Main");
-    // Play has begun, so the moment of the last play is kept fresh; nothing else changes.
-    auto after = app->device().store().protectedValues().values();
-    EXPECT_EQ(after.erase("lastPlayedTimeStamp"), 1u);
-    EXPECT_EQ(after.erase("lastPlayedTimeStampUtc"), 1u);
-    EXPECT_EQ(after, before);
-    EXPECT_EQ(app->device().store().plain().getText("loadingSceneName"), "");
-    EXPECT_TRUE(app->device().store().plain().has("loadingSceneName"));
-    EXPECT_TRUE(SoundController::instance()->BGM->isPlaying());
+        EXPECT_EQ(app->engine().activeScene()->name(), "Main");
+        // Play has begun, so the moment of the last play is kept fresh; nothing else changes.
+        auto after = app->device().store().protectedValues().values();
+        EXPECT_EQ(after.erase("lastPlayedTimeStamp"), 1u);
+        EXPECT_EQ(after.erase("lastPlayedTimeStampUtc"), 1u);
+        EXPECT_EQ(after, before);
+        EXPECT_EQ(app->device().store().plain().getText("loadingSceneName"), "");
+        EXPECT_TRUE(app->device().store().plain().has("loadingSceneName"));
+        // From the first frame of play the music and effects follow the player's setting.
+        const SoundController* sound = SoundController::instance();
+        EXPECT_EQ(sound->BGM->sceneObject().activeSelf(), c.heard);
+        EXPECT_EQ(sound->SFX1->sceneObject().activeSelf(), c.heard);
+        EXPECT_EQ(sound->BGM->isPlaying(), c.heard);
+    }
 }
 
 TEST(Startup, PercentageHasNoDecimals) {

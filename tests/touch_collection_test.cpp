@@ -223,7 +223,7 @@ TEST_F(TouchTest, ABagYieldsTwentyCatchesOfIndependentlyDrawnMaterials) {
     EXPECT_GE(kinds, 2);
 }
 
-TEST_F(TouchTest, CreditIsTenTimesTheCatchBonusWithoutAFloor) {
+TEST_F(TouchTest, CreditIsTenTimesTheCatchBonusDownToItsFloor) {
     EXPECT_TRUE(texts->sceneObject().activeSelf());  // woken by the front
     struct Case {
         int catchLevel;
@@ -235,8 +235,10 @@ TEST_F(TouchTest, CreditIsTenTimesTheCatchBonusWithoutAFloor) {
         {0, "", Resource::ResourceType::Wood, "+10"},
         {1, "", Resource::ResourceType::Plastic, "+40"},
         {5000, "", Resource::ResourceType::Metal, "+150.0K"},
-        // Six wrecked parts take 6 x 20% of the bonus: the catch costs.
-        {0, "0,0,0,0,0,0", Resource::ResourceType::Metal, "+-2"},
+        // Six wrecked parts would take 6 x 20% of the bonus; a tenth of it stays.
+        {0, "0,0,0,0,0,0", Resource::ResourceType::Metal, "+1"},
+        // Far below zero, as a save from before the floor holds it.
+        {1, "-1499,-1499,-1499", Resource::ResourceType::Wood, "+16"},
     };
     for (const Case& c : cases) {
         DataController::catchLevel = c.catchLevel;
@@ -254,7 +256,7 @@ TEST_F(TouchTest, CreditIsTenTimesTheCatchBonusWithoutAFloor) {
         for (int t = 0; t < 3; ++t) {
             EXPECT_EQ(stock[t], t == static_cast<int>(c.type) ? expected : 0.0) << c.text;
         }
-        EXPECT_EQ(c.health[0] != '\0', expected < 0.0) << c.text;
+        EXPECT_GT(expected, 0.0) << c.text;
         const auto* label = texts->sceneObject().children().back()->getBehaviourInChildren<Label>();
         ASSERT_NE(label, nullptr);
         EXPECT_EQ(label->text, c.text);

@@ -2,13 +2,20 @@
 
 #include "game_fixture.hpp"
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <csignal>
 #include <cstdint>
+#include <filesystem>
+#include <fstream>
 #include <limits>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include <glm/gtc/epsilon.hpp>
+#include <nlohmann/json.hpp>
 
 #include "app/game_app.hpp"
 #include "device/device.hpp"
@@ -19,6 +26,7 @@
 #include "engine/sprite.hpp"
 #include "engine/widget.hpp"
 #include "game/gathering/resource_spawn_controller.hpp"
+#include "game/offline/offline_controller.hpp"
 #include "game/raft/ui_controller_upgrade.hpp"
 #include "game/sharks/shark_spawn_controller.hpp"
 #include "game/state/data_controller.hpp"
@@ -29,6 +37,8 @@
 #include "game/voyage/travel_controller.hpp"
 #include "game/voyage/ui_controller_island.hpp"
 #include "log_capture.hpp"
+#include "run_command.hpp"
+#include "scratch_dir.hpp"
 
 using raft::app::GameApp;
 using raft::engine::SceneObject;
@@ -250,33 +260,42 @@ TEST_F(VoyageTest, TheIslandPanelOffersTheNextWeapon) {
         const char* stats;
     };
     const std::vector<Case> cases = {
-        {0, 0, 1, false, nullptr, "Rock_Color", 0, "available after 1 shark attack"},
-        {1, 0, 1, true, "Get Stone", "Rock_Color", 1, "require level 6 raft"},
-        {1, 1, 4, false, nullptr, "Rock_Color", 0, "require level 6 raft"},
-        {1, 1, 5, true, "Get Spear", "Spear_White", 2, "require level 9 raft"},
-        {3, 2, 7, false, nullptr, "Rock_Color", 0, "require level 9 raft"},
-        {3, 2, 8, true, "Get Bow", "Bow_White", 3, "require level 15 raft"},
-        {9, 3, 14, false, nullptr, "Bow_White", 0, "require level 15 raft"},
-        {9, 7, 14, false, nullptr, "Bow_White", 0, "require level 15 raft"},
+        {0, 0, 1, false, nullptr, "Rock_Color", 0, "Stone: available after 1 shark attack"},
+        {1, 0, 1, true, "Get Stone", "Rock_Color", 1, "Spear: needs a level 6 raft"},
+        {1, 1, 4, false, nullptr, "Spear_White", 0, "Spear: needs a level 6 raft"},
+        {1, 1, 5, true, "Get Spear", "Spear_White", 2, "Bow: needs a level 9 raft"},
+        {3, 2, 7, false, nullptr, "Bow_White", 0, "Bow: needs a level 9 raft"},
+        {3, 2, 8, true, "Get Bow", "Bow_White", 3, "Bow: the best weapon"},
+        {9, 3, 14, false, nullptr, "Bow_White", 0, "Bow: the crew has the best weapon"},
+        {9, 7, 14, false, nullptr, "Bow_White", 0, "Bow: the crew has the best weapon"},
     };
-    for (const Case& c : cases) {
-        // Each case as a fresh panel: the scene's defaults, the button hidden.
-        panel->weaponButton->setActive(false);
-        panel->weaponButtonLabel->text = "Get Stone";
-        panel->nextWeaponIcon->spriteName = "Rock_Color";
-        panel->nextWeaponLevel = 0;
-        DataController::sharkAttackCount = c.attacks;
-        DataController::weaponLevel = c.weaponLevel;
-        DataController::boatLevel = c.boatLevel;
-        panel->Refresh();
-        EXPECT_EQ(panel->weaponButton->activeSelf(), c.button) << c.stats << " " << c.boatLevel;
-        EXPECT_EQ(panel->weaponButtonLabel->text, c.caption ? c.caption : "Get Stone");
-        EXPECT_EQ(panel->nextWeaponIcon->spriteName, c.icon);
-        EXPECT_EQ(panel->nextWeaponLevel, c.nextLevel);
-        EXPECT_EQ(panel->nextWeaponStats->text, c.stats);
-        if (c.button) {
+    // Twice: once on the panel as the scene built it (a stone on offer, which must never show
+    // through), once after each case's own pick.
+    for (const bool asBuilt : {true, false}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(testing::Message() << c.stats << ", boatLevel " << c.boatLevel
+                                            << (asBuilt ? ", panel as built" : ""));
+            if (asBuilt) {
+                panel->weaponButton->setActive(true);
+                panel->weaponButtonLabel->text = "Get Stone";
+                panel->nextWeaponIcon->spriteName = "Rock_Color";
+                panel->nextWeaponLevel = 0;
+            }
+            DataController::sharkAttackCount = c.attacks;
+            DataController::weaponLevel = c.weaponLevel;
+            DataController::boatLevel = c.boatLevel;
+            DataController::islandWeaponTaken = false;  // each case at an island of its own
+            panel->Refresh();
+            EXPECT_EQ(panel->weaponButton->activeSelf(), c.button);
+            if (c.caption != nullptr) {
+                EXPECT_EQ(panel->weaponButtonLabel->text, c.caption);
+            }
+            EXPECT_EQ(panel->nextWeaponIcon->spriteName, c.icon);
+            EXPECT_EQ(panel->nextWeaponLevel, c.nextLevel);
+            EXPECT_EQ(panel->nextWeaponStats->text, c.stats);
+            // A pick, offered or not, never lowers the weapon.
             panel->GetWeaponButtonOnClick();
-            EXPECT_EQ(DataController::weaponLevel, c.nextLevel);
+            EXPECT_EQ(DataController::weaponLevel, c.button ? c.nextLevel : c.weaponLevel);
             EXPECT_FALSE(panel->weaponButton->activeSelf());
         }
     }
@@ -312,6 +331,34 @@ TEST_F(VoyageTest, TheChestPaysAShareOfTheNextRaftAtTheTap) {
         panel->ChestButtonOnClick();
         EXPECT_EQ(DataController::wood, c.wood);
         leave();
+    }
+}
+
+TEST_F(VoyageTest, AnIslandIsRestoredWithItsSavedLookAndAsFarAlongAsItSailed) {
+    setLevel(1);
+    const glm::vec3 from = islands->islandSpawnPoint->transform().position();
+    const glm::vec3 stay = islands->islandStayPoints[0]->transform().position();
+    struct Case {
+        int look;
+        float seconds;
+        float sailed;
+    };
+    const float way = glm::distance(from, stay);
+    for (const Case c : {Case{0, 0.0f, 0.0f}, Case{1, 2.0f, 2.0f * islands->islandMoveSpeed},
+                         Case{2, 1e30f, way}, Case{1, std::numeric_limits<float>::max(), way}}) {
+        islands->RestoreIsland(c.look, c.seconds);
+        app.frames(1);
+        SceneObject* island = islands->spawnedIsland();
+        ASSERT_NE(island, nullptr);
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_EQ(island->findChild("Look_" + std::to_string(i))->activeSelf(), i == c.look)
+                << c.look;
+        }
+        EXPECT_EQ(DataController::islandLook, c.look);
+        // One frame's sailing on top.
+        EXPECT_NEAR(glm::distance(from, island->transform().position()), c.sailed,
+                    islands->islandMoveSpeed / 50.0f)
+            << c.seconds;
     }
 }
 
@@ -381,6 +428,300 @@ TEST_F(VoyageTest, AScriptVisitsAnIsland) {
     EXPECT_EQ(voyage->currentTravelStatus, TravelStatus::Sailing);
     EXPECT_GT(DataController::islandProgress, 0.0f);
     EXPECT_LT(DataController::islandProgress, 0.1f);
+}
+
+// --- a game closed at an island -----------------------------------------------------------
+
+// Restarts on one save, as a player closing and opening the game would.
+struct IslandRestartTest : ScratchDirTest {
+    IslandRestartTest() : ScratchDirTest("island-restart") {}
+
+    std::unique_ptr<GameApp> start(std::chrono::hours away = std::chrono::hours(0)) {
+        auto app = std::make_unique<GameApp>(raft::device::SaveStore::open(dir / "save"),
+                                             *raft::device::Culture::named("en-US"), 17);
+        app->device().clock().advance(away);
+        raft::test::runUntilMainScene(*app);
+        app->frames(2);
+        return app;
+    }
+    static bool islandPanelOpen() { return UIController_Island::instance()->UI->activeSelf(); }
+    static int shownLook() {
+        const SceneObject* island = IslandController::instance()->spawnedIsland();
+        for (int i = 0; island != nullptr && i < 3; ++i) {
+            if (island->findChild("Look_" + std::to_string(i))->activeSelf()) {
+                return i;
+            }
+        }
+        return -1;
+    }
+    static double materials() {
+        return DataController::wood + DataController::plastic + DataController::metal;
+    }
+};
+
+TEST_F(IslandRestartTest, AGameClosedAtAnIslandComesBackToItWithItsChestAsLeft) {
+    struct Case {
+        const char* name;
+        bool chestOpened;
+        std::chrono::hours away;
+    };
+    for (const Case c : {Case{"chest shut", false, std::chrono::hours(0)},
+                         Case{"chest opened", true, std::chrono::hours(0)},
+                         Case{"two hours away", false, std::chrono::hours(2)}}) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(dir / "save");
+        int look = -1;
+        double paid = 0.0;
+        {
+            auto app = start();
+            raft::test::runScriptText(*app,
+                                      "set boatLevel 1\n"
+                                      "set islandProgress 0.95\n"
+                                      "wait 8\n");
+            ASSERT_EQ(TravelController::instance()->currentTravelStatus, TravelStatus::Parked);
+            look = shownLook();
+            ASSERT_GE(look, 0);
+            EXPECT_EQ(DataController::islandLook, look);
+            if (c.chestOpened) {
+                raft::test::runScriptText(*app, "click chestButton\nwait 1\n");
+            }
+            paid = materials();
+        }
+
+        auto app = start(c.away);
+        auto* voyage = TravelController::instance();
+        auto* islands = IslandController::instance();
+        auto* panel = UIController_Island::instance();
+        EXPECT_EQ(voyage->currentTravelStatus, TravelStatus::Parked);
+        EXPECT_TRUE(ResourceSpawnController::instance()->isPaused);
+        EXPECT_TRUE(SharkSpawnController::instance()->isPaused);
+        SceneObject* island = islands->spawnedIsland();
+        ASSERT_NE(island, nullptr);
+        EXPECT_EQ(island->transform().position(),
+                  islands->islandStayPoints[0]->transform().position());
+        EXPECT_EQ(shownLook(), look) << "the same island";
+        const auto* lens =
+            CameraController::instance()->mainCamera->getBehaviour<raft::engine::Camera>();
+        EXPECT_EQ(lens->orthographicSize, CameraController::instance()->islandSize);
+        EXPECT_EQ(app->engine().findWithTag("Chest") != nullptr, !c.chestOpened);
+        EXPECT_EQ(island->findChild("OpenedChest") != nullptr, c.chestOpened);
+        EXPECT_EQ(DataController::islandArrivalCount, 1) << "the arrival is not counted again";
+
+        if (c.away.count() > 0) {
+            // The time away is paid first; closing its panel comes back to the island's.
+            EXPECT_FALSE(islandPanelOpen());
+            ASSERT_TRUE(raft::game::OfflineController::instance()->offlineUI->activeSelf());
+            raft::test::runScriptText(*app, "click offlineCloseButton\nframes 1\n");
+            paid = materials();
+        }
+        EXPECT_TRUE(islandPanelOpen());
+        EXPECT_EQ(panel->chestButton->activeSelf(), !c.chestOpened);
+
+        // The chest pays once, before or after the restart.
+        panel->ChestButtonOnClick();
+        app->frames(60);
+        EXPECT_EQ(materials() > paid, !c.chestOpened);
+        const double afterOnePay = materials();
+        panel->ChestButtonOnClick();
+        app->frames(1);
+        EXPECT_EQ(materials(), afterOnePay);
+        EXPECT_EQ(DataController::islandProgress, 0.0f) << "parked: the voyage stands";
+
+        // Set sail, and the next start is at sea.
+        raft::test::runScriptText(*app, "click leaveIslandButton\nwait 1\n");
+        app.reset();
+        app = start();
+        EXPECT_EQ(TravelController::instance()->currentTravelStatus, TravelStatus::Sailing);
+        EXPECT_EQ(IslandController::instance()->spawnedIsland(), nullptr);
+        EXPECT_FALSE(islandPanelOpen());
+        EXPECT_FALSE(DataController::islandChestOpened);
+        EXPECT_GT(DataController::islandProgress, 0.0f);
+    }
+}
+
+TEST_F(IslandRestartTest, AnIslandSailingInComesBackOnItsWay) {
+    glm::vec3 was{};
+    {
+        auto app = start();
+        raft::test::runScriptText(*app,
+                                  "set boatLevel 1\n"
+                                  "set islandProgress 0.87\n"
+                                  "wait 4\n");
+        ASSERT_EQ(TravelController::instance()->currentTravelStatus, TravelStatus::ArrivingIsland);
+        was = IslandController::instance()->spawnedIsland()->transform().position();
+    }
+    auto app = start();
+    auto* voyage = TravelController::instance();
+    EXPECT_EQ(voyage->currentTravelStatus, TravelStatus::ArrivingIsland);
+    EXPECT_TRUE(ResourceSpawnController::instance()->isPaused);
+    EXPECT_FALSE(islandPanelOpen());
+    SceneObject* island = IslandController::instance()->spawnedIsland();
+    ASSERT_NE(island, nullptr);
+    // Where three seconds' sailing had brought it, give or take the frames around the restart.
+    EXPECT_LT(glm::distance(island->transform().position(), was), 0.6f);
+    for (int frame = 0; frame < 60 * 20 && voyage->currentTravelStatus != TravelStatus::Parked;
+         ++frame) {
+        app->frame();
+    }
+    EXPECT_EQ(voyage->currentTravelStatus, TravelStatus::Parked);
+    EXPECT_TRUE(islandPanelOpen());
+    EXPECT_TRUE(UIController_Island::instance()->chestButton->activeSelf());
+    EXPECT_EQ(DataController::islandArrivalCount, 1);
+}
+
+TEST_F(IslandRestartTest, ASavedStayThatCannotBeIsComesBackAtSeaOrWithAnotherLook) {
+    struct Case {
+        const char* name;
+        std::int32_t status;
+        std::int32_t boatLevel;
+        std::int32_t look;
+        TravelStatus restored;
+        const char* warning;
+    };
+    const std::vector<Case> cases = {
+        {"no such status", 7, 1, 0, TravelStatus::Sailing, "travelStatus 7"},
+        {"negative status", -1, 1, 0, TravelStatus::Sailing, "travelStatus -1"},
+        {"the first raft never sails", 2, 0, 0, TravelStatus::Sailing, "first raft"},
+        {"no such look", 2, 1, 9, TravelStatus::Parked, "islandLook 9"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(dir / "save");
+        {
+            auto app = start();
+            DataController::travelStatus = c.status;
+            DataController::boatLevel = c.boatLevel;
+            DataController::islandLook = c.look;
+        }
+        LogCapture log;
+        auto app = start();
+        EXPECT_EQ(TravelController::instance()->currentTravelStatus, c.restored);
+        EXPECT_EQ(IslandController::instance()->spawnedIsland() != nullptr,
+                  c.restored != TravelStatus::Sailing);
+        EXPECT_EQ(islandPanelOpen(), c.restored == TravelStatus::Parked);
+        EXPECT_EQ(log.warnings(c.warning), 1);
+        if (c.restored == TravelStatus::Parked) {
+            EXPECT_GE(shownLook(), 0);
+        } else {
+            EXPECT_EQ(DataController::travelStatus, 0) << "put right in the save";
+            EXPECT_FALSE(ResourceSpawnController::instance()->isPaused);
+        }
+    }
+}
+
+// Holding a stone at an island with no new weapon for the raft's size: the panel as built
+// offered the stone again, and taking it left the crew with nothing.
+TEST_F(IslandRestartTest, TheWeaponOfferNeverLowersTheWeaponAlsoAfterARestart) {
+    for (const bool restarted : {false, true}) {
+        SCOPED_TRACE(restarted ? "after a restart" : "first opening");
+        auto app = start();
+        if (!restarted) {
+            raft::test::runScriptText(*app,
+                                      "set boatLevel 2\n"
+                                      "set weaponLevel 1\n"
+                                      "set sharkAttackCount 3\n"
+                                      "set islandProgress 0.95\n"
+                                      "wait 8\n");
+        }
+        ASSERT_TRUE(islandPanelOpen());
+        auto* panel = UIController_Island::instance();
+        EXPECT_FALSE(panel->weaponButton->activeSelf());
+        EXPECT_EQ(panel->nextWeaponStats->text, "Spear: needs a level 6 raft");
+        auto parsed = raft::app::parseScript("click weaponButton\n", true);
+        const auto error = raft::app::runScript(std::get<raft::app::Script>(parsed), *app);
+        EXPECT_TRUE(error.has_value()) << "no weapon on offer to click";
+        panel->GetWeaponButtonOnClick();
+        EXPECT_EQ(DataController::weaponLevel, 1);
+    }
+}
+
+// One island, one weapon: a crew that took the stone does not pick up the spear and the bow
+// as the panel opens again there after time away, nor after a restart.
+TEST_F(IslandRestartTest, AnIslandGivesOneWeaponHoweverOftenItsPanelOpens) {
+    for (const bool restarted : {false, true}) {
+        SCOPED_TRACE(restarted ? "after a restart" : "first opening");
+        auto app = start();
+        if (!restarted) {
+            raft::test::runScriptText(*app,
+                                      "set boatLevel 9\n"
+                                      "set weaponLevel 0\n"
+                                      "set sharkAttackCount 3\n"
+                                      "set islandProgress 0.97\n"
+                                      "wait 20\n"
+                                      "click weaponButton\n");
+            ASSERT_EQ(DataController::weaponLevel, 1);
+        }
+        for (int away = 0; away < 2; ++away) {
+            // The restarted game's clock starts where the fixture pins it, behind the moment
+            // the first run saw last: it has to pass that before time away counts again.
+            raft::test::runScriptText(*app, std::string("focus lost\nclock +") +
+                                                (restarted ? "100000" : "120") +
+                                                "\nfocus gained\nwait 1\n"
+                                                "click offlineCloseButton\nwait 1\n");
+            ASSERT_TRUE(islandPanelOpen());
+            auto* panel = UIController_Island::instance();
+            EXPECT_FALSE(panel->weaponButton->activeSelf());
+            EXPECT_EQ(panel->nextWeaponStats->text, UIController_Island::oneWeaponLine);
+            panel->GetWeaponButtonOnClick();
+            EXPECT_EQ(DataController::weaponLevel, 1);
+        }
+    }
+}
+
+// A kill right after the chest's frame: its pay and its mark were committed together, so
+// the game comes back with the materials and a chest that is not offered again.
+TEST_F(IslandRestartTest, AChestOpenedJustBeforeTheGameIsKilledIsNotPaidAgain) {
+    if (!DataController::isDebugBuild) {
+        GTEST_SKIP() << "set needs a development build";
+    }
+    const auto write = [&](const char* name, const std::string& text) {
+        const auto file = dir / name;
+        std::ofstream(file) << text;
+        return file.string();
+    };
+    const std::string game =
+        RAFT_EXECUTABLE " --headless --seed 5 --data-dir " + (dir / "save").string() + " --script ";
+    const auto before = dir / "before.json";
+    const auto after = dir / "after.json";
+    BackgroundProcess first(game + write("open.txt",
+                                         "set boatLevel 1\n"
+                                         "set islandProgress 0.95\n"
+                                         "wait 8\n"
+                                         "click chestButton\n"
+                                         "frames 1\n"
+                                         "dump " +
+                                             before.string() +
+                                             "\n"
+                                             "log chest opened\n"
+                                             "wait 100000\n"));
+    ASSERT_TRUE(first.waitForOutput("chest opened", std::chrono::minutes(2))) << first.output();
+    first.signal(SIGKILL);
+    first.wait(std::chrono::minutes(1));
+
+    const ProcessResult second =
+        runCommand(game + write("look.txt", "wait 1\ndump " + after.string() + "\n"));
+    ASSERT_EQ(second.exitCode, 0) << second.output;
+    const auto read = [](const std::filesystem::path& file) {
+        std::ifstream in(file);
+        return nlohmann::json::parse(in);
+    };
+    const auto was = read(before);
+    const auto is = read(after);
+    EXPECT_EQ(is["travelStatus"], static_cast<int>(TravelStatus::Parked));
+    EXPECT_EQ(is["islandChestOpened"], true);
+    for (const char* material : {"wood", "plastic", "metal"}) {
+        EXPECT_GT(was[material].get<double>(), 0.0) << material;
+        EXPECT_EQ(is[material], was[material]) << material;
+    }
+    EXPECT_NE(std::find(is["activePanels"].begin(), is["activePanels"].end(), "IslandUI"),
+              is["activePanels"].end())
+        << is["activePanels"];
+
+    const ProcessResult third =
+        runCommand(game + write("again.txt", "wait 1\nclick chestButton\n"));
+    EXPECT_EQ(third.exitCode, 2) << third.output;
+    EXPECT_NE(third.output.find("no active button 'chestButton'"), std::string::npos)
+        << third.output;
 }
 
 // --- the camera, the follow and the water on their own --------------------------------

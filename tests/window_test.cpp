@@ -19,6 +19,7 @@
 #include "engine/engine.hpp"
 #include "engine/scene_object.hpp"
 #include "render/audio.hpp"
+#include "render/display_server.hpp"
 #include "render/synth.hpp"
 #include "render/window.hpp"
 #include "run_command.hpp"
@@ -313,7 +314,10 @@ TEST(WindowEvents, PointerFocusAndCloseReachTheEngine) {
         EXPECT_EQ(engine.hasFocus(), step.focus) << step.what;
     }
 
-    // F11 switches to fullscreen and back; a held key's repeats do not flicker it.
+    // F11 switches to fullscreen and back; a held key's repeats do not flicker it. This X
+    // server has no window manager to carry out a fullscreen request, so the window must
+    // cover the screen itself, and what the server says, what SDL believes and what the
+    // renderer draws at must agree, both ways.
     auto key = [&](SDL_Keycode code, Uint8 repeat) {
         SDL_Event event{};
         event.type = SDL_KEYDOWN;
@@ -323,18 +327,44 @@ TEST(WindowEvents, PointerFocusAndCloseReachTheEngine) {
         event.key.keysym.sym = code;
         SDL_PushEvent(&event);
     };
-    auto fullscreen = [&] {
-        return (SDL_GetWindowFlags(sdlWindow) & SDL_WINDOW_FULLSCREEN_DESKTOP) ==
-               SDL_WINDOW_FULLSCREEN_DESKTOP;
+    auto expectWindow = [&](int x, int y, int w, int h, const char* what) {
+        const auto server = render::serverGeometry(sdlWindow);
+        ASSERT_TRUE(server) << what;
+        EXPECT_EQ(server->x, x) << what;
+        EXPECT_EQ(server->y, y) << what;
+        EXPECT_EQ(server->w, w) << what;
+        EXPECT_EQ(server->h, h) << what;
+        int sdlW = 0;
+        int sdlH = 0;
+        SDL_GetWindowSize(sdlWindow, &sdlW, &sdlH);
+        EXPECT_EQ(sdlW, w) << what << ": SDL's idea of the size";
+        EXPECT_EQ(sdlH, h) << what << ": SDL's idea of the size";
+        int drawnW = 0;
+        int drawnH = 0;
+        SDL_GetRendererOutputSize(SDL_GetRenderer(sdlWindow), &drawnW, &drawnH);
+        EXPECT_EQ(drawnW, w) << what << ": the size drawn at";
+        EXPECT_EQ(drawnH, h) << what << ": the size drawn at";
     };
-    ASSERT_FALSE(fullscreen());
+    ASSERT_EQ(render::windowManagerRunning(sdlWindow), false) << "xvfb-run starts no manager";
+    const auto before = render::serverGeometry(sdlWindow);
+    ASSERT_TRUE(before);
     key(SDLK_F11, 0);
     key(SDLK_F11, 1);
     frame();
-    EXPECT_TRUE(fullscreen());
+    expectWindow(0, 0, 720, 1280, "fullscreen");
+    EXPECT_TRUE((SDL_GetWindowFlags(sdlWindow) & SDL_WINDOW_BORDERLESS) != 0)
+        << "no frame around it";
     key(SDLK_F11, 0);
     frame();
-    EXPECT_FALSE(fullscreen());
+    expectWindow(before->x, before->y, 540, 960, "back to the window");
+    EXPECT_EQ(SDL_GetWindowFlags(sdlWindow) & SDL_WINDOW_BORDERLESS, 0u);
+    // And again, the second time as the first.
+    key(SDLK_F11, 0);
+    frame();
+    expectWindow(0, 0, 720, 1280, "fullscreen again");
+    key(SDLK_F11, 0);
+    frame();
+    expectWindow(before->x, before->y, 540, 960, "the window again");
 
     EXPECT_FALSE(window->quitRequested());
     windowEvent(SDL_WINDOWEVENT_CLOSE);
@@ -393,4 +423,75 @@ TEST_F(GameRun, WithoutADisplayItSaysToRunHeadless) {
     EXPECT_GT(game.exitCode, 0) << "a non-zero exit, not a crash: " << game.output;
     EXPECT_NE(game.output.find("--headless"), std::string::npos) << game.output;
     EXPECT_EQ(std::count(game.output.begin(), game.output.end(), '\n'), 1) << game.output;
+}
+
+namespace {
+
+// Another client of the X server destroys the game's window, found by its title: run with
+// RAFT_DESTROY_GAME_WINDOW inside the game's Xvfb (GameWindow.AWindowDestroyedFromOutside...).
+bool destroyWindowNamed(const char* title) {
+    void* x11 = SDL_LoadObject("libX11.so.6");
+    if (x11 == nullptr) {
+        return false;
+    }
+    using OpenDisplay = void* (*)(const char*);
+    using RootOf = unsigned long (*)(void*);
+    using QueryTree = int (*)(void*, unsigned long, unsigned long*, unsigned long*, unsigned long**,
+                              unsigned int*);
+    using FetchName = int (*)(void*, unsigned long, char**);
+    using OnWindow = int (*)(void*, unsigned long);
+    using Sync = int (*)(void*, int);
+    auto open = reinterpret_cast<OpenDisplay>(SDL_LoadFunction(x11, "XOpenDisplay"));
+    auto root = reinterpret_cast<RootOf>(SDL_LoadFunction(x11, "XDefaultRootWindow"));
+    auto tree = reinterpret_cast<QueryTree>(SDL_LoadFunction(x11, "XQueryTree"));
+    auto fetch = reinterpret_cast<FetchName>(SDL_LoadFunction(x11, "XFetchName"));
+    auto destroy = reinterpret_cast<OnWindow>(SDL_LoadFunction(x11, "XDestroyWindow"));
+    auto sync = reinterpret_cast<Sync>(SDL_LoadFunction(x11, "XSync"));
+    void* display = open != nullptr ? open(nullptr) : nullptr;
+    if (display == nullptr || root == nullptr || tree == nullptr || fetch == nullptr ||
+        destroy == nullptr || sync == nullptr) {
+        return false;
+    }
+    for (int attempt = 0; attempt < 300; ++attempt) {
+        unsigned long rootWindow = 0;
+        unsigned long parent = 0;
+        unsigned long* children = nullptr;
+        unsigned int count = 0;
+        tree(display, root(display), &rootWindow, &parent, &children, &count);
+        for (unsigned int i = 0; i < count; ++i) {
+            char* name = nullptr;
+            if (fetch(display, children[i], &name) != 0 && name != nullptr &&
+                std::strcmp(name, title) == 0) {
+                destroy(display, children[i]);
+                sync(display, 0);
+                return true;
+            }
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return false;
+}
+
+}  // namespace
+
+TEST(WindowLoss, DestroyTheGameWindow) {
+    if (std::getenv("RAFT_DESTROY_GAME_WINDOW") == nullptr) {
+        GTEST_SKIP() << "runs inside the game's Xvfb through GameWindow.AWindowDestroyed...";
+    }
+    EXPECT_TRUE(destroyWindowNamed("Brinmoor"));
+}
+
+// A window destroyed from outside the game ends it as a closed one does: through its exit
+// path, with the save committed and exit code 0, not in Xlib's error handler with exit 1.
+TEST_F(GameWindow, AWindowDestroyedFromOutsideEndsTheGameSaved) {
+    fs::create_directories(dir / "save");
+    std::ofstream(dir / "save" / "settings.json") << R"({"notifications": false})";
+    const std::string self = fs::read_symlink("/proc/self/exe").string();
+    const ProcessResult run = runCommand(
+        xvfb + "bash -c '" RAFT_EXECUTABLE " --seconds 60 --data-dir " + (dir / "save").string() +
+        " & game=$!; sleep 2; RAFT_DESTROY_GAME_WINDOW=1 " + self +
+        " --gtest_filter=WindowLoss.* >/dev/null; wait $game; echo \"game exit $?\"'");
+    EXPECT_NE(run.output.find("destroyed from outside"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("save committed"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("game exit 0"), std::string::npos) << run.output;
 }

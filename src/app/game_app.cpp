@@ -3,6 +3,7 @@
 #include <spdlog/spdlog.h>
 
 #include "app/output_file.hpp"
+#include "game/offline/offline_controller.hpp"
 #include "game/state/data_controller.hpp"
 #include "render/offscreen.hpp"
 #include "scenes/scenes.hpp"
@@ -16,6 +17,7 @@ GameApp::GameApp(std::unique_ptr<device::SaveStore> store, device::Culture cultu
       kits_(std::move(kits)),
       engine_(seed) {
     kits_.provideTo(engine_);
+    engine_.services().provide<game::HintSwitch>(&hints_);
     // The voyage's progress changes every frame: alone, it is committed ten times a second.
     device_.store().deferWhenAlone(game::DataController::islandProgress.key());
     engine_.addFrameEndListener([this] {
@@ -41,13 +43,16 @@ GameApp::GameApp(std::unique_ptr<device::SaveStore> store, device::Culture cultu
 }
 
 GameApp::~GameApp() {
+    if (auto* offline = game::OfflineController::instance()) {
+        offline->stampAtExit();
+    }
     // Whatever the last frame wrote reaches the disk before the scenes go.
     device_.store().commit();
 }
 
 std::optional<std::string> GameApp::saveScreenshot(const std::filesystem::path& file) {
     if (!screenshots_) {
-        screenshots_ = std::make_unique<render::Offscreen>();
+        screenshots_ = std::make_unique<render::Offscreen>(screenshotSize_);
     }
     screenshots_->draw(engine_);
     std::string error;
@@ -58,6 +63,13 @@ std::optional<std::string> GameApp::saveScreenshot(const std::filesystem::path& 
     return writeOutputFile(file, *png);
 }
 
+void GameApp::setScreenshotSize(glm::ivec2 size) {
+    if (size != screenshotSize_) {
+        screenshotSize_ = size;
+        screenshots_.reset();
+    }
+}
+
 void GameApp::frame() {
     if (quitRequested()) {
         return;
@@ -65,7 +77,9 @@ void GameApp::frame() {
     if (hooks_.before) {
         hooks_.before(engine_);
     }
-    engine_.tick(fixedFrameTime);
+    // While the game is not in front it stands still, as a phone's app does: the time is
+    // paid as time away when it comes back, and never played as well.
+    engine_.tick(engine_.hasFocus() ? fixedFrameTime : 0.0f);
     if (hooks_.after) {
         hooks_.after(engine_);
     }

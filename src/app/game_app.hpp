@@ -7,8 +7,12 @@
 #include <optional>
 #include <string>
 
+#include <glm/glm.hpp>
+
 #include "device/device.hpp"
 #include "engine/engine.hpp"
+#include "engine/screen.hpp"
+#include "game/screens/tutorial_controller.hpp"
 #include "kits/kit_set.hpp"
 
 namespace raft::render {
@@ -33,6 +37,8 @@ class GameApp {
     engine::Engine& engine() { return engine_; }
     kits::KitSet& kits() { return kits_; }
     device::Device& device() { return device_; }
+    // Whether the first-run hints show; off unless the run turns them on (see runGame).
+    game::HintSwitch& hints() { return hints_; }
 
     // One frame at the fixed frame time; the frame's writes are committed at its end.
     // Stops early, doing nothing, once a quit has been asked for.
@@ -51,15 +57,20 @@ class GameApp {
     // Writes a PNG of the current frame, drawn offscreen, checking every write (see
     // writeOutputFile). Returns nullopt when it is written, else why not.
     std::optional<std::string> saveScreenshot(const std::filesystem::path& file);
+    // The screenshots' size in pixels, the design frame letterboxed into it; 540 x 960
+    // unless set.
+    void setScreenshotSize(glm::ivec2 size);
     std::uint64_t frameCount() const { return engine_.time().frameCount; }
 
   private:
     device::Device device_;
     device::CurrentDevice currentDevice_;
     kits::KitSet kits_;  // outlives the engine, whose scenes may still call a kit as they go
+    game::HintSwitch hints_;
     engine::Engine engine_;
     FrameHooks hooks_;
     std::unique_ptr<render::Offscreen> screenshots_;  // made on the first screenshot
+    glm::ivec2 screenshotSize_ = engine::designResolution;
     // The save's log is checkpointed every minute of play at 60 frames a second.
     static constexpr std::uint64_t checkpointFrames = 3600;
     std::uint64_t lastCheckpointFrame_ = 0;

@@ -2,8 +2,10 @@
 
 #include "app/options.hpp"
 #include "app/run.hpp"
+#include "app/stop_signals.hpp"
 
 int main(int argc, char** argv) {
+    raft::app::installStopSignals();
     spdlog::set_pattern("[%l] %v");
     auto parsed = raft::app::parseOptions(argc, argv);
     if (const int* exitCode = std::get_if<int>(&parsed)) {

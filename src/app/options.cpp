@@ -1,14 +1,64 @@
 #include "app/options.hpp"
 
+#include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <iostream>
+#include <string_view>
 
 #include <CLI/CLI.hpp>
 
 #include "app/parse.hpp"
 #include "device/culture.hpp"
+#include "device/log_text.hpp"
 
 namespace raft::app {
+
+namespace {
+
+// The game writes its save, key and logs straight into the data directory, so it must be
+// one of its own, never the root or a directory the system keeps (as root, "--data-dir /"
+// would put save.db at the top of the file system).
+bool isSystemDirectory(const std::filesystem::path& directory) {
+    static const std::array<std::string_view, 22> system = {
+        "/",      "/bin",    "/boot",  "/dev", "/etc", "/home", "/lib",  "/lib32",
+        "/lib64", "/libx32", "/media", "/mnt", "/opt", "/proc", "/root", "/run",
+        "/sbin",  "/srv",    "/sys",   "/tmp", "/usr", "/var"};
+    std::error_code error;
+    const std::filesystem::path resolved =
+        std::filesystem::weakly_canonical(std::filesystem::absolute(directory, error), error);
+    if (error) {
+        return false;  // the save store says what is wrong with it
+    }
+    const std::string text = resolved.string();
+    for (std::string_view kernel : {"/proc", "/sys", "/dev"}) {
+        if (text.starts_with(std::string(kernel) + "/")) {
+            return true;
+        }
+    }
+    return std::find(system.begin(), system.end(), text) != system.end() ||
+           (text.size() > 1 && text.back() == '/' &&
+            std::find(system.begin(), system.end(), text.substr(0, text.size() - 1)) !=
+                system.end());
+}
+
+}  // namespace
+
+std::optional<PixelSize> parseWindowSize(std::string_view text) {
+    const auto x = text.find_first_of("xX");
+    if (x == std::string_view::npos) {
+        return std::nullopt;
+    }
+    const auto width = parseNumber<int>(text.substr(0, x));
+    const auto height = parseNumber<int>(text.substr(x + 1));
+    auto fits = [](const std::optional<int>& side) {
+        return side && *side >= smallestWindowSide && *side <= largestWindowSide;
+    };
+    if (!fits(width) || !fits(height)) {
+        return std::nullopt;
+    }
+    return PixelSize{*width, *height};
+}
 
 ParsedOptions parseOptions(int argc, const char* const* argv) {
     CLI::App cli{"A crew on a raft, drifting across the sea.", "raft"};
@@ -31,9 +81,18 @@ ParsedOptions parseOptions(int argc, const char* const* argv) {
         cli.add_option("--script", script, "Run a QA script")->check(CLI::ExistingFile);
     cli.add_flag("--no-ads", options.noAds,
                  "No advertisement is ever ready in this run (the panels' offers do nothing)");
+    bool hints = false;
+    bool noHints = false;
+    auto* hintsFlag = cli.add_flag("--hints", hints,
+                                   "Show the first-run hints, also in a --script or --seed run");
+    cli.add_flag("--no-hints", noHints, "Show no first-run hints in this run")->excludes(hintsFlag);
     std::string screenshot;
     auto* screenshotOption =
         cli.add_option("--screenshot", screenshot, "Write the last frame to this PNG file");
+    std::string windowSize;
+    auto* windowSizeOption =
+        cli.add_option("--window-size", windowSize,
+                       "Window and screenshot size in pixels, WIDTHxHEIGHT, for example 400x700");
 
     try {
         cli.parse(argc, argv);
@@ -60,6 +119,12 @@ ParsedOptions parseOptions(int argc, const char* const* argv) {
             std::cerr << "raft: --data-dir: the directory name is empty\n";
             return 2;
         }
+        if (isSystemDirectory(dataDir)) {
+            std::cerr << "raft: --data-dir: '" << device::printable(dataDir)
+                      << "' is a system directory; give the game a directory of its own, "
+                         "for example ~/.local/share/raft\n";
+            return 2;
+        }
         options.dataDir = dataDir;
     }
     if (*cultureOption) {
@@ -82,12 +147,25 @@ ParsedOptions parseOptions(int argc, const char* const* argv) {
     if (*scriptOption) {
         options.script = script;
     }
+    if (hints || noHints) {
+        options.hints = hints;
+    }
     if (*screenshotOption) {
         if (screenshot.empty()) {
             std::cerr << "raft: --screenshot: the file name is empty\n";
             return 2;
         }
         options.screenshot = screenshot;
+    }
+    if (*windowSizeOption) {
+        const auto size = parseWindowSize(windowSize);
+        if (!size) {
+            std::cerr << "raft: --window-size: '" << windowSize
+                      << "' is not WIDTHxHEIGHT with each side from " << smallestWindowSide
+                      << " to " << largestWindowSide << " pixels\n";
+            return 2;
+        }
+        options.windowSize = *size;
     }
     return options;
 }

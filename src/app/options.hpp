@@ -4,9 +4,20 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <variant>
 
 namespace raft::app {
+
+// A window's or a picture's size in pixels.
+struct PixelSize {
+    int width = 0;
+    int height = 0;
+};
+
+// The sizes --window-size accepts, each side.
+inline constexpr int smallestWindowSide = 64;
+inline constexpr int largestWindowSide = 8192;
 
 // What the command line asked for.
 struct Options {
@@ -17,7 +28,12 @@ struct Options {
     std::optional<std::uint64_t> seed;
     std::optional<std::filesystem::path> script;
     std::optional<std::filesystem::path> screenshot;
+    // The window's size, and the screenshots'; the design frame is letterboxed into it.
+    std::optional<PixelSize> windowSize;
     bool noAds = false;
+    // --hints or --no-hints; unset, a player's run shows the first-run hints and a QA
+    // script or a seeded replay does not.
+    std::optional<bool> hints;
 };
 
 // Either the options, or the exit code to leave with at once (0 after --help, 2 after a
@@ -25,6 +41,9 @@ struct Options {
 using ParsedOptions = std::variant<Options, int>;
 
 ParsedOptions parseOptions(int argc, const char* const* argv);
+
+// "400x700" as a size; nullopt unless both sides are whole numbers in range.
+std::optional<PixelSize> parseWindowSize(std::string_view text);
 
 // Where the save lives when --data-dir does not say: $XDG_DATA_HOME/raft, else
 // ~/.local/share/raft.

@@ -1,9 +1,7 @@
 #include "app/run.hpp"
 
-#include <atomic>
 #include <chrono>
 #include <cmath>
-#include <csignal>
 #include <iostream>
 #include <random>
 
@@ -12,6 +10,7 @@
 #include "app/game_app.hpp"
 #include "app/run_kits.hpp"
 #include "app/script.hpp"
+#include "app/stop_signals.hpp"
 #include "device/log_text.hpp"
 #include "game/state/data_controller.hpp"
 #include "render/window.hpp"
@@ -19,12 +18,6 @@
 namespace raft::app {
 
 namespace {
-
-std::atomic<bool> stopRequested{false};
-
-extern "C" void requestStop(int /*signal*/) {
-    stopRequested = true;
-}
 
 // file:line: message, one line whatever the script held.
 void report(const std::filesystem::path& script, const ScriptError& error) {
@@ -61,7 +54,11 @@ int runGame(const Options& options) {
     std::unique_ptr<render::Window> window;
     if (!options.headless) {
         std::string error;
-        window = render::Window::open(error);
+        std::optional<glm::ivec2> size;
+        if (options.windowSize) {
+            size = glm::ivec2(options.windowSize->width, options.windowSize->height);
+        }
+        window = render::Window::open(error, size);
         if (!window) {
             std::cerr << "raft: " << error << "; run with --headless to play without a window\n";
             return 1;
@@ -83,14 +80,14 @@ int runGame(const Options& options) {
                                    : device::Culture::fromEnvironment();
     const std::uint64_t seed = options.seed.value_or(std::random_device{}());
 
-    std::signal(SIGINT, requestStop);
-    std::signal(SIGTERM, requestStop);
-    // The log going to a pipe that closed (`raft ... | head`) must not end the game
-    // before its save is committed; the log lines are simply lost.
-    std::signal(SIGPIPE, SIG_IGN);
-
-    spdlog::info("{} run: save in {}, culture {}, seed {}", window ? "window" : "headless",
-                 dataDir.string(), culture.name(), seed);
+    // The stop signals were installed before anything else (main.cpp): one that came
+    // while the save was opened stops the run at its first frame, saved.
+    // A script or a replay measures the game as it was before the hints; it asks for them
+    // with --hints or the script's `hints on`.
+    const bool hints = options.hints.value_or(!options.script && !options.seed);
+    spdlog::info("{} run: save in {}, culture {}, seed {}, hints {}",
+                 window ? "window" : "headless", device::printable(dataDir.string()),
+                 culture.name(), seed, hints ? "on" : "off");
     const auto started = std::chrono::steady_clock::now();
     std::uint64_t framesRun = 0;
     std::string sceneName;
@@ -101,14 +98,20 @@ int runGame(const Options& options) {
     {
         GameApp app(std::move(store), std::move(culture), seed,
                     makeRunKits(options, dataDir, window != nullptr));
-        // SIGINT and SIGTERM stop a script and the plain run alike, at the next frame.
+        // A stop signal ends a script and the plain run alike, at the next frame.
         GameApp::FrameHooks hooks;
-        hooks.quitRequested = [&] { return stopRequested || (window && window->quitRequested()); };
+        hooks.quitRequested = [&] {
+            return stopSignalled() || (window && window->quitRequested());
+        };
         if (window) {
             hooks.before = [&](engine::Engine& e) { window->beforeFrame(e); };
             hooks.after = [&](engine::Engine& e) { window->afterFrame(e); };
         }
         app.setFrameHooks(std::move(hooks));
+        if (options.windowSize) {
+            app.setScreenshotSize({options.windowSize->width, options.windowSize->height});
+        }
+        app.hints().on = hints;
         if (script) {
             if (auto error = runScript(*script, app)) {
                 report(*options.script, *error);
@@ -148,7 +151,7 @@ int runGame(const Options& options) {
                  wall > 0.0 ? static_cast<double>(framesRun) / wall : 0.0, sceneName);
     if (!saved) {
         spdlog::error("the game could not be saved in {}; this run's progress is lost",
-                      dataDir.string());
+                      device::printable(dataDir.string()));
         return 1;
     }
     spdlog::info("save committed");

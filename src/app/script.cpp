@@ -238,6 +238,12 @@ std::variant<ScriptCommand, std::string> parseLine(std::string_view command, std
         out.kind = Kind::Pointer;
         out.point = {*x, *y};
         out.down = state == "down";
+    } else if (command == "hints") {
+        if (args != "on" && args != "off") {
+            return fmt::format("hints needs 'on' or 'off'; got '{}'", args);
+        }
+        out.kind = Kind::Hints;
+        out.on = args == "on";
     } else {
         return fmt::format("unknown command '{}'", command);
     }
@@ -283,16 +289,23 @@ nlohmann::json notificationSchedule(GameApp& app) {
 
 std::optional<std::string> readScriptFile(const std::filesystem::path& file, std::string& error) {
     const std::string name = device::printable(file.string());
-    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+    // Without blocking, so a pipe that no one writes to cannot hold the start for ever.
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
     if (fd < 0) {
         error = fmt::format("cannot read '{}': {}", name, std::strerror(errno));
         return std::nullopt;
     }
     // One byte past the limit tells a file that is too large from one that just fits.
     std::string text;
-    const bool ok = device::file_io::readUpTo(fd, maxScriptBytes + 1, text);
+    const bool ok =
+        device::file_io::readUpToWaiting(fd, maxScriptBytes + 1, text, scriptWaitMilliseconds);
     const int readError = errno;
     ::close(fd);
+    if (!ok && readError == ETIMEDOUT) {
+        error = fmt::format("cannot read '{}': nothing came through it for {} s", name,
+                            scriptWaitMilliseconds / 1000);
+        return std::nullopt;
+    }
     if (!ok) {
         error = fmt::format("cannot read '{}': {}", name, std::strerror(readError));
         return std::nullopt;
@@ -577,6 +590,9 @@ std::optional<ScriptError> ScriptRunner::run(const ScriptCommand& cmd) {
             return tap(cmd);
         case Kind::HoldObject:
             return hold(cmd);
+        case Kind::Hints:
+            app_.hints().on = cmd.on;
+            break;
         case Kind::Pointer: {
             const glm::vec2 point(cmd.point.x, designSize.y - cmd.point.y);
             if (cmd.down) {

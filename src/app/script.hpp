@@ -34,7 +34,8 @@ struct ScriptCommand {
         Click,
         TapObject,
         HoldObject,
-        Pointer
+        Pointer,
+        Hints
     };
     Kind kind;
     int line = 0;
@@ -45,6 +46,7 @@ struct ScriptCommand {
     device::Value value;    // set
     glm::vec2 point{0.0f};  // pointer, in design pixels from the top left
     bool down = false;      // pointer
+    bool on = false;        // hints
 };
 
 struct ScriptError {
@@ -62,6 +64,8 @@ struct Script {
 // The largest script file, and the longest line in one (without its '\n'), in bytes.
 inline constexpr std::size_t maxScriptBytes = 1024 * 1024;
 inline constexpr std::size_t maxScriptLineBytes = 4096;
+// How long a script that is a pipe may keep the game waiting for its next bytes.
+inline constexpr int scriptWaitMilliseconds = 5000;
 
 // A script file's text, reading at most maxScriptBytes + 1 bytes, so that /dev/zero or a
 // pipe that never ends cannot keep it reading. nullopt, with the one-line message to print

@@ -1,5 +1,6 @@
 #include "device/file_io.hpp"
 
+#include <poll.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -25,12 +26,40 @@ bool writeAll(int fd, std::string_view bytes) {
 }
 
 bool readUpTo(int fd, std::size_t limit, std::string& bytes) {
+    // A descriptor that blocks never finds its data missing, so it never waits in poll for
+    // long; without a limit on the wait, this is a plain read to the end.
+    return readUpToWaiting(fd, limit, bytes, -1);
+}
+
+bool readUpToWaiting(int fd, std::size_t limit, std::string& bytes, int waitMilliseconds) {
     bytes.clear();
+    // A pipe opened without blocking reads as ended until its first writer comes, so the
+    // first read waits for data (or a writer that leaves) before it believes an end.
+    bool waitFirst = true;
     char buffer[65536];
     while (bytes.size() < limit) {
+        if (waitFirst) {
+            pollfd ready{.fd = fd, .events = POLLIN, .revents = 0};
+            const int polled = ::poll(&ready, 1, waitMilliseconds);
+            if (polled < 0 && errno == EINTR) {
+                continue;
+            }
+            if (polled < 0) {
+                return false;
+            }
+            if (polled == 0) {
+                errno = ETIMEDOUT;
+                return false;
+            }
+            waitFirst = false;
+        }
         const std::size_t wanted = std::min(sizeof buffer, limit - bytes.size());
         const ssize_t got = ::read(fd, buffer, wanted);
         if (got < 0 && errno == EINTR) {
+            continue;
+        }
+        if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            waitFirst = true;
             continue;
         }
         if (got < 0) {

@@ -16,4 +16,10 @@ bool writeAll(int fd, std::string_view bytes);
 // `bytes`. False, with errno set, when a read fails.
 bool readUpTo(int fd, std::size_t limit, std::string& bytes);
 
+// The same for a descriptor opened with O_NONBLOCK that may be a pipe: whenever nothing is
+// there to read it waits up to `waitMilliseconds` for more, and gives up with ETIMEDOUT
+// when nothing comes, so a pipe that nobody writes to cannot hang the reader. A pipe that
+// no writer has opened yet reads as empty only once a writer has come and gone.
+bool readUpToWaiting(int fd, std::size_t limit, std::string& bytes, int waitMilliseconds);
+
 }  // namespace raft::device::file_io

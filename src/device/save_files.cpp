@@ -12,6 +12,7 @@
 #include <vector>
 
 #include <fmt/format.h>
+#include <spdlog/spdlog.h>
 
 #include "device/file_io.hpp"
 #include "device/log_text.hpp"
@@ -127,6 +128,22 @@ std::optional<std::string> permissionProblem(const fs::path& path) {
         printable(directory.string()));
 }
 
+std::optional<std::string> directoryPermissionProblem(const fs::path& directory) {
+    struct stat info {};
+    if (::stat(directory.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) {
+        return std::nullopt;
+    }
+    if (::access(directory.c_str(), R_OK | W_OK | X_OK) == 0 ||
+        (errno != EACCES && errno != EPERM)) {
+        return std::nullopt;
+    }
+    return fmt::format(
+        "the save directory {} may not be entered and written by this user (owner uid {}, "
+        "mode {:o}); the game leaves it as it is. Give it back with: sudo chown -R {}:{} {}",
+        printable(directory.string()), info.st_uid, info.st_mode & 07777, ::getuid(), ::getgid(),
+        printable(directory.string()));
+}
+
 DirectoryLock::Result DirectoryLock::acquire(const fs::path& directory, std::string& problem) {
     if (fd_ >= 0) {
         return Result::Locked;
@@ -160,23 +177,63 @@ DirectoryLock::~DirectoryLock() {
     }
 }
 
-bool moveAside(const fs::path& database, const fs::path& aside, std::string& problem) {
-    std::error_code error;
-    if (isPresent(database)) {
+namespace {
+
+fs::path moveNoteOf(const fs::path& database) {
+    return withSuffix(database, ".moving");
+}
+
+// Renames whichever of the set is still in place; the first failure stops it.
+bool moveSet(const fs::path& database, const fs::path& aside, std::error_code& error) {
+    if (isPresent(database) && !isPresent(aside)) {
         fs::rename(database, aside, error);
     }
     for (const char* suffix : {"-wal", "-shm"}) {
         const fs::path companion = withSuffix(database, suffix);
-        if (!error && isPresent(companion)) {
+        if (!error && isPresent(companion) && !isPresent(withSuffix(aside, suffix))) {
             fs::rename(companion, withSuffix(aside, suffix), error);
         }
     }
-    if (error) {
+    return !error;
+}
+
+}  // namespace
+
+bool moveAside(const fs::path& database, const fs::path& aside, std::string& problem) {
+    // Without the note (a disk too full for it) the files still move; only a kill in the
+    // middle could then split them.
+    std::string noted;
+    const bool hasNote = writeFileDurably(moveNoteOf(database), aside.filename().string(), noted);
+    std::error_code error;
+    if (!moveSet(database, aside, error)) {
         problem = error.message();
         return false;
     }
     syncDirectory(database.parent_path());
+    if (hasNote) {
+        ::unlink(moveNoteOf(database).c_str());
+        syncDirectory(database.parent_path());
+    }
     return true;
+}
+
+void finishInterruptedMove(const fs::path& database) {
+    const fs::path note = moveNoteOf(database);
+    std::string name;
+    if (!isPresent(note) || !readWholeFile(note, name)) {
+        return;
+    }
+    // Only a dated name of this save, beside it: the note is ours, but is read as outside text.
+    const std::string prefix = database.filename().string() + ".corrupt-";
+    const bool plain = name.starts_with(prefix) && name.find('/') == std::string::npos &&
+                       name.find('\0') == std::string::npos;
+    std::error_code error;
+    if (plain && moveSet(database, database.parent_path() / name, error)) {
+        spdlog::warn("a move of the save aside was cut short; finished it into {}",
+                     printable((database.parent_path() / name).string()));
+    }
+    ::unlink(note.c_str());
+    syncDirectory(database.parent_path());
 }
 
 bool copyAside(const fs::path& database, const fs::path& aside, std::string& problem) {

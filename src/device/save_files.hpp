@@ -33,6 +33,10 @@ void createPrivateFile(const fs::path& path);
 // write, such as one left owned by root after a run with sudo), or nothing.
 std::optional<std::string> permissionProblem(const fs::path& path);
 
+// The same for the save directory itself: one this user may not enter, list or write
+// (left root's 0700 by a `sudo` run) would have the game play from memory and lose it all.
+std::optional<std::string> directoryPermissionProblem(const fs::path& directory);
+
 // An exclusive lock on the save directory, held by the open descriptor for the life of the
 // process; the kernel releases it when the game dies, however it dies.
 class DirectoryLock {
@@ -50,9 +54,12 @@ class DirectoryLock {
 };
 
 // Renames the database and its -wal and -shm to `aside` (plus the same suffixes), the
-// database first: a kill in between leaves the log beside no database, which the next
-// start moves aside as well.
+// database first. A note beside them (the database's name plus ".moving", holding the
+// aside name) stands while they move, so that a kill in between is finished by the next
+// start into the same dated set rather than leaving the log to go aside under another date.
 bool moveAside(const fs::path& database, const fs::path& aside, std::string& problem);
+// Finishes a move aside that a kill cut short, by its note; says so when there was one.
+void finishInterruptedMove(const fs::path& database);
 // Copies the database and its -wal byte for byte to `aside`, private to the user.
 bool copyAside(const fs::path& database, const fs::path& aside, std::string& problem);
 

@@ -203,4 +203,27 @@ std::optional<std::vector<std::string>> decodeNames(std::string_view text) {
     return names;
 }
 
+std::string encodeSeals(const std::vector<std::pair<SealTag, SealTag>>& seals) {
+    std::string text;
+    text.reserve(seals.size() * 2 * sealTagBytes);
+    for (const auto& [id, nonce] : seals) {
+        text.append(reinterpret_cast<const char*>(id.data()), id.size());
+        text.append(reinterpret_cast<const char*>(nonce.data()), nonce.size());
+    }
+    return text;
+}
+
+std::optional<std::vector<std::pair<SealTag, SealTag>>> decodeSeals(std::string_view text) {
+    constexpr std::size_t entry = 2 * sealTagBytes;
+    if (text.size() % entry != 0) {
+        return std::nullopt;
+    }
+    std::vector<std::pair<SealTag, SealTag>> seals(text.size() / entry);
+    for (std::size_t i = 0; i < seals.size(); ++i) {
+        std::memcpy(seals[i].first.data(), text.data() + i * entry, sealTagBytes);
+        std::memcpy(seals[i].second.data(), text.data() + i * entry + sealTagBytes, sealTagBytes);
+    }
+    return seals;
+}
+
 }  // namespace raft::device::save_format

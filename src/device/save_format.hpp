@@ -27,6 +27,12 @@ using MasterKey = std::array<unsigned char, masterKeyBytes>;
 // holds, so a row deleted outside the game is noticed. It starts with a NUL byte, which no
 // key name of the game has.
 inline constexpr std::string_view namesRowKey{"\0names", 6};
+// The name of the row that seals which box each protected row holds now: for every row,
+// the first sealTagBytes of its id and of the nonce of its current box. A box copied back
+// from an older save of the same install opens, but not under the nonce listed here.
+inline constexpr std::string_view sealsRowKey{"\0seals", 6};
+inline constexpr std::size_t sealTagBytes = 8;
+using SealTag = std::array<unsigned char, sealTagBytes>;
 
 // A value's bytes in a row (either table), appended to `out`.
 void appendValue(Bytes& out, const Value& value);
@@ -62,5 +68,10 @@ class Keys {
 // u32 LE, then its bytes), and back; nothing when the text is not such a list.
 std::string encodeNames(const std::vector<std::string_view>& names);
 std::optional<std::vector<std::string>> decodeNames(std::string_view text);
+
+// The seals row's text (each row as its id tag, then its nonce tag, in id order) and back;
+// nothing when the text is not such a list.
+std::string encodeSeals(const std::vector<std::pair<SealTag, SealTag>>& seals);
+std::optional<std::vector<std::pair<SealTag, SealTag>>> decodeSeals(std::string_view text);
 
 }  // namespace raft::device::save_format

@@ -4,8 +4,8 @@
 #include <sqlite3.h>
 
 #include <algorithm>
-#include <bit>
 #include <cstring>
+#include <map>
 #include <optional>
 #include <set>
 #include <system_error>
@@ -14,6 +14,7 @@
 #include <spdlog/spdlog.h>
 
 #include "device/log_text.hpp"
+#include "device/save_check.hpp"
 #include "device/save_files.hpp"
 #include "device/save_format.hpp"
 #include "device/save_sqlite.hpp"
@@ -21,6 +22,7 @@
 
 // The save on disk
 // ----------------
+// (Opening and checking the file is in save_check.cpp, the two views in store_view.cpp.)
 // save.db is an SQLite database in WAL mode with synchronous=NORMAL: a killed game loses
 // nothing it committed, and only a power cut can lose the frames since the last
 // checkpoint (never mixing two frames). PRAGMA user_version is the format version, 2.
@@ -51,6 +53,14 @@
 // rewritten in the commit that adds a name, so a row deleted outside the game is noticed
 // as surely as an edited one. Version 1 saves had no such row; it is added on loading.
 //
+// One more protected row, named "\0seals", binds every protected row (the names row
+// included) to the box it holds now: for each, the first 8 bytes of its id and the first 8
+// bytes of its box's nonce, 16 bytes a row in id order, as Text. It is rewritten in every
+// commit that writes a protected row. A box copied back from an older save of the same
+// install opens with the key, but its nonce is not the one sealed here, so it reads as an
+// edited row. The names row lists "\0seals", so removing it is noticed too. A save without
+// it (written before it existed) has its rows taken as they are and gets one at load.
+//
 // A save with rows that fail or are missing is still used: a dated copy of its files as
 // they were is kept first, and the live save then drops the bad rows and lists only what
 // it holds, so the next start is clean.
@@ -62,14 +72,16 @@
 // files exactly as they were found. A log beside an empty or missing database is moved
 // aside with it, and the save is rebuilt from the log when it holds every page.
 //
-// The game holds an flock on the save directory for as long as it runs: a second game on
-// the same directory is refused at start. Files this user may not read and write are
+// The game holds an flock on the save directory for as long as it runs, and on the
+// directory save.db leads to when it is a link: a second game on the same save, by either
+// path, is refused at start. Files this user may not read and write are
 // reported and left alone.
 
 namespace raft::device {
 
 namespace fs = std::filesystem;
 using namespace save_sqlite;
+using namespace save_check;
 using save_files::isPresent;
 using save_files::KeyFile;
 using save_files::KeyState;
@@ -77,245 +89,7 @@ using save_files::withSuffix;
 using save_format::Bytes;
 using save_format::RowId;
 
-bool sameBits(const Value& a, const Value& b) {
-    if (a.index() != b.index()) {
-        return false;
-    }
-    if (const float* f = std::get_if<float>(&a)) {
-        return std::bit_cast<std::uint32_t>(*f) == std::bit_cast<std::uint32_t>(std::get<float>(b));
-    }
-    if (const double* d = std::get_if<double>(&a)) {
-        return std::bit_cast<std::uint64_t>(*d) ==
-               std::bit_cast<std::uint64_t>(std::get<double>(b));
-    }
-    return a == b;
-}
-
-ValueType typeOf(const Value& value) {
-    return static_cast<ValueType>(value.index());
-}
-
 namespace {
-
-constexpr int formatVersion = 2;
-
-const std::string emptyText;
-
-template <class T>
-const T* lookup(const ValueMap& values, std::string_view key) {
-    const auto it = values.find(key);
-    return it == values.end() ? nullptr : std::get_if<T>(&it->second);
-}
-
-// The statements of the commit path, prepared once per connection.
-struct CommitStatements {
-    Statement begin;
-    Statement commit;
-    Statement rollback;
-    Statement writePlain;
-    Statement writeProtected;
-    Statement removeProtected;
-};
-
-enum class Health { Ok, Corrupt, Unavailable };
-
-struct Opened {
-    Database db;
-    CommitStatements statements;
-    Health health = Health::Ok;
-    std::string problem;
-    // Passed its check, so the rows can be read even when the file cannot be written.
-    bool readable = false;
-    int version = 0;
-    bool hasProtectedRows = false;
-};
-
-Opened failed(Opened opened, int rc, std::string problem) {
-    opened.health = isCorruption(rc) ? Health::Corrupt : Health::Unavailable;
-    opened.problem = std::move(problem);
-    return opened;
-}
-
-Opened corrupt(Opened opened, std::string problem) {
-    opened.health = Health::Corrupt;
-    opened.problem = std::move(problem);
-    return opened;
-}
-
-// Opens the save and checks it without writing to it: until it has passed, the files are
-// the player's as they were, and whatever goes aside must be exactly those.
-Opened inspect(const fs::path& path) {
-    Opened opened;
-    sqlite3* raw = nullptr;
-    int rc =
-        sqlite3_open_v2(path.c_str(), &raw,
-                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
-    opened.db.reset(raw);
-    if (rc != SQLITE_OK) {
-        return failed(std::move(opened), rc, errorText(raw, rc));
-    }
-    sqlite3* db = raw;
-    sqlite3_extended_result_codes(db, 1);
-    // Closing the last connection would otherwise fold the log into the database file and
-    // delete it, before a damaged save could be moved aside as it was.
-    sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
-
-    const std::optional<std::string> check = queryText(db, "PRAGMA quick_check", rc);
-    if (!check) {
-        return failed(std::move(opened), rc, errorText(db, rc));
-    }
-    if (*check != "ok") {
-        return corrupt(std::move(opened), "it failed its integrity check: " + oneLine(*check));
-    }
-    const std::optional<std::string> version = queryText(db, "PRAGMA user_version", rc);
-    if (!version) {
-        return failed(std::move(opened), rc, errorText(db, rc));
-    }
-    opened.version = std::atoi(version->c_str());
-    if (opened.version > formatVersion) {
-        return corrupt(std::move(opened), "it was written by a newer version of the game");
-    }
-    if (opened.version == 0) {
-        const std::optional<std::string> objects =
-            queryText(db, "SELECT count(*) FROM sqlite_schema", rc);
-        if (!objects) {
-            return failed(std::move(opened), rc, errorText(db, rc));
-        }
-        if (*objects != "0") {
-            return corrupt(std::move(opened), "it is not a save of this game");
-        }
-    } else {
-        for (const char* sql : {"SELECT key, type, value FROM plain LIMIT 0",
-                                "SELECT id, box FROM protected LIMIT 0"}) {
-            prepare(db, sql, rc);
-            if (rc != SQLITE_OK) {
-                // Tables of another shape: some other program's database, not a save of ours.
-                if ((rc & 0xff) == SQLITE_ERROR) {
-                    return corrupt(std::move(opened),
-                                   "it is not a save of this game: " + errorText(db, rc));
-                }
-                return failed(std::move(opened), rc, errorText(db, rc));
-            }
-        }
-        const std::optional<std::string> any =
-            queryText(db, "SELECT EXISTS (SELECT 1 FROM protected)", rc);
-        if (!any) {
-            return failed(std::move(opened), rc, errorText(db, rc));
-        }
-        opened.hasProtectedRows = *any == "1";
-    }
-    opened.readable = true;
-    if (sqlite3_db_readonly(db, "main") == 1) {
-        opened.health = Health::Unavailable;
-        opened.problem = "the file is read-only";
-    }
-    return opened;
-}
-
-// Makes a checked save ready for the game's writes: WAL mode, the tables of a new save,
-// and the commit path.
-Opened prepareForWriting(Opened opened) {
-    sqlite3* db = opened.db.get();
-    int rc = SQLITE_OK;
-    // Small pages: a frame's commit appends one page to the WAL, so the page size is what
-    // a commit writes. It only takes for a new file, before WAL mode writes the header.
-    if ((rc = execute(db, "PRAGMA page_size = 1024")) != SQLITE_DONE) {
-        return failed(std::move(opened), rc, errorText(db, rc));
-    }
-    const std::optional<std::string> mode = queryText(db, "PRAGMA journal_mode = WAL", rc);
-    if (!mode) {
-        return failed(std::move(opened), rc, errorText(db, rc));
-    }
-    if (*mode != "wal") {
-        opened.health = Health::Unavailable;
-        opened.problem = "it cannot be switched to write-ahead logging";
-        return opened;
-    }
-    // A checkpoint costs two fsyncs however much it copies (the save is a few pages), so
-    // let the WAL grow to 4 MB of frames (a minute of play at 60 commits a second) first;
-    // the game checkpoints on its own as well (see SaveStore::checkpoint).
-    for (const char* sql : {"PRAGMA synchronous = NORMAL", "PRAGMA wal_autocheckpoint = 4000"}) {
-        if ((rc = execute(db, sql)) != SQLITE_DONE) {
-            return failed(std::move(opened), rc, errorText(db, rc));
-        }
-    }
-    if (opened.version == 0) {
-        // A new save (or an empty file). One transaction, so a kill leaves no half schema.
-        for (const char* sql :
-             {"BEGIN IMMEDIATE",
-              "CREATE TABLE plain(key TEXT PRIMARY KEY, type INTEGER, value BLOB) WITHOUT ROWID",
-              "CREATE TABLE protected(id BLOB PRIMARY KEY, box BLOB) WITHOUT ROWID",
-              "PRAGMA user_version = 2", "COMMIT"}) {
-            if ((rc = execute(db, sql)) != SQLITE_DONE) {
-                const std::string problem = errorText(db, rc);
-                execute(db, "ROLLBACK");
-                return failed(std::move(opened), rc, problem);
-            }
-        }
-        opened.version = formatVersion;
-    }
-
-    CommitStatements& s = opened.statements;
-    struct Wanted {
-        Statement* statement;
-        const char* sql;
-    };
-    for (const Wanted& wanted : {
-             Wanted{&s.begin, "BEGIN IMMEDIATE"},
-             Wanted{&s.commit, "COMMIT"},
-             Wanted{&s.rollback, "ROLLBACK"},
-             Wanted{&s.writePlain,
-                    "INSERT OR REPLACE INTO plain(key, type, value) VALUES (?1, ?2, ?3)"},
-             Wanted{&s.writeProtected, "INSERT OR REPLACE INTO protected(id, box) VALUES (?1, ?2)"},
-             Wanted{&s.removeProtected, "DELETE FROM protected WHERE id = ?1"},
-         }) {
-        *wanted.statement = prepare(db, wanted.sql, rc, true);
-        if (rc != SQLITE_OK) {
-            return failed(std::move(opened), rc, errorText(db, rc));
-        }
-    }
-    return opened;
-}
-
-// Opens the save only to read it, for when it cannot be written: a read-only directory
-// cannot hold the -shm file that WAL mode wants, and then only an immutable open reads it.
-// That open ignores a -wal file, so it is not tried when one is there.
-Database openForReading(const fs::path& path) {
-    for (const bool immutable : {false, true}) {
-        if (immutable && isPresent(withSuffix(path, "-wal"))) {
-            break;
-        }
-        const std::string name = immutable ? fileUri(path) + "?immutable=1" : path.string();
-        const int flags =
-            SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX | (immutable ? SQLITE_OPEN_URI : 0);
-        sqlite3* raw = nullptr;
-        int rc = sqlite3_open_v2(name.c_str(), &raw, flags, nullptr);
-        Database db(raw);
-        if (rc == SQLITE_OK) {
-            sqlite3_db_config(raw, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
-            const std::optional<std::string> check = queryText(raw, "PRAGMA quick_check", rc);
-            if (check && *check == "ok") {
-                return db;
-            }
-        }
-    }
-    return Database{};
-}
-
-// Whether a rebuilt database image is a save this game can use, checked on a copy so the
-// image never becomes the save unless it is one.
-bool isUsableImage(const fs::path& path) {
-    sqlite3* raw = nullptr;
-    const int opened = sqlite3_open_v2(path.c_str(), &raw, SQLITE_OPEN_READONLY, nullptr);
-    Database db(raw);
-    if (opened != SQLITE_OK) {
-        return false;
-    }
-    int rc = SQLITE_OK;
-    const auto check = queryText(raw, "PRAGMA quick_check", rc);
-    const auto version = queryText(raw, "PRAGMA user_version", rc);
-    return check && *check == "ok" && version && std::atoi(version->c_str()) >= 1;
-}
 
 // Protected names stay out of the log as they stay out of the file; the count and the
 // copy aside are what the player needs.
@@ -338,6 +112,9 @@ struct SaveStore::Impl {
     fs::path databasePath;
     fs::path keyPath;
     save_files::DirectoryLock lock;
+    // When save.db is a link: the lock on the directory it leads to, so that a game on the
+    // far end of the link is kept out as surely as one on the same directory.
+    save_files::DirectoryLock linkedLock;
 
     // Declared before the statements so they are finalized before it closes.
     Database db;
@@ -350,10 +127,15 @@ struct SaveStore::Impl {
     int deferredFrames = 0;
     // The names the names row lists, sorted so it is written the same way each time.
     std::set<std::string, std::less<>> names;
+    // Each protected row's id tag and the nonce tag of its current box; the seals row holds
+    // them. `sealed` says the save held a seals row that opened when it was loaded.
+    std::map<save_format::SealTag, save_format::SealTag> seals;
+    bool sealed = false;
+    bool sealsStale = false;
+    // Something that is not a save file stood in the save's place at launch.
+    bool unreadSave = false;
     // A warning about saving has been logged; the next success says it works again.
     bool saveFailing = false;
-    // A save file was there at launch but could not be read at all.
-    bool unreadSave = false;
     // Whether the save's -wal and -shm were there before SQLite opened it.
     bool hadLog = false;
     bool hadIndex = false;
@@ -436,10 +218,10 @@ struct SaveStore::Impl {
             const fs::path aside = asideName();
             const char* what = isPresent(databasePath) ? "is empty" : "is missing";
             if (!save_files::moveAside(databasePath, aside, problem)) {
-                unavailable("the save " + printable(databasePath.string()) + " " + what +
-                            " beside its write-ahead log, which cannot be moved aside: " + problem);
-                unreadSave = true;
-                return;
+                // Playing a new game over the log would lose what it holds.
+                throw SaveRefused("the save " + printable(databasePath.string()) + " " + what +
+                                  " beside its write-ahead log, which cannot be moved aside: " +
+                                  problem + "; the game does not start, so that nothing is lost");
             }
             const std::string outcome = recoverFrom(bytes)
                                             ? "rebuilt the save from the log's last commit"
@@ -507,9 +289,29 @@ struct SaveStore::Impl {
         return writeProtected(write, save_format::namesRowKey, text, nonce);
     }
 
+    // Seals the seals row itself; it is the one row not listed in it.
+    int writeSeals(sqlite3_stmt* write) {
+        std::vector<std::pair<save_format::SealTag, save_format::SealTag>> list(seals.begin(),
+                                                                                seals.end());
+        const Value text(std::in_place_type<std::string>, save_format::encodeSeals(list));
+        unsigned char nonce[save_format::nonceBytes];
+        randombytes_buf(nonce, sizeof nonce);
+        sealsStale = false;
+        return writeProtected(write, save_format::sealsRowKey, text, nonce);
+    }
+
+    static save_format::SealTag tagOf(const unsigned char* bytes) {
+        save_format::SealTag tag{};
+        std::memcpy(tag.data(), bytes, tag.size());
+        return tag;
+    }
+
     int writeProtected(sqlite3_stmt* write, std::string_view key, const Value& value,
                        const unsigned char* nonce) {
         const RowId id = keys->rowIdOf(key);
+        if (key != save_format::sealsRowKey) {
+            seals[tagOf(id.data())] = tagOf(nonce);
+        }
         keys->seal(key, value, id, nonce, box, scratch);
         sqlite3_bind_blob(write, 1, id.data(), static_cast<int>(id.size()), SQLITE_STATIC);
         sqlite3_bind_blob(write, 2, box.data(), static_cast<int>(box.size()), SQLITE_STATIC);
@@ -564,6 +366,12 @@ bool SaveStore::connect(bool loadExisting) {
     if (const auto problem = save_files::createPrivateDirectory(s.directory)) {
         return s.unavailable(*problem);
     }
+    if (const auto problem = save_files::directoryPermissionProblem(s.directory)) {
+        if (loadExisting) {
+            throw SaveRefused(*problem);
+        }
+        return s.unavailable(*problem);
+    }
     std::string lockProblem;
     const auto locked = s.lock.acquire(s.directory, lockProblem);
     if (locked == save_files::DirectoryLock::Result::Busy && loadExisting) {
@@ -571,6 +379,20 @@ bool SaveStore::connect(bool loadExisting) {
     }
     if (locked != save_files::DirectoryLock::Result::Locked) {
         return s.unavailable(lockProblem);
+    }
+    if (std::error_code notLink; fs::is_symlink(s.databasePath, notLink)) {
+        std::error_code unresolved;
+        const fs::path target = fs::weakly_canonical(s.databasePath, unresolved).parent_path();
+        const fs::path here = fs::weakly_canonical(s.directory, unresolved);
+        if (!unresolved && target != here) {
+            const auto linked = s.linkedLock.acquire(target, lockProblem);
+            if (linked == save_files::DirectoryLock::Result::Busy && loadExisting) {
+                throw SaveRefused(lockProblem);
+            }
+            if (linked != save_files::DirectoryLock::Result::Locked) {
+                return s.unavailable(lockProblem);
+            }
+        }
     }
     for (const fs::path& file : {s.databasePath, withSuffix(s.databasePath, "-wal"),
                                  withSuffix(s.databasePath, "-shm"), s.keyPath}) {
@@ -586,13 +408,15 @@ bool SaveStore::connect(bool loadExisting) {
     save_files::readKeyFile(s.keyPath, key);
     s.noteCompanions();
     if (s.unreadSave && isPresent(s.databasePath)) {
-        // The save could not be read at launch, so the game has been playing a new one in
-        // memory; writing that over the old save would lose it.
+        // What stood in the save's place could not be read at launch, so the game has been
+        // playing a new one in memory; writing that over it would lose it.
         if (!s.moveAside("it could not be read when the game started", key)) {
             return false;
         }
     }
     if (loadExisting) {
+        save_files::finishInterruptedMove(s.databasePath);
+        s.noteCompanions();
         s.checkLog();
         s.noteCompanions();
     }
@@ -639,7 +463,17 @@ bool SaveStore::connect(bool loadExisting) {
                     // Nothing can be copied or removed on a disk that takes no writes.
                     warnLostValues(s.protectedRowsFailed, 0, "");
                 }
+            } else if (std::error_code notFile; fs::is_regular_file(s.databasePath, notFile)) {
+                // A save file that is there but cannot be read even so (a full or failing
+                // disk) is not a damaged one: playing a new game over it would lose it, and
+                // moving it aside would hide it. The game does not start; the save stays.
+                throw SaveRefused("the save " + printable(s.databasePath.string()) +
+                                  " cannot be read now (" + opened.problem +
+                                  "); the game does not start, so that nothing of it is lost. "
+                                  "Free some space on the disk and start the game again");
             } else {
+                // Something that is no file at all stands there: it goes aside before the
+                // new game's first write.
                 s.unreadSave = isPresent(s.databasePath);
             }
         }
@@ -692,7 +526,9 @@ bool SaveStore::connect(bool loadExisting) {
         const bool listed = s.listedNames.has_value();
         if (listed) {
             for (const std::string& name : *s.listedNames) {
-                if (!protected_.values_.contains(name)) {
+                const bool present =
+                    name == save_format::sealsRowKey ? s.sealed : protected_.values_.contains(name);
+                if (!present) {
                     missing.push_back(name);
                 }
             }
@@ -744,6 +580,9 @@ bool SaveStore::repairAfterLoad(const std::vector<std::string>& missing, int ver
         for (const auto& entry : protected_.values_) {
             out.insert(entry.first);
         }
+        if (!out.empty() || s.sealed) {
+            out.emplace(save_format::sealsRowKey);
+        }
         return out;
     }();
     const bool namesChanged =
@@ -752,7 +591,12 @@ bool SaveStore::repairAfterLoad(const std::vector<std::string>& missing, int ver
                                                                      s.listedNames->end()) != held
             : !held.empty();
     s.names = held;
-    if (!namesChanged && s.failedRowIds.empty() && version == formatVersion) {
+    for (const Bytes& id : s.failedRowIds) {
+        if (id.size() >= save_format::sealTagBytes) {
+            s.seals.erase(Impl::tagOf(id.data()));
+        }
+    }
+    if (!namesChanged && s.failedRowIds.empty() && version == formatVersion && !s.sealsStale) {
         return true;
     }
     CommitStatements& st = s.statements;
@@ -768,6 +612,9 @@ bool SaveStore::repairAfterLoad(const std::vector<std::string>& missing, int ver
     if (rc == SQLITE_DONE) {
         rc = s.writeNames(st.writeProtected.get());
     }
+    if (rc == SQLITE_DONE) {
+        rc = s.writeSeals(st.writeProtected.get());
+    }
     if (rc == SQLITE_DONE && version != formatVersion) {
         rc = execute(db, "PRAGMA user_version = 2");
     }
@@ -781,6 +628,7 @@ bool SaveStore::repairAfterLoad(const std::vector<std::string>& missing, int ver
         }
         // The save still reads as it did; the repair is tried again at the next start.
         spdlog::warn("could not tidy the save after loading it: {}", problem);
+        s.sealsStale = true;
     }
     s.failedRowIds.clear();
     return true;
@@ -792,6 +640,9 @@ void SaveStore::loadRows(sqlite3* db) {
     s.protectedRowsFailed = 0;
     s.failedRowIds.clear();
     s.listedNames.reset();
+    s.seals.clear();
+    s.sealed = false;
+    s.sealsStale = false;
     {
         int rc = SQLITE_OK;
         const auto version = queryText(db, "PRAGMA user_version", rc);
@@ -832,15 +683,33 @@ void SaveStore::loadRows(sqlite3* db) {
     if (!s.keys) {
         return;
     }
+    // Every row that opened, with the tags the seals row must hold for it.
+    struct Opened {
+        Bytes id;
+        save_format::SealTag idTag;
+        save_format::SealTag nonceTag;
+        std::string name;
+    };
+    std::vector<Opened> opened;
+    std::optional<std::vector<std::pair<save_format::SealTag, save_format::SealTag>>> listedSeals;
     forEachRow("SELECT id, box FROM protected", "protected", [&](sqlite3_stmt* row) {
         const auto id = blobOf(row, 0);
-        auto entry = s.keys->open(id, blobOf(row, 1), s.scratch);
+        const auto box = blobOf(row, 1);
+        auto entry = s.keys->open(id, box, s.scratch);
         if (!entry) {
             ++s.protectedRowsFailed;
             s.failedRowIds.emplace_back(id.begin(), id.end());
             return;
         }
         ++s.protectedRowsOpened;
+        if (entry->first == save_format::sealsRowKey) {
+            const std::string* text = std::get_if<std::string>(&entry->second);
+            listedSeals = text != nullptr ? save_format::decodeSeals(*text) : std::nullopt;
+            return;
+        }
+        // A row that opened has at least its nonce and a full id.
+        opened.push_back({Bytes(id.begin(), id.end()), Impl::tagOf(id.data()),
+                          Impl::tagOf(box.data()), entry->first});
         if (entry->first == save_format::namesRowKey) {
             const std::string* text = std::get_if<std::string>(&entry->second);
             s.listedNames = text != nullptr ? save_format::decodeNames(*text) : std::nullopt;
@@ -848,6 +717,30 @@ void SaveStore::loadRows(sqlite3* db) {
         }
         protected_.values_.insert_or_assign(std::move(entry->first), std::move(entry->second));
     });
+    s.sealed = listedSeals.has_value();
+    const std::map<save_format::SealTag, save_format::SealTag> listed =
+        listedSeals ? std::map<save_format::SealTag, save_format::SealTag>(listedSeals->begin(),
+                                                                           listedSeals->end())
+                    : std::map<save_format::SealTag, save_format::SealTag>{};
+    for (const Opened& row : opened) {
+        const auto it = listed.find(row.idTag);
+        if (!s.sealed || (it != listed.end() && it->second == row.nonceTag)) {
+            s.seals[row.idTag] = row.nonceTag;
+            continue;
+        }
+        // A box of this install that is not the one this save holds now: one put back from
+        // an older copy of the save. It reads as never written, like an edited one.
+        --s.protectedRowsOpened;
+        ++s.protectedRowsFailed;
+        s.failedRowIds.push_back(row.id);
+        if (row.name == save_format::namesRowKey) {
+            s.listedNames.reset();
+        } else {
+            protected_.values_.erase(row.name);
+        }
+    }
+    // A save from before the seals row gets one, of its rows as they are.
+    s.sealsStale = !s.sealed && !opened.empty();
 }
 
 bool SaveStore::commit() {
@@ -961,87 +854,22 @@ bool SaveStore::writePending() {
             added.push_back(key);
         }
     }
+    if (!added.empty() && !s.names.contains(save_format::sealsRowKey)) {
+        // The first protected row of a new save: the seals row comes with it.
+        added.push_back(*s.names.emplace(save_format::sealsRowKey).first);
+    }
     if (!added.empty() && (rc = s.writeNames(st.writeProtected.get())) != SQLITE_DONE) {
+        return fail(rc);
+    }
+    if ((!s.pendingProtected.empty() || s.sealsStale) &&
+        (rc = s.writeSeals(st.writeProtected.get())) != SQLITE_DONE) {
+        s.sealsStale = true;
         return fail(rc);
     }
     if ((rc = run(st.commit.get())) != SQLITE_DONE) {
         return fail(rc);
     }
     return true;
-}
-
-// --- views ---
-
-bool StoreView::getBool(std::string_view key) const {
-    const bool* value = lookup<bool>(values_, key);
-    return value != nullptr && *value;
-}
-
-std::int32_t StoreView::getInt(std::string_view key) const {
-    const std::int32_t* value = lookup<std::int32_t>(values_, key);
-    return value != nullptr ? *value : 0;
-}
-
-float StoreView::getFloat(std::string_view key) const {
-    const float* value = lookup<float>(values_, key);
-    return value != nullptr ? *value : 0.0f;
-}
-
-double StoreView::getDouble(std::string_view key) const {
-    const double* value = lookup<double>(values_, key);
-    return value != nullptr ? *value : 0.0;
-}
-
-const std::string& StoreView::getText(std::string_view key) const {
-    const std::string* value = lookup<std::string>(values_, key);
-    return value != nullptr ? *value : emptyText;
-}
-
-void StoreView::setBool(std::string_view key, bool value) {
-    set(key, Value(std::in_place_type<bool>, value));
-}
-
-void StoreView::setInt(std::string_view key, std::int32_t value) {
-    set(key, Value(std::in_place_type<std::int32_t>, value));
-}
-
-void StoreView::setFloat(std::string_view key, float value) {
-    set(key, Value(std::in_place_type<float>, value));
-}
-
-void StoreView::setDouble(std::string_view key, double value) {
-    set(key, Value(std::in_place_type<double>, value));
-}
-
-void StoreView::setText(std::string_view key, std::string_view value) {
-    // Most frames write back the text they read; skip building a string for those.
-    if (const std::string* current = lookup<std::string>(values_, key);
-        current != nullptr && *current == value) {
-        return;
-    }
-    set(key, Value(std::in_place_type<std::string>, value));
-}
-
-bool StoreView::has(std::string_view key) const {
-    return values_.find(key) != values_.end();
-}
-
-const Value* StoreView::find(std::string_view key) const {
-    const auto it = values_.find(key);
-    return it == values_.end() ? nullptr : &it->second;
-}
-
-void StoreView::set(std::string_view key, Value value) {
-    auto it = values_.find(key);
-    if (it == values_.end()) {
-        it = values_.emplace(std::string(key), std::move(value)).first;
-    } else if (sameBits(it->second, value)) {
-        // Unchanged values are not written again: many frames write back what they read.
-        return;
-    } else {
-        it->second = std::move(value);
-    }
-    owner_.markDirty(protected_, it->first);
 }
 
 }  // namespace raft::device

@@ -19,6 +19,12 @@ class Label : public Behaviour {
     int fontSize = 28;  // in canvas units, before `scale`
     Align align = Align::Center;
     bool bold = false;
+    // A text too wide for the label's rectangle is drawn smaller, down to a floor; past
+    // that, a label that may wrap breaks between words onto more lines.
+    bool wrap = false;
+    // Drawn round every glyph when not fully transparent (fading with the text), so the
+    // text reads on any background.
+    Colour outline{0.0f, 0.0f, 0.0f, 0.0f};
 };
 
 }  // namespace raft::engine

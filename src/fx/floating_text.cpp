@@ -55,6 +55,7 @@ void FloatingTextManager::add(std::string text, const glm::vec3& worldPosition,
     label.fontSize = entry.style.fontSize;
     label.bold = entry.style.bold;
     label.colour = entry.style.colour;
+    label.outline = entry.style.outline;
 
     entry.object = &object;
     entry.label = &label;

@@ -25,6 +25,8 @@ class FloatingTextManager : public engine::SingleInstance<FloatingTextManager> {
     struct Style {
         std::string name;
         engine::Colour colour = engine::Colour::white();
+        // Dark round the glyphs, so a white number reads on sunlit water and pale sky alike.
+        engine::Colour outline{0.03f, 0.10f, 0.18f, 0.9f};
         int fontSize = 36;
         bool bold = true;
         float rise = 1.5f;        // world units over its life

@@ -53,6 +53,9 @@ class AdKit {
     virtual void loadRewarded(const std::string& adUnit) = 0;
     virtual bool isRewardedReady(const std::string& adUnit) const = 0;
     virtual void showRewarded(const std::string& adUnit) = 0;
+    // False when advertisements are switched off for the run: no load ever completes, so
+    // an offer that needs one can say so instead of waiting.
+    virtual bool enabled() const { return true; }
 
     // Called once the run's engine exists, before any scene starts.
     virtual void attachTo(engine::Engine& /*engine*/) {}

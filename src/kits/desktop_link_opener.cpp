@@ -51,9 +51,11 @@ bool isAllowedLink(std::string_view url) {
     const bool knownScheme =
         std::any_of(allowedSchemes.begin(), allowedSchemes.end(),
                     [url](std::string_view s) { return startsWithNoCase(url, s); });
-    const bool plain = std::none_of(url.begin(), url.end(), [](char c) {
+    // Printable ASCII only: anything else goes percent-encoded, so a no-break space or a
+    // right-to-left mark cannot make a link read as something it is not.
+    const bool plain = std::all_of(url.begin(), url.end(), [](char c) {
         const auto byte = static_cast<unsigned char>(c);
-        return std::iscntrl(byte) || std::isspace(byte);
+        return byte > 0x20 && byte < 0x7F;
     });
     return knownScheme && plain;
 }

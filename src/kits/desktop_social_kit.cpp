@@ -13,6 +13,7 @@
 
 #include "device/device.hpp"
 #include "device/iso_time.hpp"
+#include "device/log_text.hpp"
 
 namespace raft::kits {
 
@@ -103,17 +104,44 @@ void AnalyticsFile::close() {
 }
 
 bool AnalyticsFile::open() {
-    // Read as well as append, to look at the end of what an earlier run left.
-    fd_ = ::open(path_.c_str(), O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
+    // Read as well as append, to look at the end of what an earlier run left. The file is
+    // the game's own: a link put in its place is not followed (it could point at any file
+    // of the player's, whose last line would be cut and events appended), and the opening
+    // does not block, so a pipe or device put there is found out and refused rather than
+    // waited on.
+    fd_ = ::open(path_.c_str(), O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK,
+                 0600);
     if (fd_ < 0) {
         const int error = errno;
         report(fmt::format("open {}", error),
-               fmt::format("cannot open {}: {}; events are dropped until it can be written",
-                           path_.string(), describe(error)));
+               error == ELOOP
+                   ? fmt::format("{} is a symbolic link, not a file of the game's own; events "
+                                 "are dropped until it is a plain file or gone",
+                                 device::printable(path_.string()))
+                   : fmt::format("cannot open {}: {}; events are dropped until it can be written",
+                                 device::printable(path_.string()), describe(error)));
         return false;
     }
+    struct stat info {};
+    if (::fstat(fd_, &info) != 0 || !S_ISREG(info.st_mode)) {
+        close();
+        report("not regular", fmt::format("{} is not a regular file (a pipe, device or socket "
+                                          "stands there); events are dropped until it is a "
+                                          "plain file or gone",
+                                          device::printable(path_.string())));
+        return false;
+    }
+    opened_ = {info.st_dev, info.st_ino};
     cutToWholeLines();
     return true;
+}
+
+bool AnalyticsFile::stillAtItsPath() const {
+    struct stat atPath {};
+    if (::lstat(path_.c_str(), &atPath) != 0) {
+        return false;
+    }
+    return atPath.st_dev == opened_.first && atPath.st_ino == opened_.second;
 }
 
 void AnalyticsFile::cutToWholeLines() {
@@ -147,12 +175,12 @@ void AnalyticsFile::cutToWholeLines() {
     if (::ftruncate(fd_, cut) != 0) {
         const int error = errno;
         report(fmt::format("cut {}", error),
-               fmt::format("{} ends in part of a line and cannot be cut back: {}", path_.string(),
-                           describe(error)));
+               fmt::format("{} ends in part of a line and cannot be cut back: {}",
+                           device::printable(path_.string()), describe(error)));
         return;
     }
-    spdlog::warn("analytics: {} ended in part of a line; {} bytes were cut off", path_.string(),
-                 static_cast<std::int64_t>(info.st_size - cut));
+    spdlog::warn("analytics: {} ended in part of a line; {} bytes were cut off",
+                 device::printable(path_.string()), static_cast<std::int64_t>(info.st_size - cut));
 }
 
 bool AnalyticsFile::rotate() {
@@ -162,7 +190,8 @@ bool AnalyticsFile::rotate() {
         // Writing on would break the bound; the events wait until the file can be moved.
         report(fmt::format("rotate {}", error),
                fmt::format("cannot move the full {} to {}: {}; events are dropped until it can be",
-                           path_.string(), previousPath_.filename().string(), describe(error)));
+                           device::printable(path_.string()),
+                           device::printable(previousPath_.filename().string()), describe(error)));
         return false;
     }
     return open();
@@ -180,11 +209,13 @@ bool AnalyticsFile::append(std::string_view line) {
         const int error = errno;
         close();
         report(fmt::format("stat {}", error),
-               fmt::format("cannot look at {}: {}", path_.string(), describe(error)));
+               fmt::format("cannot look at {}: {}", device::printable(path_.string()),
+                           describe(error)));
         return false;
     }
-    if (info.st_nlink == 0) {
-        // Removed while the game ran: start a new one where it was.
+    if (info.st_nlink == 0 || !stillAtItsPath()) {
+        // Removed or moved away while the game ran: start a new one where it was, rather
+        // than appending to a file that is no longer the analytics file.
         close();
         if (!open() || ::fstat(fd_, &info) != 0) {
             return false;
@@ -209,7 +240,7 @@ bool AnalyticsFile::append(std::string_view line) {
     if (written == static_cast<ssize_t>(bytes.size())) {
         if (failing_) {
             failing_ = false;
-            spdlog::info("analytics: {} is written again", path_.string());
+            spdlog::info("analytics: {} is written again", device::printable(path_.string()));
         }
         return true;
     }
@@ -225,13 +256,13 @@ bool AnalyticsFile::append(std::string_view line) {
     if (written < 0) {
         report(fmt::format("write {}", error),
                fmt::format("cannot write {}: {}; events are dropped until it can be written",
-                           path_.string(), describe(error)));
+                           device::printable(path_.string()), describe(error)));
     } else {
         report("short write",
                fmt::format("only {} of the {} bytes of an event reached {} (is the disk full?); "
                            "it was cut back to whole lines and events are dropped until it can "
                            "be written",
-                           written, bytes.size(), path_.string()));
+                           written, bytes.size(), device::printable(path_.string())));
     }
     return false;
 }

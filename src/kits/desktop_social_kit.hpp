@@ -1,5 +1,7 @@
 #pragma once
 
+#include <sys/types.h>
+
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -7,6 +9,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include <nlohmann/json.hpp>
 
@@ -69,8 +72,12 @@ class AnalyticsFile {
     // Logs a problem the first time it is met in this run.
     void report(const std::string& key, const std::string& message);
 
+    bool stillAtItsPath() const;
+
     std::filesystem::path path_;
     std::filesystem::path previousPath_;
+    // The device and inode of the open file, to notice the path now names another.
+    std::pair<dev_t, ino_t> opened_{};
     std::uintmax_t rotateBytes_;
     bool enabled_;
     int fd_ = -1;

@@ -1,11 +1,17 @@
 #include "kits/settings.hpp"
 
-#include <fstream>
-#include <iterator>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <system_error>
 
 #include <spdlog/spdlog.h>
 #include <nlohmann/json.hpp>
+
+#include "device/file_io.hpp"
+#include "device/log_text.hpp"
 
 namespace raft::kits {
 
@@ -56,22 +62,40 @@ KitSettings KitSettings::parse(const std::string& text, const std::string& sourc
 
 KitSettings KitSettings::load(const std::filesystem::path& dataDirectory) {
     const std::filesystem::path file = dataDirectory / fileName;
+    const std::string source = device::printable(file.string());
     std::error_code error;
-    if (!std::filesystem::exists(file, error)) {
+    const auto link = std::filesystem::symlink_status(file, error);
+    if (error || link.type() == std::filesystem::file_type::not_found) {
+        return {};  // no settings: every default stands
+    }
+    // Whatever goes wrong from here is one warning, and the defaults stand: the settings
+    // are the player's to leave out, never a reason not to start.
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0) {
+        const int problem = errno;
+        spdlog::warn("{} cannot be read ({}{}); every setting keeps its default", source,
+                     std::generic_category().message(problem),
+                     link.type() == std::filesystem::file_type::symlink
+                         ? ": it is a link that leads nowhere"
+                         : "");
         return {};
     }
-    const std::string source = file.string();
-    if (!std::filesystem::is_regular_file(file, error) ||
-        std::filesystem::file_size(file, error) > largestFile || error) {
+    struct stat info {};
+    std::string text;
+    const bool regular = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
+    const bool read = regular && device::file_io::readUpTo(fd, largestFile + 1, text);
+    const int readError = errno;
+    ::close(fd);
+    if (!regular || text.size() > largestFile) {
         spdlog::warn("{} is not a settings file; every setting keeps its default", source);
         return {};
     }
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
-        spdlog::warn("{} cannot be read; every setting keeps its default", source);
+    if (!read) {
+        spdlog::warn("{} cannot be read ({}); every setting keeps its default", source,
+                     std::generic_category().message(readError));
         return {};
     }
-    return parse(std::string(std::istreambuf_iterator<char>(in), {}), source);
+    return parse(text, source);
 }
 
 }  // namespace raft::kits

@@ -6,17 +6,21 @@
 namespace raft::kits {
 
 // What the outside services of a run are told: on/off switches and the publisher's keys
-// and ids. None is written in the code: they come from `settings.json` in the data
-// directory (every entry optional) and from flags, and the keys are empty unless given.
+// and ids. No publisher's key or id is written in the code: they come from `settings.json`
+// in the data directory (every entry optional) and from flags, and the keys are empty
+// unless given. The ad units alone have a default: the desktop's sponsor break is the
+// game's own and needs no publisher, so breaks are on from a fresh install.
 struct KitSettings {
     static constexpr const char* fileName = "settings.json";
+    static constexpr const char* sponsorBreakUnit = "sponsor-break";
 
-    bool analytics = true;           // "analytics": false writes no analytics file at all
-    bool ads = true;                 // "ads": false (or --no-ads) makes no advertisement ever ready
-    bool notifications = true;       // "notifications": false keeps the call-backs off the desktop
-    std::string adSdkKey;            // "adSdkKey": the mediation kit's key
-    std::string rewardedAdUnit;      // "rewardedAdUnit": empty means no rewarded ads
-    std::string interstitialAdUnit;  // "interstitialAdUnit": empty means no interstitials
+    bool analytics = true;      // "analytics": false writes no analytics file at all
+    bool ads = true;            // "ads": false (or --no-ads) makes no advertisement ever ready
+    bool notifications = true;  // "notifications": false keeps the call-backs off the desktop
+    std::string adSdkKey;       // "adSdkKey": the mediation kit's key
+    // "rewardedAdUnit" and "interstitialAdUnit": "" turns that format off.
+    std::string rewardedAdUnit = sponsorBreakUnit;
+    std::string interstitialAdUnit = sponsorBreakUnit;
     std::string attributionAppToken;  // "attributionAppToken"
     std::string storeAppId;           // "storeAppId": the game's id in the store link
 

@@ -77,11 +77,13 @@ engine::Sprite& sprite(engine::SceneObject& object, const char* name, engine::Co
 }  // namespace
 
 struct SponsorBreakKit::Pending {
+    // In double precision: in a float, a frame's sixtieth of a second stops moving the
+    // clock after about six days of play, and nothing would ever load again.
     struct Timed {
-        float at;
+        double at;
         std::function<void()> fire;
     };
-    float now = 0.0f;
+    double now = 0.0;
     std::vector<Timed> timed;
     // The break on screen.
     bool showing = false;
@@ -93,7 +95,7 @@ struct SponsorBreakKit::Pending {
     engine::Label* countdown = nullptr;
 
     void after(float seconds, std::function<void()> fire) {
-        timed.push_back({now + seconds, std::move(fire)});
+        timed.push_back({now + static_cast<double>(seconds), std::move(fire)});
     }
 };
 
@@ -278,7 +280,7 @@ void SponsorBreakKit::showCountdown() {
 
 void SponsorBreakKit::tick(float seconds) {
     Pending& p = *pending_;
-    p.now += seconds;
+    p.now += static_cast<double>(seconds);
     if (p.timed.empty() && !p.showing) {
         return;  // most frames: nothing loading, nothing on screen
     }

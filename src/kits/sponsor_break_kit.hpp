@@ -31,6 +31,7 @@ class SponsorBreakKit : public AdKit {
     void loadRewarded(const std::string& adUnit) override;
     bool isRewardedReady(const std::string& adUnit) const override;
     void showRewarded(const std::string& adUnit) override;
+    bool enabled() const override { return options_.enabled; }
     void attachTo(engine::Engine& engine) override;
     void failNextLoad() override { failNextLoad_ = true; }
     void closeNextEarly() override { closeNextEarly_ = true; }

@@ -8,6 +8,7 @@
 #include <numbers>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include <spdlog/spdlog.h>
@@ -472,6 +473,45 @@ void paintClock(Pen& pen) {
     pen.fill(intersect(crescent, circle(moon + vec2(-3, -3), 6.0f)), rgb(1.0f, 0.93f, 0.60f));
 }
 
+// The hints' hand: a white hand pointing up, its fingertip at (24, 2), the other fingers
+// curled beside it, in a dark outline that reads over the sea and over a green button.
+void paintHand(Pen& pen) {
+    const vec4 dark = rgb(0.10f, 0.16f, 0.26f);
+    const Sdf hand = unite({capsule({24, 9}, {24, 36}, 6.5f), capsule({34, 31}, {34, 38}, 6.0f),
+                            capsule({43, 33}, {43, 40}, 5.5f), capsule({50, 37}, {50, 42}, 4.5f),
+                            roundRect({18, 32}, {54, 57}, 10), capsule({20, 47}, {10, 37}, 5.5f)});
+    pen.outlined(hand, white, dark, 2.5f);
+    // Shade along the palm's far side, and the creases between the curled fingers.
+    pen.fill(intersect(hand, circle({60, 56}, 16)), rgb(0.84f, 0.88f, 0.94f));
+    for (const auto& [top, bottom] : {std::pair<vec2, vec2>{{29.5f, 31}, {29.5f, 38}},
+                                      std::pair<vec2, vec2>{{38.8f, 34}, {38.8f, 40}},
+                                      std::pair<vec2, vec2>{{47.0f, 38}, {47.0f, 42}}}) {
+        pen.fill(capsule(top, bottom, 0.9f), dark);
+    }
+    pen.outlined(roundRect({20, 55}, {54, 64}, 3), rgb(0.98f, 0.82f, 0.45f), dark, 2.0f);
+}
+
+// The sound switch: a speaker with its sound waves, and the same speaker crossed out in
+// red while the game is silent. White, tinted by the button.
+Sdf speaker() {
+    return unite(
+        {roundRect({9, 24}, {22, 40}, 2), polygon({{20, 24}, {35, 11}, {35, 53}, {20, 40}})});
+}
+
+void paintSpeaker(Pen& pen) {
+    pen.fill(speaker(), white);
+    const Sdf rightOfCone = [](vec2 p) { return 40.0f - p.x; };
+    for (const float r : {9.0f, 17.0f}) {
+        pen.fill(intersect(hollow(circle({36, 32}, r), 3.6f), rightOfCone), white);
+    }
+}
+
+void paintSpeakerOff(Pen& pen) {
+    pen.fill(speaker(), white);
+    const vec4 red = rgb(1.0f, 0.36f, 0.32f);
+    pen.fill(unite({capsule({41, 21}, {57, 43}, 3.8f), capsule({57, 21}, {41, 43}, 3.8f)}), red);
+}
+
 struct Entry {
     const char* name;
     int width;
@@ -539,6 +579,9 @@ SDL_Surface* SpriteAtlas::paint(std::map<std::string, Region, std::less<>>& regi
         {"Island", 64, 64, 0, false, paintIsland},
         {"RaftMarker", 64, 64, 0, false, paintRaftMarker},
         {"Clock", 64, 64, 0, false, paintClock},
+        {"Hand", 64, 64, 0, false, paintHand},
+        {"Speaker", 64, 64, 0, false, paintSpeaker},
+        {"SpeakerOff", 64, 64, 0, false, paintSpeakerOff},
     };
 
     // Shelves left to right, two pixels apart so that no sampling reaches a neighbour.

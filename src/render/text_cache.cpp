@@ -117,6 +117,139 @@ const TextCache::Text* TextCache::get(std::string_view text, int pixelSize, bool
     return &it->second.text;
 }
 
+std::optional<int> TextCache::widthOf(std::string_view text, int pixelSize, bool bold) {
+    TTF_Font* f = font(pixelSize, bold);
+    if (f == nullptr) {
+        return std::nullopt;
+    }
+    int widest = 0;
+    std::size_t start = 0;
+    while (start <= text.size()) {
+        const std::size_t end = std::min(text.find('\n', start), text.size());
+        const std::string line(text.substr(start, end - start));
+        int w = 0;
+        int h = 0;
+        if (!line.empty() && TTF_SizeUTF8(f, line.c_str(), &w, &h) == 0) {
+            widest = std::max(widest, w);
+        }
+        start = end + 1;
+    }
+    return widest;
+}
+
+std::string TextCache::wrapped(std::string_view text, int pixelSize, bool bold, int maxWidth,
+                               int& lines) {
+    std::string out;
+    lines = 0;
+    std::size_t start = 0;
+    while (start <= text.size()) {
+        const std::size_t end = std::min(text.find('\n', start), text.size());
+        const std::string_view paragraph = text.substr(start, end - start);
+        std::string line;
+        std::size_t word = 0;
+        auto flush = [&] {
+            out += (lines > 0 ? "\n" : "") + line;
+            ++lines;
+            line.clear();
+        };
+        while (word <= paragraph.size()) {
+            const std::size_t space = std::min(paragraph.find(' ', word), paragraph.size());
+            const std::string_view next = paragraph.substr(word, space - word);
+            if (!next.empty()) {
+                const std::string joined =
+                    line.empty() ? std::string(next) : line + " " + std::string(next);
+                if (line.empty() || widthOf(joined, pixelSize, bold).value_or(0) <= maxWidth) {
+                    line = joined;
+                } else {
+                    flush();
+                    line = std::string(next);
+                }
+            }
+            word = space + 1;
+        }
+        flush();
+        start = end + 1;
+    }
+    return out;
+}
+
+const TextCache::Fitted* TextCache::fit(std::string_view text, int pixelSize, bool bold,
+                                        int maxWidth, int maxHeight, bool wrap, int floorSize) {
+    if (!ready_ || text.empty() || pixelSize <= 0) {
+        return nullptr;
+    }
+    key_.clear();
+    key_ += std::to_string(pixelSize) + (bold ? 'b' : 'r') + (wrap ? 'w' : '-');
+    key_ += std::to_string(maxWidth) + 'x' + std::to_string(maxHeight) + ':' +
+            std::to_string(floorSize) + ':';
+    key_ += text;
+    if (auto it = fits_.find(key_); it != fits_.end()) {
+        it->second.lastUsed = now_;
+        return &it->second.fitted;
+    }
+    const std::string key = key_;
+    const int floor = std::clamp(floorSize, smallestPixelSize, pixelSize);
+    auto fits = [&](std::string_view t, int size) {
+        return widthOf(t, size, bold).value_or(0) <= maxWidth;
+    };
+    Fitted result{pixelSize, std::string(text)};
+    auto lineSkip = [&](int size) {
+        TTF_Font* f = font(size, bold);
+        return f != nullptr ? TTF_FontLineSkip(f) : size;
+    };
+    // Width is close to proportional to the size: start from that guess, then step down.
+    auto shrunk = [&](int from, int to) -> std::optional<int> {
+        const int wide = widthOf(text, from, bold).value_or(0);
+        int size = std::clamp(wide > 0 ? from * maxWidth / wide : from, to, from);
+        while (size < from && fits(text, size + 1)) {
+            ++size;
+        }
+        while (size > to && !fits(text, size)) {
+            --size;
+        }
+        return fits(text, size) ? std::optional<int>(size) : std::nullopt;
+    };
+    auto wrappedAt = [&](int size) -> std::optional<std::string> {
+        int lines = 0;
+        std::string broken = wrapped(text, size, bold, maxWidth, lines);
+        if (fits(broken, size) && (lines <= 1 || lines * lineSkip(size) <= maxHeight)) {
+            return broken;
+        }
+        return std::nullopt;
+    };
+    if (!fits(text, pixelSize)) {
+        bool done = false;
+        if (auto size = shrunk(pixelSize, floor)) {
+            result.pixelSize = *size;
+            done = true;
+        }
+        for (int size = pixelSize; wrap && !done && size >= floor; --size) {
+            if (auto broken = wrappedAt(size)) {
+                result = {size, std::move(*broken)};
+                done = true;
+            }
+        }
+        for (int size = floor - 1; !done && size >= smallestPixelSize; --size) {
+            if (fits(text, size)) {
+                result.pixelSize = size;
+                done = true;
+            } else if (wrap) {
+                if (auto broken = wrappedAt(size)) {
+                    result = {size, std::move(*broken)};
+                    done = true;
+                }
+            }
+        }
+        if (!done) {
+            result.pixelSize = smallestPixelSize;
+            result.fits = false;
+        }
+    }
+    auto [it, inserted] = fits_.insert_or_assign(key, FitEntry{std::move(result), now_});
+    (void)inserted;
+    return &it->second.fitted;
+}
+
 void TextCache::evictOldest(std::size_t count) {
     std::vector<std::pair<Clock::time_point, std::string>> byAge;
     byAge.reserve(entries_.size());
@@ -137,6 +270,10 @@ void TextCache::evictOldest(std::size_t count) {
 
 void TextCache::endFrame(Clock::time_point now) {
     now_ = now;
+    std::erase_if(fits_, [&](auto& item) { return now - item.second.lastUsed > keepFor; });
+    if (fits_.size() > maxEntries) {
+        fits_.clear();  // a text that changes every frame and never fits: start over
+    }
     std::erase_if(entries_, [&](auto& item) {
         if (now - item.second.lastUsed <= keepFor) {
             return false;

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstddef>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -37,6 +38,20 @@ class TextCache {
     // The text at a pixel size, or nullptr when there is nothing to draw (empty text, no
     // font). The pointer holds until the next endFrame.
     const Text* get(std::string_view text, int pixelSize, bool bold, Align align = Align::Center);
+    // The largest pixel size, at most `pixelSize`, at which the text fits `maxWidth` pixels,
+    // with line breaks added between words where it had to wrap. A single line shrinks down
+    // to `floorSize` first; then, when `wrap` allows, the text breaks into lines whose
+    // height fits `maxHeight` (one line always may); then it shrinks further, to the
+    // smallest size there is (a text too wide even then says so). The text is the caller's own when
+    // nothing was added. The pointer holds until the next endFrame.
+    struct Fitted {
+        int pixelSize = 0;
+        std::string text;
+        bool fits = true;  // false: too wide even at the smallest size
+    };
+    const Fitted* fit(std::string_view text, int pixelSize, bool bold, int maxWidth, int maxHeight,
+                      bool wrap, int floorSize);
+    static constexpr int smallestPixelSize = 4;
     // Frees entries and fonts last used longer ago than `keepFor`; once a frame.
     void endFrame(Clock::time_point now = Clock::now());
 
@@ -56,8 +71,18 @@ class TextCache {
         Clock::time_point lastUsed;
     };
 
+    struct FitEntry {
+        Fitted fitted;
+        Clock::time_point lastUsed;
+    };
+
     TTF_Font* font(int pixelSize, bool bold);
     void evictOldest(std::size_t count);
+    // The widest line's width of a text at a size, in pixels; nullopt without a font.
+    std::optional<int> widthOf(std::string_view text, int pixelSize, bool bold);
+    // The text with line breaks between words so that no line is wider than `maxWidth`
+    // where a word allows it; its line count in `lines`.
+    std::string wrapped(std::string_view text, int pixelSize, bool bold, int maxWidth, int& lines);
 
     SDL_Renderer* renderer_;
     std::string paths_[2];  // regular, bold
@@ -65,6 +90,7 @@ class TextCache {
     bool ready_ = false;  // TTF_Init succeeded
     Clock::time_point now_;
     std::unordered_map<std::string, Entry> entries_;
+    std::unordered_map<std::string, FitEntry> fits_;
     std::map<std::pair<int, bool>, Font> fonts_;
     std::string key_;  // scratch
 };

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string_view>
 
 #include "engine/button.hpp"
 #include "engine/canvas.hpp"
@@ -29,6 +30,9 @@ void tint(SDL_Texture* texture, const engine::Colour& c) {
 // Text this small is a smudge; a world canvas zoomed far out skips it.
 constexpr int smallestTextPixels = 4;
 constexpr int largestTextPixels = 512;
+// A text shrunk past this share of its size reads as another style; a label that may wrap
+// breaks into lines instead.
+constexpr float smallestShrink = 0.7f;
 
 }  // namespace
 
@@ -84,7 +88,12 @@ void UiRenderer::drawSprite(const engine::Sprite& sprite, const CanvasMapping& m
     const int w = x3 - x0;
     const int h = y3 - y0;
     if (region.border <= 0 && region.solidCentre) {
-        fill({x0, y0, w, h}, colour);
+        if (x0 <= 0 && y0 <= 0 && x3 >= static_cast<int>(designSize.x) &&
+            y3 >= static_cast<int>(designSize.y)) {
+            fillOutput(colour);
+        } else {
+            fill({x0, y0, w, h}, colour);
+        }
         return;
     }
     // A nine-slice keeps its corners at their size (scaled with the canvas, never past
@@ -156,6 +165,24 @@ void UiRenderer::fill(const SDL_Rect& rect, const engine::Colour& colour) {
     SDL_RenderFillRect(renderer_, &rect);
 }
 
+// What covers the whole frame (a panel's dimmer) covers the letterbox bars beside it too,
+// so a window of another shape than the design shows no bright edges round a dimmed game.
+void UiRenderer::fillOutput(const engine::Colour& colour) {
+    int logicalWidth = 0;
+    int logicalHeight = 0;
+    SDL_RenderGetLogicalSize(renderer_, &logicalWidth, &logicalHeight);
+    if (logicalWidth <= 0 || logicalHeight <= 0 || SDL_GetRenderTarget(renderer_) != nullptr) {
+        fill({0, 0, static_cast<int>(designSize.x), static_cast<int>(designSize.y)}, colour);
+        return;
+    }
+    int outputWidth = 0;
+    int outputHeight = 0;
+    SDL_GetRendererOutputSize(renderer_, &outputWidth, &outputHeight);
+    SDL_RenderSetLogicalSize(renderer_, 0, 0);
+    fill({0, 0, outputWidth, outputHeight}, colour);
+    SDL_RenderSetLogicalSize(renderer_, logicalWidth, logicalHeight);
+}
+
 void UiRenderer::drawLabel(const engine::Label& label, const CanvasMapping& mapping) {
     if (label.text.empty() || label.colour.a <= 0.0f) {
         return;
@@ -170,36 +197,91 @@ void UiRenderer::drawLabel(const engine::Label& label, const CanvasMapping& mapp
     }
     const float designPixels =
         static_cast<float>(label.fontSize) * label.scale * mapping.unitLength();
-    const int pixels = static_cast<int>(std::lround(designPixels * outputScaleY));
+    const int pixels =
+        std::min(static_cast<int>(std::lround(designPixels * outputScaleY)), largestTextPixels);
     if (pixels < smallestTextPixels) {
+        return;
+    }
+    const engine::Rect rect = rectOf(label);
+    const glm::vec2 topLeft = mapping.toPixels({rect.min.x, rect.max.y});
+    const glm::vec2 bottomRight = mapping.toPixels({rect.max.x, rect.min.y});
+    const bool outlined = label.outline.a > 0.0f;
+    const int outline = outlined ? std::max(1, static_cast<int>(std::lround(pixels / 14.0f))) : 0;
+
+    // Fitted to the label's own rectangle, where it has one: no text runs out of its box,
+    // whatever the culture makes of a number or however long a name is.
+    std::string_view shown = label.text;
+    int size = pixels;
+    bool fits = true;
+    // A pixel spare on each side for snapping the text to whole pixels.
+    const int boxWidth =
+        static_cast<int>((bottomRight.x - topLeft.x) * outputScaleX) - 2 * outline - 2;
+    const int boxHeight = static_cast<int>((bottomRight.y - topLeft.y) * outputScaleY);
+    if (boxWidth > 0) {
+        const int floor =
+            std::max(smallestTextPixels, static_cast<int>(std::lround(pixels * smallestShrink)));
+        if (const TextCache::Fitted* fitted =
+                text_.fit(label.text, pixels, label.bold, boxWidth, boxHeight, label.wrap, floor)) {
+            shown = fitted->text;
+            size = fitted->pixelSize;
+            fits = fitted->fits;
+        }
+    }
+    if (size < smallestTextPixels) {
         return;
     }
     const TextCache::Align align =
         label.align == engine::Label::Align::Left    ? TextCache::Align::Left
         : label.align == engine::Label::Align::Right ? TextCache::Align::Right
                                                      : TextCache::Align::Center;
-    const TextCache::Text* text =
-        text_.get(label.text, std::min(pixels, largestTextPixels), label.bold, align);
+    const TextCache::Text* text = text_.get(shown, size, label.bold, align);
     if (text == nullptr) {
         return;
     }
-    const engine::Rect rect = rectOf(label);
-    const glm::vec2 topLeft = mapping.toPixels({rect.min.x, rect.max.y});
-    const glm::vec2 bottomRight = mapping.toPixels({rect.max.x, rect.min.y});
     const float w = static_cast<float>(text->width) / outputScaleY;
     const float h = static_cast<float>(text->height) / outputScaleY;
+    const float inset = static_cast<float>(outline) / outputScaleY;
     float x = 0.5f * (topLeft.x + bottomRight.x - w);
     if (label.align == engine::Label::Align::Left) {
-        x = topLeft.x;
+        x = topLeft.x + inset;
     } else if (label.align == engine::Label::Align::Right) {
-        x = bottomRight.x - w;
+        x = bottomRight.x - w - inset;
     }
     const float y = 0.5f * (topLeft.y + bottomRight.y - h);
     // Snapped to whole output pixels so glyphs are copied one to one, not resampled.
     const SDL_FRect dst{std::round(x * outputScaleX) / outputScaleX,
                         std::round(y * outputScaleY) / outputScaleY, w, h};
+    // A word too long for its box even at the smallest size is cut at the box's edges.
+    if (!fits) {
+        const SDL_Rect clip{static_cast<int>(std::floor(topLeft.x)),
+                            static_cast<int>(std::floor(topLeft.y)),
+                            static_cast<int>(std::ceil(bottomRight.x - topLeft.x)),
+                            static_cast<int>(std::ceil(bottomRight.y - topLeft.y))};
+        SDL_RenderSetClipRect(renderer_, &clip);
+    }
+    if (outlined) {
+        // The glyphs copied round themselves in the outline's colour: eight copies a
+        // stroke's width away read as an outline at every size a label takes.
+        engine::Colour ring = label.outline;
+        ring.a *= label.colour.a;
+        tint(text->texture, ring);
+        const float dx = static_cast<float>(outline) / outputScaleX;
+        const float dy = static_cast<float>(outline) / outputScaleY;
+        for (int i = 0; i < 9; ++i) {
+            if (i == 4) {
+                continue;
+            }
+            SDL_FRect at = dst;
+            at.x += static_cast<float>(i % 3 - 1) * dx;
+            at.y += static_cast<float>(i / 3 - 1) * dy;
+            SDL_RenderCopyF(renderer_, text->texture, nullptr, &at);
+        }
+    }
     tint(text->texture, label.colour);
     SDL_RenderCopyF(renderer_, text->texture, nullptr, &dst);
+    if (!fits) {
+        SDL_RenderSetClipRect(renderer_, nullptr);
+    }
 }
 
 }  // namespace raft::render

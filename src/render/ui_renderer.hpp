@@ -43,6 +43,7 @@ class UiRenderer {
 
   private:
     void fill(const SDL_Rect& rect, const engine::Colour& colour);
+    void fillOutput(const engine::Colour& colour);
     void copy(SDL_Texture* texture, const SDL_Rect& from, const SDL_Rect& to);
     void drawDirect(const SpriteAtlas::Region& region, const SDL_Rect& rect, int cx, int cy,
                     const engine::Colour& colour);

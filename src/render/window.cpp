@@ -15,7 +15,9 @@
 
 #include "engine/engine.hpp"
 #include "engine/screen.hpp"
+#include "game/game_name.hpp"
 #include "render/audio.hpp"
+#include "render/display_server.hpp"
 #include "render/frame_renderer.hpp"
 
 namespace raft::render {
@@ -30,6 +32,10 @@ const Clock::time_point processStart = Clock::now();
 
 constexpr int designWidth = engine::designResolution.x;
 constexpr int designHeight = engine::designResolution.y;
+
+// How long a window manager may take to carry out a fullscreen switch before we take it as
+// refused. Ones we know answer within a few frames; SDL itself waits 100 ms.
+constexpr auto switchGrace = std::chrono::milliseconds(1000);
 
 // SDL counts from the top left, the engine from the bottom left.
 glm::vec2 toEngine(float x, float y) {
@@ -105,6 +111,12 @@ struct Window::Impl {
     ~Impl() {
         audio.reset();
         frameRenderer.reset();
+        if (lostOnServer()) {
+            // Every request about a window the server no longer has is an error, and once
+            // SDL closes the video it hands errors back to Xlib's handler, which ends the
+            // process. The game has saved; the exit closes the connection.
+            return;
+        }
         if (renderer != nullptr) {
             SDL_DestroyRenderer(renderer);
         }
@@ -127,10 +139,121 @@ struct Window::Impl {
         engine.setFocus(focused);
     }
 
+    // Fullscreen is asked of the window manager where there is one. Where there is none
+    // (a bare X server, a kiosk) nobody would answer SDL's request, so the window covers the
+    // screen itself: without a window manager it is simply moved and sized. Either way the
+    // display server has the last word: a switch it has not carried out within the grace
+    // is undone, and the window is left as it was, never drawn at a size it does not have.
+    enum class Fullscreen { Off, ByWindowManager, Covering };
+    Fullscreen fullscreen = Fullscreen::Off;
+    SDL_Rect windowed{};                        // where the window was before fullscreen
+    std::optional<Clock::time_point> settleBy;  // a switch still to be confirmed
+    bool managerRefused = false;                // once refused, not asked again
+
     void toggleFullscreen() {
-        const bool fullscreen = (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
-        if (SDL_SetWindowFullscreen(window, fullscreen ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP) != 0) {
-            spdlog::warn("window: cannot switch fullscreen: {}", SDL_GetError());
+        if (fullscreen == Fullscreen::Off) {
+            enterFullscreen();
+        } else {
+            leaveFullscreen();
+        }
+    }
+
+    void enterFullscreen() {
+        SDL_GetWindowPosition(window, &windowed.x, &windowed.y);
+        SDL_GetWindowSize(window, &windowed.w, &windowed.h);
+        if (managerRefused || !windowManagerRunning(window).value_or(true)) {
+            cover();
+            return;
+        }
+        if (SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN_DESKTOP) != 0) {
+            spdlog::warn("window: cannot switch to fullscreen: {}", SDL_GetError());
+            backToWindowed();
+            return;
+        }
+        fullscreen = Fullscreen::ByWindowManager;
+        expectSwitch();
+    }
+
+    void cover() {
+        SDL_Rect screen{};
+        if (SDL_GetDisplayBounds(std::max(0, SDL_GetWindowDisplayIndex(window)), &screen) != 0) {
+            spdlog::warn("window: cannot switch to fullscreen: {}", SDL_GetError());
+            return;
+        }
+        SDL_SetWindowBordered(window, SDL_FALSE);
+        SDL_SetWindowPosition(window, screen.x, screen.y);
+        SDL_SetWindowSize(window, screen.w, screen.h);
+        fullscreen = Fullscreen::Covering;
+        expectSwitch();
+    }
+
+    void leaveFullscreen() {
+        if (fullscreen == Fullscreen::ByWindowManager && SDL_SetWindowFullscreen(window, 0) != 0) {
+            spdlog::warn("window: cannot leave fullscreen: {}", SDL_GetError());
+        }
+        backToWindowed();
+        expectSwitch();
+    }
+
+    // The size and place from before, set again: SDL's own idea of the size may still be the
+    // screen's after a switch that never happened.
+    void backToWindowed() {
+        if (fullscreen == Fullscreen::Covering) {
+            SDL_SetWindowBordered(window, SDL_TRUE);
+        }
+        fullscreen = Fullscreen::Off;
+        if (windowed.w > 0 && windowed.h > 0) {
+            SDL_SetWindowSize(window, windowed.w, windowed.h);
+            SDL_SetWindowPosition(window, windowed.x, windowed.y);
+        }
+    }
+
+    void expectSwitch() {
+        settleBy = Clock::now() + switchGrace;
+        checkSwitch();
+    }
+
+    // Whether the display server and SDL agree on the window's size since the last switch.
+    // Without a window manager the answer is there at once; with one, within a few frames.
+    void checkSwitch() {
+        if (!settleBy) {
+            return;
+        }
+        const auto server = serverGeometry(window);
+        if (!server) {
+            settleBy.reset();  // nothing to ask: SDL's word stands
+            return;
+        }
+        int w = 0;
+        int h = 0;
+        SDL_GetWindowSize(window, &w, &h);
+        if (server->w == w && server->h == h) {
+            settleBy.reset();
+            return;
+        }
+        if (Clock::now() < *settleBy) {
+            return;
+        }
+        settleBy.reset();
+        switch (fullscreen) {
+            case Fullscreen::ByWindowManager:
+                spdlog::info(
+                    "window: the window manager did not switch to fullscreen; the "
+                    "window covers the screen itself");
+                managerRefused = true;
+                SDL_SetWindowFullscreen(window, 0);
+                backToWindowed();
+                cover();
+                break;
+            case Fullscreen::Covering:
+                spdlog::warn("window: cannot cover the screen; the window stays as it was");
+                backToWindowed();
+                expectSwitch();
+                break;
+            case Fullscreen::Off:
+                // Whatever size the window really has is the one to draw at.
+                SDL_SetWindowSize(window, server->w, server->h);
+                break;
         }
     }
 
@@ -266,9 +389,9 @@ Window::Window() : impl_(std::make_unique<Impl>()) {}
 
 Window::~Window() = default;
 
-std::unique_ptr<Window> Window::open(std::string& error) {
+std::unique_ptr<Window> Window::open(std::string& error, std::optional<glm::ivec2> askedSize) {
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
-    SDL_SetHint(SDL_HINT_APP_NAME, "Raft");
+    SDL_SetHint(SDL_HINT_APP_NAME, game::gameName);
     // An idle game is often left open: let the screen saver come, and leave the
     // desktop's compositor on.
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
@@ -288,7 +411,7 @@ std::unique_ptr<Window> Window::open(std::string& error) {
     }
     impl.videoStarted = true;
 
-    const glm::ivec2 size = windowSize();
+    const glm::ivec2 size = askedSize.value_or(windowSize());
     // Made for OpenGL from the start: SDL would otherwise build the window a second time for
     // its OpenGL renderer, which costs start-up time. Not when SDL_RENDER_DRIVER asks for
     // the software renderer, as loading OpenGL is most of the start-up on a machine without
@@ -296,11 +419,11 @@ std::unique_ptr<Window> Window::open(std::string& error) {
     constexpr Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
     const char* renderDriver = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
     const bool software = renderDriver != nullptr && SDL_strcasecmp(renderDriver, "software") == 0;
-    impl.window = SDL_CreateWindow("Raft", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.x,
-                                   size.y, software ? flags : flags | SDL_WINDOW_OPENGL);
+    impl.window = SDL_CreateWindow(game::gameName, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                   size.x, size.y, software ? flags : flags | SDL_WINDOW_OPENGL);
     if (impl.window == nullptr) {
-        impl.window = SDL_CreateWindow("Raft", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                       size.x, size.y, flags);
+        impl.window = SDL_CreateWindow(game::gameName, SDL_WINDOWPOS_CENTERED,
+                                       SDL_WINDOWPOS_CENTERED, size.x, size.y, flags);
     }
     if (impl.window == nullptr) {
         error = std::string("no display to open a window on (SDL: ") + SDL_GetError() + ")";
@@ -324,14 +447,21 @@ std::unique_ptr<Window> Window::open(std::string& error) {
                  impl.vsync ? " with vsync" : "");
 
     impl.frameRenderer = std::make_unique<FrameRenderer>(impl.renderer);
+    watchForLoss(impl.window);
     return opened;
 }
 
 void Window::beforeFrame(engine::Engine& engine) {
+    if (!impl_->quit && lostOnServer()) {
+        spdlog::warn("window: destroyed from outside the game; the game ends and saves");
+        impl_->quit = true;
+        return;
+    }
     SDL_Event event;
     while (SDL_PollEvent(&event) != 0) {
         impl_->handle(event, engine);
     }
+    impl_->checkSwitch();
 }
 
 void Window::afterFrame(const engine::Engine& engine) {

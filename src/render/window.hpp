@@ -1,7 +1,10 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
+
+#include <glm/glm.hpp>
 
 namespace raft::engine {
 class Engine;
@@ -14,8 +17,10 @@ namespace raft::render {
 // engine's pointer and focus, and draws, plays and paces each frame.
 class Window {
   public:
-    // nullptr when there is no display; `error` then says why in one line.
-    static std::unique_ptr<Window> open(std::string& error);
+    // nullptr when there is no display; `error` then says why in one line. Without a
+    // `size` the window is the largest 9:16 one the display has room for.
+    static std::unique_ptr<Window> open(std::string& error,
+                                        std::optional<glm::ivec2> size = std::nullopt);
     ~Window();
     Window(const Window&) = delete;
     Window& operator=(const Window&) = delete;

@@ -5,6 +5,7 @@
 #include "engine/scene.hpp"
 #include "engine/sprite.hpp"
 #include "engine/widget.hpp"
+#include "game/game_name.hpp"
 #include "game/state/loading_scene_controller.hpp"
 #include "game/state/no_destroy.hpp"
 #include "game/state/sound_controller.hpp"
@@ -73,7 +74,7 @@ void buildLoadingScene(engine::Scene& scene) {
     screen.addBehaviour<engine::Sprite>().colour = deepSea;
     screen.setActive(false);  // the controller shows it when the scene starts
 
-    label(screen, "Title", "Raft", {0.0f, 180.0f}, 84, foam).bold = true;
+    label(screen, "Title", game::gameName, {0.0f, 180.0f}, 84, foam).bold = true;
     label(screen, "Subtitle", "adrift on the open sea", {0.0f, 110.0f}, 26, sand);
 
     auto& track = screen.createChild("LoadingBarTrack");

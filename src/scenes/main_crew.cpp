@@ -80,19 +80,20 @@ struct Spot {
     float heading;
 };
 
-// Where one stands to tend (and to mend) a part: a step in front of it, facing it.
+// Where one stands to tend (and to mend) a part: a step in front of it, facing it, and
+// never behind the sail, or low enough in front of it to show under it on screen.
 Spot partSpot(Part type, float deckTop) {
     const glm::vec3 base = partBase(type);
     glm::vec3 offset{0.0f};
     switch (type) {
         case Part::Pole:
-            offset = {0.75f, 0.0f, -0.3f};
+            offset = {0.65f, 0.0f, -0.75f};
             break;
         case Part::Tent:
             offset = {0.85f, 0.0f, -0.6f};
             break;
         case Part::Barrel:
-            offset = {0.8f, 0.0f, -0.5f};
+            offset = {0.45f, 0.0f, -1.6f};
             break;
         case Part::CampFire:
             offset = {-0.75f, 0.0f, 0.0f};
@@ -101,7 +102,7 @@ Spot partSpot(Part type, float deckTop) {
             offset = {0.0f, 0.0f, -0.5f};
             break;
         case Part::SharkRack:
-            offset = {-0.75f, 0.0f, -0.4f};
+            offset = {-0.25f, 0.0f, -1.7f};
             break;
         case Part::FishingPole:
             offset = {-0.6f, 0.0f, 0.4f};
@@ -120,7 +121,7 @@ struct Layout {
     RaftDeck deck;
     bool parts[7] = {};
     bool has(Part type) const { return parts[static_cast<int>(type)]; }
-    Spot fish, middle, bow, sleep, wheel, cook, mast, barrels, rack;
+    Spot fish, middle, craft, sleep, wheel, cook, mast, barrels, rack;
 };
 
 Layout layoutFor(int level) {
@@ -138,7 +139,8 @@ Layout layoutFor(int level) {
         l.fish.heading = 180.0f;
     }
     l.middle = {{0.7f, y, -0.6f}, 180.0f};  // cheering at the player
-    l.bow = {{0.8f, y, l.deck.bow - 0.5f}, 0.0f};
+    // Crafting before the fire is built, where the fire will be: in front of the sail.
+    l.craft = {{1.1f, y, -1.3f}, 200.0f};
     l.sleep = {{-0.9f, y, l.deck.stern + 0.7f}, 90.0f};
     if (l.has(Part::Tent)) {
         const Spot tent = partSpot(Part::Tent, y);
@@ -271,7 +273,7 @@ void buildSkipperRoutine(const Layout& l, engine::SceneObject& spots, game::Char
         r.doFor(Action::Cooking, cookingTime);
         r.doFor(Action::Eat, eatingTime);
     } else {
-        r.walkTo(l.bow, "BowSpot");
+        r.walkTo(l.craft, "CraftSpot");
         r.doFor(Action::MakingItem, craftingTime);
     }
     r.doFor(Action::Stand1, standTime);
@@ -332,7 +334,7 @@ void buildPanic(const Layout& l, engine::SceneObject& group) {
     buildCrewFigure(first, skipper, CrewStance::Panic);
     if (l.level >= deckhandLevel) {
         auto& second = group.createChild("PanicDeckhand");
-        second.transform().setLocalPosition({-0.5f, y, 0.9f});
+        second.transform().setLocalPosition({-0.35f, y, -1.6f});
         second.transform().setLocalEulerAngles({0.0f, 150.0f, 0.0f});
         second.transform().setLocalScale(glm::vec3(crewScale));
         buildCrewFigure(second, deckhand, CrewStance::Panic);

@@ -63,6 +63,13 @@ constexpr glm::vec2 weaponIconSize{60.0f, 60.0f};
 constexpr glm::vec2 emptyWeaponSize{140.0f, 26.0f};
 constexpr int emptyWeaponFontSize = 18;
 constexpr const char* emptyWeaponText = "No weapon";
+constexpr glm::vec2 weaponNameSize{120.0f, 26.0f};
+
+// The sound switch, a speaker on a dark disc beside the level badge: in the top band with
+// the other readouts, off the sea and clear of the counters and the weapon disc.
+constexpr glm::vec2 soundButtonSize{48.0f, 48.0f};
+constexpr float soundButtonGap = 12.0f;  // from the level badge
+constexpr glm::vec2 soundIconSize{38.0f, 38.0f};
 
 // Fly-to-counter: icons per material pop where the catch was and fly to its counter.
 constexpr int startPointCount = 4;  // at least the largest pool
@@ -122,8 +129,8 @@ Counter buildCounter(engine::SceneObject& row, const Material& material, float c
     return {&icon, &display};
 }
 
-// The in-game panel: counters, level badge and weapon indicator. It starts closed; the
-// start-up sequence opens it.
+// The in-game panel: counters, level badge, sound switch and weapon indicator. It starts
+// closed; the start-up sequence opens it.
 void buildInGamePanel(engine::SceneObject& canvas, game::UIController& screens,
                       game::UIController_InGame& hud, std::array<Counter, 3>& counters,
                       engine::SceneObject*& counterRow) {
@@ -164,7 +171,22 @@ void buildInGamePanel(engine::SceneObject& canvas, game::UIController& screens,
     auto& emptyArea = addWidget(empty, engine::Anchor::BottomRight, {0.0f, -4.0f}, emptyWeaponSize);
     emptyArea.pivot = {1.0f, 1.0f};
     addLabel(empty, emptyWeaponText, emptyWeaponFontSize, foam, engine::Label::Align::Right);
+    // The weapon's name where the note is while there is none, so the disc says what it is.
+    auto& name = weapon.createChild("WeaponNameLabel");
+    auto& nameArea = addWidget(name, engine::Anchor::Bottom, {0.0f, -4.0f}, weaponNameSize);
+    nameArea.pivot = {0.5f, 1.0f};
+    auto& nameLabel = addLabel(name, "", emptyWeaponFontSize, foam, engine::Label::Align::Center);
+    name.setActive(false);
     weapon.setActive(false);
+
+    auto& sound =
+        authoring::button(panel, "soundToggleButton", engine::Anchor::TopLeft,
+                          {edgeMargin + levelBadgeSize.x + soundButtonGap, -levelBadgeTop},
+                          soundButtonSize, "Circle", ink);
+    sound.onClick = [&hud] { hud.SoundOnClick(); };
+    auto& speaker = sound.sceneObject().createChild("Icon");
+    addWidget(speaker, engine::Anchor::Center, {}, soundIconSize);
+    auto& speakerSprite = addSprite(speaker, "Speaker", foam);
 
     screens.levelLabel = &level;
     hud.UI = &panel;
@@ -174,6 +196,8 @@ void buildInGamePanel(engine::SceneObject& canvas, game::UIController& screens,
     hud.emptyWeaponLabel = &empty;
     hud.weaponGroup = &weapon;
     hud.weaponIcon = &iconSprite;
+    hud.weaponNameLabel = &nameLabel;
+    hud.soundIcon = &speakerSprite;
 }
 
 engine::SceneTemplate flyingIcon(const Material& material) {

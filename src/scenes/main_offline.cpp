@@ -9,6 +9,7 @@
 #include "engine/scene.hpp"
 #include "game/gathering/counting_display.hpp"
 #include "game/offline/offline_controller.hpp"
+#include "game/services/rewarded_offer.hpp"
 #include "scenes/authoring.hpp"
 #include "scenes/main_scene_parts.hpp"
 #include "scenes/palette.hpp"
@@ -84,13 +85,15 @@ void buildOfflinePanel(engine::Scene& scene) {
     auto& triple = button(card, "offlineAdButton", engine::Anchor::Top, {0, -394}, {330, 80},
                           "Button", palette::buyGreen);
     triple.onClick = [&offline] { offline.RV_OnClick(); };
-    addSprite(child(triple.sceneObject(), "Icon", engine::Anchor::Left, {18, 0}, {46, 46}), "Play",
-              engine::Colour::white());
+    auto& icon =
+        addSprite(child(triple.sceneObject(), "Icon", engine::Anchor::Left, {18, 0}, {46, 46}),
+                  "Play", engine::Colour::white());
     text(triple.sceneObject(), "Text", {26, -10}, {250, 36}, "TRIPLE IT", 28,
          engine::Colour::white());
-    text(triple.sceneObject(), "Sub", {26, -44}, {250, 22}, "watch an ad", 16,
-         engine::Colour::white());
+    auto& note = text(triple.sceneObject(), "Sub", {26, -44}, {250, 22}, "watch an ad", 16,
+                      engine::Colour::white());
     offline.RV_Button = &triple.sceneObject();
+    offline.rewardedOffer = &rewardedOffer(triple, icon, note);
 
     auto& collect = button(card, "offlineCloseButton", engine::Anchor::Top, {0, -484}, {240, 60},
                            "Button", palette::sand);

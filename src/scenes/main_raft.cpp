@@ -81,9 +81,9 @@ constexpr engine::Colour ropeTan{0.80f, 0.68f, 0.46f, 1.0f};
 constexpr engine::Colour levelUpGold{1.0f, 0.85f, 0.30f, 1.0f};
 
 // Flames that lick up and down, each on its own short loop so they never move together.
-void addFlames(engine::SceneObject& display) {
+void addFlames(engine::SceneObject& display, glm::vec3 at) {
     auto& fire = display.createChild("Damage Fire");
-    fire.transform().setLocalPosition({0.0f, 0.9f, 0.0f});
+    fire.transform().setLocalPosition(at);
     struct Flame {
         glm::vec3 at;
         float height;
@@ -127,7 +127,7 @@ void dressPart(const RaftPartSpot& spot) {
     bar.pivot = {0.0f, 0.5f};
     image.addBehaviour<engine::Sprite>().spriteName = "HealthBar";
 
-    addFlames(display);
+    addFlames(display, spot.fireOffset);
     display.addBehaviour<game::RaftItem>().type = spot.type;
 
     auto& colliders = spot.object->createChild("ColliderParent");

@@ -37,6 +37,18 @@ constexpr float cardCentreX = 134.0f;
 constexpr float cardBottom = 12.0f;
 constexpr glm::vec2 buyButtonSize{224.0f, 62.0f};
 constexpr float priceColumnGap = 82.0f;
+// Rows from the card's top edge, shared by both cards so their prices and buttons line up.
+// The net card has one more line than the raft's, what a catch brings: the raft's one
+// caption sits centred where the net has two.
+constexpr float titleTop = -8.0f;
+constexpr float levelTop = -32.0f;
+constexpr float firstLineTop = -72.0f;
+constexpr float secondLineTop = -92.0f;
+constexpr float oneLineTop = -82.0f;
+constexpr float lineHeight = 20.0f;
+constexpr float pricesTop = -114.0f;
+constexpr float pricesHeight = 30.0f;
+constexpr float buyButtonTop = -150.0f;
 
 constexpr const char* materialIcons[] = {"Wood", "Plastic", "Metal"};
 
@@ -75,20 +87,22 @@ void buildUpgradePanel(engine::SceneObject& canvas) {
     auto& raft =
         child(panel, "RaftCard", engine::Anchor::Bottom, {-cardCentreX, cardBottom}, cardSize);
     addSprite(raft, "Panel", palette::ink);
-    text(raft, "Title", {0, -10}, {240, 30}, "RAFT", 22, palette::foam);
+    text(raft, "Title", {0, titleTop}, {240, 26}, "RAFT", 22, palette::foam);
     upgrades.boatLevelValueLabel =
-        &text(raft, "boatLevelValue", {0, -38}, {240, 42}, "Lv 1", 34, palette::sand);
+        &text(raft, "boatLevelValue", {0, levelTop}, {240, 40}, "Lv 1", 34, palette::sand);
     // What the next raft brings and costs, which the last raft has no more of.
     auto& nextRaft = child(raft, "NextRaft", engine::Anchor::Stretch, {}, {});
-    text(nextRaft, "Caption", {0, -80}, {240, 22}, "bigger raft, more catch", 16, palette::foam);
-    auto& raftPrices = child(nextRaft, "Prices", engine::Anchor::Top, {0, -104}, {248, 34});
+    text(nextRaft, "Caption", {0, oneLineTop}, {240, lineHeight}, "bigger raft, more catch", 16,
+         palette::foam);
+    auto& raftPrices =
+        child(nextRaft, "Prices", engine::Anchor::Top, {0, pricesTop}, {248, pricesHeight});
     const auto boat = priceRow(raftPrices, priceColumnGap, 20.0f, 15);
     upgrades.boatWoodUpgradeCostLabel = boat[0];
     upgrades.boatPlasticUpgradeCostLabel = boat[1];
     upgrades.boatMetalUpgradeCostLabel = boat[2];
     upgrades.boatNextRaft = &nextRaft;
-    auto& buyRaft = button(raft, "boatUpgradeButton", engine::Anchor::Top, {0, -146}, buyButtonSize,
-                           "Button", palette::buyGreen);
+    auto& buyRaft = button(raft, "boatUpgradeButton", engine::Anchor::Top, {0, buyButtonTop},
+                           buyButtonSize, "Button", palette::buyGreen);
     buyRaft.onClick = [&upgrades] { upgrades.BoatUpgradeOnClick(); };
     text(buyRaft.sceneObject(), "Text", {0, -10}, {220, 40}, "UPGRADE", 26,
          engine::Colour::white());
@@ -99,25 +113,29 @@ void buildUpgradePanel(engine::SceneObject& canvas) {
     maxNote.setActive(false);
     upgrades.boatMaxLevelNote = &maxNote;
 
-    // The catch net: the bonus it adds to every catch, what damage takes off it, and its
-    // next step.
+    // The catch net: the bonus it adds to every catch, what damage takes off it, what one
+    // catch brings now, and its next step.
     auto& net =
         child(panel, "NetCard", engine::Anchor::Bottom, {cardCentreX, cardBottom}, cardSize);
     addSprite(net, "Panel", palette::ink);
-    text(net, "Title", {0, -10}, {240, 30}, "CATCH NET", 22, palette::foam);
+    text(net, "Title", {0, titleTop}, {240, 26}, "CATCH NET", 22, palette::foam);
     upgrades.catchLevelValueLabel =
-        &text(net, "catchLevelValue", {0, -38}, {240, 42}, "+0%", 34, palette::sand);
-    // The loss to damage follows the bonus on its line, in red.
-    text(net, "Caption", {-67, -80}, {150, 22}, "catch bonus", 16, palette::foam, Align::Right);
-    upgrades.catchPenaltyLabel =
-        &text(net, "catchPenalty", {68, -80}, {110, 22}, "", 16, palette::lossRed, Align::Left);
-    auto& netPrices = child(net, "Prices", engine::Anchor::Top, {0, -104}, {248, 34});
+        &text(net, "catchLevelValue", {0, levelTop}, {240, 40}, "+0%", 34, palette::sand);
+    // The caption stands centred under the bonus, as the lines around it do; the loss to
+    // damage hangs after it in red while there is one.
+    text(net, "Caption", {0, firstLineTop}, {110, lineHeight}, "catch bonus", 16, palette::foam);
+    upgrades.catchPenaltyLabel = &text(net, "catchPenalty", {88, firstLineTop}, {66, lineHeight},
+                                       "", 16, palette::lossRed, Align::Left);
+    upgrades.catchValueLabel = &text(net, "catchValue", {0, secondLineTop}, {240, lineHeight},
+                                     "a catch: 10", 16, palette::sand);
+    auto& netPrices =
+        child(net, "Prices", engine::Anchor::Top, {0, pricesTop}, {248, pricesHeight});
     const auto catchNet = priceRow(netPrices, priceColumnGap, 20.0f, 15);
     upgrades.catchWoodUpgradeCostLabel = catchNet[0];
     upgrades.catchPlasticUpgradeCostLabel = catchNet[1];
     upgrades.catchMetalUpgradeCostLabel = catchNet[2];
-    auto& buyNet = button(net, "catchUpgradeButton", engine::Anchor::Top, {0, -146}, buyButtonSize,
-                          "Button", palette::buyGreen);
+    auto& buyNet = button(net, "catchUpgradeButton", engine::Anchor::Top, {0, buyButtonTop},
+                          buyButtonSize, "Button", palette::buyGreen);
     buyNet.onClick = [&upgrades] { upgrades.CatchUpgradeOnClick(); };
     text(buyNet.sceneObject(), "Text", {0, -10}, {220, 40}, "UPGRADE", 26, engine::Colour::white());
     upgrades.catchUpgradeBtnBG = buyNet.sceneObject().getBehaviour<engine::Sprite>();
@@ -153,12 +171,14 @@ void buildRepairPanel(engine::SceneObject& canvas) {
     auto& free = button(card, "repairAdButton", engine::Anchor::Top, {0, -332}, {330, 92}, "Button",
                         palette::buyGreen);
     free.onClick = [&repair] { repair.RV_OnClick(); };
-    addSprite(child(free.sceneObject(), "Icon", engine::Anchor::Left, {20, 4}, {50, 50}), "Play",
-              engine::Colour::white());
+    auto& icon =
+        addSprite(child(free.sceneObject(), "Icon", engine::Anchor::Left, {20, 4}, {50, 50}),
+                  "Play", engine::Colour::white());
     text(free.sceneObject(), "Text", {30, -12}, {250, 36}, "FREE REPAIR", 28,
          engine::Colour::white());
-    text(free.sceneObject(), "Sub", {30, -48}, {250, 22}, "watch an ad", 16,
-         engine::Colour::white());
+    auto& note = text(free.sceneObject(), "Sub", {30, -48}, {250, 22}, "watch an ad", 16,
+                      engine::Colour::white());
+    repair.rewardedOffer = &rewardedOffer(free, icon, note);
 
     auto& close = button(card, "repairCloseButton", engine::Anchor::TopRight, {-12, -12}, {56, 56},
                          "Circle", palette::greyedOut);

@@ -82,6 +82,7 @@ void buildMainScene(engine::Scene& scene) {
     buildRaftPanels(scene);
     buildSharks(scene);
     buildVoyage(scene);
+    buildTutorial(scene);
     buildGulls(scene);
     buildOfflinePanel(scene);
     buildNotifications(scene);

@@ -154,6 +154,10 @@ void buildMeter(engine::Scene& scene, engine::SceneObject& hud) {
     auto& destination = child(track, "Island", engine::Anchor::Top,
                               {0.0f, islandIconSize.y * 0.5f + 4.0f}, islandIconSize);
     addSprite(destination, "Island", engine::Colour::white());
+    // Named over the island, so the bar reads as the way there and not as a gauge.
+    authoring::addLabel(child(track, "VoyageCaption", engine::Anchor::Top,
+                              {0.0f, islandIconSize.y * 0.5f + 24.0f}, {80.0f, 18.0f}),
+                        "VOYAGE", 14, palette::foam, Align::Center);
     auto& marker = child(track, "HeadIcon", engine::Anchor::Bottom, {}, markerSize);
     marker.getBehaviour<engine::Widget>()->pivot = {0.5f, 0.5f};
     addSprite(marker, "RaftMarker", engine::Colour::white());
@@ -183,42 +187,47 @@ void buildIslandPanel(engine::SceneObject& canvas) {
     island.chestCollectFXTemplate = {"OpenedChest",
                                      [](engine::SceneObject& o) { buildOpenedChest(o); }};
 
-    auto& card = child(panel, "Card", engine::Anchor::Bottom, {0, 12}, {516, 236});
+    // Three columns of one height and, under them across the card, the line about the next
+    // weapon: squeezed between the buttons it ran into them.
+    auto& card = child(panel, "Card", engine::Anchor::Bottom, {0, 12}, {516, 246});
     addSprite(card, "Panel", palette::ink);
-    text(card, "Heading", {0, -10}, {480, 28}, "ISLAND", 22, palette::sand);
+    text(card, "Heading", {0, -8}, {480, 28}, "ISLAND", 22, palette::sand);
+    constexpr float columnTop = -40.0f;
+    constexpr glm::vec2 sideButton{136, 166};
 
     // The chest, on the left.
-    auto& chest = button(card, "chestButton", engine::Anchor::TopLeft, {14, -46}, {136, 174},
+    auto& chest = button(card, "chestButton", engine::Anchor::TopLeft, {14, columnTop}, sideButton,
                          "Button", palette::sand);
     chest.onClick = [&island] { island.ChestButtonOnClick(); };
-    addSprite(child(chest.sceneObject(), "Icon", engine::Anchor::Top, {0, -10}, {104, 104}),
-              "Chest", engine::Colour::white());
-    text(chest.sceneObject(), "Text", {0, -118}, {130, 40}, "OPEN", 28, palette::navy);
+    addSprite(child(chest.sceneObject(), "Icon", engine::Anchor::Top, {0, -8}, {100, 100}), "Chest",
+              engine::Colour::white());
+    text(chest.sceneObject(), "Text", {0, -112}, {130, 40}, "OPEN", 28, palette::navy);
     island.chestButton = &chest.sceneObject();
 
-    // The weapon, in the middle: the next one's icon, the offer and what the next step needs.
-    auto& weapon = child(card, "Weapon", engine::Anchor::Top, {0, -46}, {224, 174});
-    auto& disc = child(weapon, "IconDisc", engine::Anchor::Top, {0, 0}, {72, 72});
+    // The weapon, in the middle: the next one's icon and the offer.
+    auto& weapon = child(card, "Weapon", engine::Anchor::Top, {0, columnTop}, {208, sideButton.y});
+    auto& disc = child(weapon, "IconDisc", engine::Anchor::Top, {0, -8}, {72, 72});
     addSprite(disc, "Circle", palette::navy);
     island.nextWeaponIcon =
         &addSprite(child(disc, "nextWeaponIcon", engine::Anchor::Center, {}, {54, 54}),
                    "Rock_Color", engine::Colour::white());
-    auto& get = button(weapon, "weaponButton", engine::Anchor::Top, {0, -80}, {176, 56}, "Button",
+    auto& get = button(weapon, "weaponButton", engine::Anchor::Top, {0, -94}, {176, 56}, "Button",
                        palette::buyGreen);
     get.onClick = [&island] { island.GetWeaponButtonOnClick(); };
     island.weaponButtonLabel = &text(get.sceneObject(), "Text", {0, -10}, {170, 36}, "Get Stone",
                                      24, engine::Colour::white());
     island.weaponButton = &get.sceneObject();
-    island.nextWeaponStats = &text(weapon, "nextWeaponStats", {0, -144}, {224, 28},
-                                   "available after 1 shark attack", 13, palette::foam);
+    island.nextWeaponStats =
+        &text(card, "nextWeaponStats", {0, columnTop - sideButton.y - 6}, {488, 30},
+              "Stone: available after 1 shark attack", 17, palette::foam);
 
     // Back to sea, on the right.
-    auto& leave = button(card, "leaveIslandButton", engine::Anchor::TopRight, {-14, -46},
-                         {136, 174}, "Button", palette::buyGreen);
+    auto& leave = button(card, "leaveIslandButton", engine::Anchor::TopRight, {-14, columnTop},
+                         sideButton, "Button", palette::buyGreen);
     leave.onClick = [&island] { island.LeaveIslandButtonOnClick(); };
-    addSprite(child(leave.sceneObject(), "Icon", engine::Anchor::Top, {0, -18}, {88, 88}),
+    addSprite(child(leave.sceneObject(), "Icon", engine::Anchor::Top, {0, -14}, {88, 88}),
               "RaftMarker", engine::Colour::white());
-    text(leave.sceneObject(), "Text", {0, -118}, {130, 40}, "SET SAIL", 24,
+    text(leave.sceneObject(), "Text", {0, -112}, {130, 40}, "SET SAIL", 24,
          engine::Colour::white());
 
     panel.setActive(false);

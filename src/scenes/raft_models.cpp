@@ -130,8 +130,9 @@ engine::SceneObject& group(engine::SceneObject& parent, const char* name, glm::v
 }
 
 void addPart(RaftModel& model, ItemType type, engine::SceneObject& object, glm::vec3 barOffset,
-             glm::vec3 colliderCenter, glm::vec3 colliderSize) {
-    model.parts.push_back({type, &object, barOffset, colliderCenter, colliderSize});
+             glm::vec3 colliderCenter, glm::vec3 colliderSize,
+             glm::vec3 fireOffset = {0.0f, 0.9f, 0.0f}) {
+    model.parts.push_back({type, &object, barOffset, fireOffset, colliderCenter, colliderSize});
 }
 
 // The renderer sorts triangles by their middles, far ones first. A small mark on a large
@@ -322,8 +323,10 @@ void buildMast(engine::SceneObject& raft, int level, RaftModel& model) {
     }
     // The whole rig can be tapped, sail included: it is the biggest target on the raft.
     const float top = height + 0.15f;
+    // The mast's flames burn at its foot on the camera's side, low enough to stay under the
+    // sail on screen: there they sort in front of it.
     addPart(model, ItemType::Pole, pole, {0.0f, top + 0.45f, 0.0f}, {0.0f, top * 0.5f, -0.05f},
-            {sailWidth + 0.2f, top, 1.2f});
+            {sailWidth + 0.2f, top, 1.2f}, {-0.5f, 0.9f, -0.85f});
 }
 
 // ---- The other parts ----------------------------------------------------------------------
@@ -355,7 +358,7 @@ void buildTent(engine::SceneObject& raft, RaftModel& model) {
     addShape(tent, "Ridge", Kind::Cylinder, {0.0f, height + 0.02f, 0.0f},
              {0.07f, length + 0.2f, 0.07f}, logDark, {90.0f, 0.0f, 0.0f});
     addPart(model, ItemType::Tent, tent, {0.0f, height + 0.55f, 0.0f}, {0.0f, 0.7f, 0.0f},
-            {2.0f * halfWidth + 0.3f, 1.5f, length + 0.3f});
+            {2.0f * halfWidth + 0.3f, 1.5f, length + 0.3f}, {0.0f, 0.9f, -0.5f * length - 0.3f});
 }
 
 // A standing barrel, hooped at the foot and the head, its lid lifted into the sort's favour.
@@ -379,7 +382,7 @@ void buildBarrels(engine::SceneObject& raft, int level, RaftModel& model) {
         addBarrel(barrels, {0.02f, 0.0f, -1.05f}, 0.8f);
     }
     addPart(model, ItemType::Barrel, barrels, {0.0f, 1.35f, 0.0f}, {0.0f, 0.55f, -0.25f},
-            {1.3f, 1.2f, 2.0f});
+            {1.3f, 1.2f, 2.0f}, {0.0f, 0.9f, -1.45f});
 }
 
 // Three logs stood as a little cone in a ring of stones, burning on an iron plate so the
@@ -432,7 +435,7 @@ void buildSteeringWheel(engine::SceneObject& raft, RaftModel& model) {
     model.steeringWheel = &wheel;
     model.wheelSpinAxis = {0.0f, 0.0f, 1.0f};
     addPart(model, ItemType::SteeringWheel, stand, {0.0f, 2.2f, 0.0f}, {0.0f, 0.95f, -0.1f},
-            {1.5f, 1.9f, 1.0f});
+            {1.5f, 1.9f, 1.0f}, {-0.85f, 0.9f, 0.0f});
 }
 
 // A frame of two posts with two grey fins hung up to dry and a tail fin set on top.
@@ -459,7 +462,7 @@ void buildSharkRack(engine::SceneObject& raft, RaftModel& model) {
                  {0.24f, length, 0.05f}, finGrey, {0.0f, 0.0f, degrees});
     }
     addPart(model, ItemType::SharkRack, rack, {0.0f, 2.55f, 0.0f}, {0.0f, 1.05f, 0.0f},
-            {1.3f, 2.1f, 1.0f});
+            {1.3f, 2.1f, 1.0f}, {0.0f, 0.9f, -0.7f});
 }
 
 // A rod propped at the stern, leaning out over the water behind the raft with its line

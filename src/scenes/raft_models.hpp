@@ -25,6 +25,9 @@ struct RaftPartSpot {
     game::RaftItem::ItemType type = game::RaftItem::ItemType::Pole;
     engine::SceneObject* object = nullptr;
     glm::vec3 barOffset{0.0f, 1.5f, 0.0f};
+    // Where its flames burn when it is badly damaged: in front of its look, never inside it
+    // or behind the sail.
+    glm::vec3 fireOffset{0.0f, 0.9f, 0.0f};
     glm::vec3 colliderCenter{0.0f};
     glm::vec3 colliderSize{1.0f};
 };

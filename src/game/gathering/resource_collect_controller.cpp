@@ -10,6 +10,7 @@
 #include "game/gathering/resource.hpp"
 #include "game/gathering/tdm_controller.hpp"
 #include "game/raft/ui_controller_upgrade.hpp"
+#include "game/screens/tutorial_controller.hpp"
 #include "game/state/data_controller.hpp"
 #include "game/state/other_utilities.hpp"
 #include "game/state/sound_controller.hpp"
@@ -27,7 +28,8 @@ void ResourceCollectController::CollectedItem(engine::SceneObject& item) {
         // Each catch from a bag draws its material afresh.
         type = engine().random().range(0, 3);
     }
-    // In single precision, then widened; no floor: heavy damage can make a catch cost.
+    // In single precision, then widened; the catch bonus has its own floor, so even a
+    // wrecked raft's catch brings something.
     const float bonus = DataController::GetCatchBonus() * catchMultiplier;
     const double amount = bonus;
     switch (type) {
@@ -56,6 +58,9 @@ void ResourceCollectController::CollectedItem(engine::SceneObject& item) {
     // Every catch is heard as well as seen.
     if (auto* sound = SoundController::instance()) {
         sound->playEffect();
+    }
+    if (auto* hints = TutorialController::instance()) {
+        hints->Caught();
     }
 }
 

@@ -1,5 +1,6 @@
 #include "game/motion/random_enable.hpp"
 
+#include <algorithm>
 #include <cstddef>
 
 #include <spdlog/spdlog.h>
@@ -33,8 +34,19 @@ void RandomEnable::onStart() {
     for (engine::SceneObject* look : looks) {
         look->setActive(false);
     }
-    const int picked = engine().random().range(0, static_cast<int>(looks.size()));
-    looks[static_cast<std::size_t>(picked)]->setActive(true);
+    const bool chosen = pick >= 0 && static_cast<std::size_t>(pick) < items.size() &&
+                        items[static_cast<std::size_t>(pick)] != nullptr;
+    if (!chosen) {
+        if (pick != -1) {
+            spdlog::warn("random look on '{}' has no item {}; one is drawn instead",
+                         sceneObject().name(), pick);
+        }
+        const int drawn = engine().random().range(0, static_cast<int>(looks.size()));
+        const auto at =
+            std::find(items.begin(), items.end(), looks[static_cast<std::size_t>(drawn)]);
+        pick = static_cast<int>(at - items.begin());
+    }
+    items[static_cast<std::size_t>(pick)]->setActive(true);
 }
 
 }  // namespace raft::game

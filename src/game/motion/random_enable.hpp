@@ -16,6 +16,9 @@ namespace raft::game {
 class RandomEnable : public engine::Behaviour {
   public:
     std::vector<engine::SceneObject*> items;
+    // The item to show, by its place in items, when it is set before the start (a look that
+    // must come back as it was); otherwise one is drawn. After the start, the one shown.
+    int pick = -1;
 
     void onStart() override;
 };

@@ -16,6 +16,7 @@
 #include "game/raft/ui_controller_upgrade.hpp"
 #include "game/screens/ui_controller.hpp"
 #include "game/services/ad_controller.hpp"
+#include "game/services/rewarded_offer.hpp"
 #include "game/state/data_controller.hpp"
 #include "game/state/other_utilities.hpp"
 #include "game/voyage/travel_controller.hpp"
@@ -83,6 +84,9 @@ void OfflineController::processOfflineEarning() {
     }
     if (offlineUI != nullptr) {
         offlineUI->setActive(true);
+        if (rewardedOffer != nullptr) {
+            rewardedOffer->refresh();
+        }
     } else {
         spdlog::warn("offline earnings: the scene has no offline panel to show");
     }
@@ -115,8 +119,16 @@ void OfflineController::onFocusChanged(bool hasFocus) {
     if (hasFocus) {
         processOfflineEarning();
     } else {
-        // The stamp keeps the moment of leaving.
+        // The stamp keeps the moment of leaving, written now: the last refresh may be two
+        // seconds old, and that time was played.
+        DataController::updateLastPlayedTimeStamp();
         loadProcessed = false;
+    }
+}
+
+void OfflineController::stampAtExit() {
+    if (initialised && loadProcessed && !panelOpen()) {
+        DataController::updateLastPlayedTimeStamp();
     }
 }
 
@@ -127,6 +139,10 @@ void OfflineController::closeOfflineUIOnClick() {
     DataController::wood = DataController::wood + offlineWood;
     DataController::plastic = DataController::plastic + offlinePlastic;
     DataController::metal = DataController::metal + offlineMetal;
+    // The time away is spent: the stamp moves on in the same commit as the pay, so neither
+    // a focus loss nor a quit straight after can have it paid again.
+    DataController::updateLastPlayedTimeStamp();
+    updateDT = updateInterval;
     if (auto* rafts = AllLevelRaftController::instance()) {
         rafts->ShowHideAllRiftParent(true);
     }

@@ -10,6 +10,7 @@ class SceneObject;
 namespace raft::game {
 
 class CountingDisplay;
+class RewardedOffer;
 
 // Pays for time away: keeps the stamp of the last moment of play fresh while the game is
 // in front, and when the game starts or comes back to the front after at least a minute,
@@ -28,6 +29,7 @@ class OfflineController : public engine::SingleInstance<OfflineController> {
     CountingDisplay* plasticEarntLabel = nullptr;
     CountingDisplay* metalEarntLabel = nullptr;
     engine::SceneObject* RV_Button = nullptr;
+    RewardedOffer* rewardedOffer = nullptr;  // on RV_Button: live only while a break can play
     double offlineWood = 0.0;
     double offlinePlastic = 0.0;
     double offlineMetal = 0.0;
@@ -38,15 +40,19 @@ class OfflineController : public engine::SingleInstance<OfflineController> {
 
     void Initialise();
     void processOfflineEarning();
+    // The run is ending: a game in front stamps the moment, so a quit soon after a refresh
+    // or a collection is not paid as time away at the next start.
+    void stampAtExit();
     void closeOfflineUIOnClick();
     void RV_OnClick();
     void RV_Continue();
+    // Whether the panel is up: what else wants the screen waits for it.
+    bool panelOpen() const;
 
     void onFrame(float deltaTime) override;
     void onFocusChanged(bool hasFocus) override;
 
   private:
-    bool panelOpen() const;
     void showAmounts();
 };
 

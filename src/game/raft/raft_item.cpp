@@ -66,7 +66,7 @@ void RaftItem::Refresh() {
     if (whole) {
         return;
     }
-    // Below 0 the width goes negative, as the health does: nothing is drawn.
+    // A wrecked part at 0 keeps its track and flames, with no bar on it.
     if (bar_ != nullptr) {
         bar_->size = {static_cast<float>(health), barHeight};
     }

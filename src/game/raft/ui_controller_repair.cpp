@@ -1,5 +1,7 @@
 #include "game/raft/ui_controller_repair.hpp"
 
+#include <algorithm>
+#include <cstdint>
 #include <string>
 
 #include "engine/label.hpp"
@@ -10,6 +12,7 @@
 #include "game/raft/ui_controller_upgrade.hpp"
 #include "game/screens/ui_controller.hpp"
 #include "game/services/ad_controller.hpp"
+#include "game/services/rewarded_offer.hpp"
 #include "game/sharks/human_controller.hpp"
 #include "game/state/data_controller.hpp"
 #include "game/state/other_utilities.hpp"
@@ -34,9 +37,11 @@ void UIController_Repair::RepairRaftItem(RaftItem::ItemType type,
 }
 
 Cost UIController_Repair::GetRepairCost(RaftItem::ItemType type) {
-    // Computed as a whole number first: a part below 0 costs more than a whole repair.
-    const int missing =
-        DataController::intactHealth - DataController::GetRaftItemHealth(static_cast<int>(type));
+    // In 64 bits and never below nothing, whatever the health reads: a repair price that
+    // wrapped round or went negative would pass the stock check and credit the player.
+    const std::int64_t missing =
+        std::max<std::int64_t>(0, std::int64_t{DataController::intactHealth} -
+                                      DataController::GetRaftItemHealth(static_cast<int>(type)));
     const Cost unit = DataController::GetOnePrecentRepairCost();
     const auto times = static_cast<double>(missing);
     return Cost{unit.wood * times, unit.plastic * times, unit.metal * times};
@@ -53,6 +58,9 @@ void UIController_Repair::FullRepair() {
 void UIController_Repair::Open() {
     if (UI != nullptr) {
         UI->setActive(true);
+    }
+    if (rewardedOffer != nullptr) {
+        rewardedOffer->refresh();
     }
     RefreshRepairCostUI();
     if (auto* rafts = AllLevelRaftController::instance()) {
@@ -73,8 +81,9 @@ void UIController_Repair::RefreshRepairCostUI() {
     }
     showPrice(cost, woodCost, plasticCost, metalCost, normalColor, noMoneyColor);
     if (restorePercentage != nullptr) {
+        // What the upgrade panel's damage note would drop by, in its units.
         const float regained =
-            DataController::GetPartCatchPenalty(static_cast<int>(currentRepairType)) * 100.0f;
+            DataController::GetPartRepairGain(static_cast<int>(currentRepairType)) * 100.0f;
         restorePercentage->text =
             OtherUtilities::addCommaToValue(static_cast<double>(regained)) + "%";
     }

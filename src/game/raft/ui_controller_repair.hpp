@@ -13,6 +13,7 @@ class SceneObject;
 namespace raft::game {
 
 class RaftItemCollider;
+class RewardedOffer;
 
 // Repairs one damaged part at a time, always back to whole: at once when the stock covers
 // the price, otherwise through the repair panel, which names the part, shows the prices and
@@ -28,6 +29,7 @@ class UIController_Repair : public engine::SingleInstance<UIController_Repair> {
     RaftItem::ItemType currentRepairType = RaftItem::ItemType::Pole;
     engine::Colour normalColor;
     engine::Colour noMoneyColor;
+    RewardedOffer* rewardedOffer = nullptr;  // the free repair: live only while a break can play
 
     void RepairRaftItem(RaftItem::ItemType type, RaftItemCollider& repairItemCollider);
     static Cost GetRepairCost(RaftItem::ItemType type);

@@ -5,6 +5,7 @@
 #include "engine/label.hpp"
 #include "engine/scene_object.hpp"
 #include "engine/sprite.hpp"
+#include "game/gathering/resource_collect_controller.hpp"
 #include "game/raft/price_labels.hpp"
 #include "game/raft/upgrade_controller.hpp"
 #include "game/scene_links.hpp"
@@ -45,6 +46,7 @@ void UIController_Upgrade::Refresh() {
                     DataController::plastic,
                     DataController::metal,
                     DataController::GetTotalCatchPenalty(),
+                    DataController::GetCatchBonus(),
                     presentation == nullptr ? 0 : presentation->rafts.size()};
     if (shown_ != now) {
         shown_ = now;
@@ -90,6 +92,12 @@ void UIController_Upgrade::rewrite() {
         penalty != 0.0f
             ? "(-" + OtherUtilities::addCommaToValue(static_cast<double>(penalty * 100.0f)) + "%)"
             : std::string());
+
+    // Credited as a catch credits it, single-precision product and all.
+    const float perCatch =
+        DataController::GetCatchBonus() * ResourceCollectController::catchMultiplier;
+    setText(catchValueLabel,
+            "a catch: " + OtherUtilities::addCommaToValue(static_cast<double>(perCatch)));
 }
 
 void UIController_Upgrade::BoatUpgradeOnClick() {

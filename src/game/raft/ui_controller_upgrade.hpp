@@ -43,6 +43,9 @@ class UIController_Upgrade : public engine::SingleInstance<UIController_Upgrade>
     engine::Colour shortPriceColor = engine::Colour::white();
     engine::SceneObject* boatNextRaft = nullptr;
     engine::SceneObject* boatMaxLevelNote = nullptr;
+    // The net's bonus is a percentage the raft's level multiplies; what one catch brings
+    // now, damage and all, is the number the player can check against the floating "+70".
+    engine::Label* catchValueLabel = nullptr;
 
     void Initialise();
     void Open();
@@ -59,6 +62,7 @@ class UIController_Upgrade : public engine::SingleInstance<UIController_Upgrade>
         std::int32_t catchLevel;
         double wood, plastic, metal;
         float penalty;
+        float catchBonus;
         std::size_t rafts;
         friend bool operator==(const Shown&, const Shown&) = default;
     };

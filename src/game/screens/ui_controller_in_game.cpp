@@ -2,11 +2,13 @@
 
 #include <spdlog/spdlog.h>
 
+#include "engine/label.hpp"
 #include "engine/scene_object.hpp"
 #include "engine/sprite.hpp"
 #include "game/gathering/counting_display.hpp"
 #include "game/scene_links.hpp"
 #include "game/state/data_controller.hpp"
+#include "game/state/sound_controller.hpp"
 
 namespace raft::game {
 
@@ -21,6 +23,10 @@ const char* weaponSpriteName(std::int32_t weaponLevel) {
         default:
             return "Bow_Color";
     }
+}
+
+const char* soundSpriteName(bool soundOn) {
+    return soundOn ? "Speaker" : "SpeakerOff";
 }
 
 void target(CountingDisplay* counter, double stock) {
@@ -69,6 +75,36 @@ void UIController_InGame::Refresh_UI() {
         weaponIcon->sceneObject().setActive(weaponLevel > 0);
         weaponIcon->spriteName = weaponSpriteName(weaponLevel);
     }
+    if (weaponNameLabel != nullptr) {
+        weaponNameLabel->sceneObject().setActive(weaponLevel > 0);
+        setText(weaponNameLabel, weaponName(weaponLevel));
+    }
+    setSprite(soundIcon, soundSpriteName(DataController::soundOn));
+}
+
+const char* UIController_InGame::weaponName(std::int32_t weaponLevel) {
+    switch (weaponLevel) {
+        case 0:
+            return "No weapon";
+        case 1:
+            return "Stone";
+        case 2:
+            return "Spear";
+        default:
+            return "Bow";
+    }
+}
+
+void UIController_InGame::SoundOnClick() {
+    const bool on = !DataController::soundOn;
+    DataController::soundOn = on;
+    // A sponsor break keeps the game silent while it plays and puts back the stored
+    // setting when it ends; switching here meanwhile would sound over it.
+    if (auto* sound = SoundController::instance();
+        sound != nullptr && !DataController::isPlayingAd) {
+        sound->toggleSound(on);
+    }
+    setSprite(soundIcon, soundSpriteName(on));
 }
 
 }  // namespace raft::game

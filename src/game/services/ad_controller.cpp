@@ -209,6 +209,14 @@ bool AdController::showRewardAd(RewardType rewardType) {
     }
 }
 
+AdController::RewardedState AdController::rewardedState() const {
+    const kits::AdKit* ads = kit();
+    if (ads == nullptr || RV_ID.empty() || !ads->enabled()) {
+        return RewardedState::Off;
+    }
+    return ads->isRewardedReady(RV_ID) ? RewardedState::Ready : RewardedState::Loading;
+}
+
 void AdController::showInterstitialAd() {
     spdlog::debug("showInterstitialAd");
 }

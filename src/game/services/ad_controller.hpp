@@ -25,6 +25,10 @@ class AdController : public engine::SingleInstance<AdController> {
     };
     enum class AdType : std::int32_t { RV = 0, INTER = 1 };
     enum class GDPR_Required_Status : std::int32_t { loading = 0, Yes = 1, No = 2, Unknown = 3 };
+    // Whether a rewarded break can play now: one is loaded; one is on its way (the kit is
+    // starting, a load is running, or a failed one waits for its retry); or none ever will
+    // in this run (advertisements off, no ad unit, no kit).
+    enum class RewardedState { Ready, Loading, Off };
 
     static const char* nameOf(RewardType type);
 
@@ -49,6 +53,8 @@ class AdController : public engine::SingleInstance<AdController> {
     std::string placementCache;
 
     bool showRewardAd(RewardType rewardType);
+    // Asked every frame by the offers on screen, so it only looks, never loads.
+    RewardedState rewardedState() const;
     void showInterstitialAd();
     bool canShowInterstitialAd() const { return false; }
     void InitializeInterstitialAds();

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "engine/single_instance.hpp"
+#include "game/game_name.hpp"
 #include "kits/notification_kit.hpp"
 
 namespace raft::game {
@@ -14,7 +15,7 @@ namespace raft::game {
 // scheduled last before the player left is what fires.
 class NotificationController : public engine::SingleInstance<NotificationController> {
   public:
-    static constexpr const char* notificationTitle = "Brinmoor";
+    static constexpr const char* notificationTitle = gameName;
     static constexpr const char* waitingText = "There are resources waiting for you to collect.";
     static constexpr const char* dailyText = "Collect resource and improve your raft!";
     static constexpr std::int64_t waitingDelaySeconds = 14400;

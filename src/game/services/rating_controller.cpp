@@ -1,9 +1,14 @@
 #include "game/services/rating_controller.hpp"
 
+#include <algorithm>
+#include <cctype>
 #include <exception>
+#include <string_view>
 
+#include <fmt/format.h>
 #include <spdlog/spdlog.h>
 
+#include "device/log_text.hpp"
 #include "engine/engine.hpp"
 #include "engine/scene_object.hpp"
 #include "game/state/data_controller.hpp"
@@ -62,15 +67,48 @@ void RatingController::Close() {
     }
 }
 
+namespace {
+
+// A store id is a dotted name of letters, digits and underscores ("com.example.game").
+bool isStoreId(std::string_view id) {
+    return std::all_of(id.begin(), id.end(), [](char c) {
+        const auto byte = static_cast<unsigned char>(c);
+        return (byte < 0x80 && std::isalnum(byte)) || c == '.' || c == '_';
+    });
+}
+
+// Percent-encoding of everything but the unreserved characters, so that nothing in the id
+// can end the query or start another part of the link.
+std::string percentEncoded(std::string_view text) {
+    std::string encoded;
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if ((byte < 0x80 && std::isalnum(byte)) || c == '-' || c == '.' || c == '_' || c == '~') {
+            encoded += c;
+        } else {
+            encoded += fmt::format("%{:02X}", byte);
+        }
+    }
+    return encoded;
+}
+
+}  // namespace
+
 std::string RatingController::storeLink() const {
     const auto* settings = engine().services().get<kits::KitSettings>();
-    const std::string appId = settings != nullptr ? settings->storeAppId : std::string();
-    if (appId.empty()) {
+    std::string appId = settings != nullptr ? settings->storeAppId : std::string();
+    if (!isStoreId(appId)) {
+        spdlog::warn(
+            "rating prompt: storeAppId \"{}\" is not a store id (letters, digits, '.' "
+            "and '_' only); the store link names no game",
+            device::printable(appId));
+        appId.clear();
+    } else if (appId.empty()) {
         // Opened as it is all the same: the player asked for the store, and the answer
         // counts whatever the store makes of it.
         spdlog::warn("rating prompt: no storeAppId is set; the store link names no game");
     }
-    return storeLinkPrefix + appId;
+    return storeLinkPrefix + percentEncoded(appId);
 }
 
 void RatingController::YesOnClick() {

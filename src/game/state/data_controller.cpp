@@ -249,11 +249,32 @@ void reportUnreadableEntries(std::string_view list) {
     unreadable.report();
 }
 
+// A part is somewhere between wrecked and whole. Attacks go on biting a part at 0, and a
+// save from before the floor can hold -1499 or an edited 150: read or written, health
+// stays in 0..100, so a part never takes more than a fifth of the bonus off, never adds
+// to it, and never costs more than a whole repair.
+int withinHealthRange(std::int64_t health) {
+    return static_cast<int>(std::clamp<std::int64_t>(health, 0, DataController::intactHealth));
+}
+
 // One part's share of the penalty. The missing percentage is taken in 64 bits so that a
 // health edited to an extreme value cannot overflow before it becomes a float.
 float partPenalty(float baseBonus, int health) {
     const auto missing = static_cast<std::int64_t>(DataController::intactHealth) - health;
     return baseBonus / DataController::raftDamagePenaltyScale * static_cast<float>(missing);
+}
+
+// However wrecked the raft, a catch keeps a tenth of what it is worth undamaged: seven
+// parts at 0 would take 1.4 times the bonus off, and a catch that takes materials away
+// drove stocks into the millions below zero for a player who never repaired.
+constexpr float leastCatchShare = 0.1f;
+
+bool onTheFloor(float baseBonus, float penalty) {
+    return baseBonus - penalty < baseBonus * leastCatchShare;
+}
+
+float catchBonusAfter(float baseBonus, float penalty) {
+    return onTheFloor(baseBonus, penalty) ? baseBonus * leastCatchShare : baseBonus - penalty;
 }
 
 float totalPenalty(float baseBonus) {
@@ -268,7 +289,8 @@ float totalPenalty(float baseBonus) {
         if (!health) {
             unreadable.add(index, entry);
         }
-        penalty += partPenalty(baseBonus, health.value_or(DataController::intactHealth));
+        penalty += partPenalty(baseBonus,
+                               health ? withinHealthRange(*health) : DataController::intactHealth);
     });
     unreadable.report();
     return penalty;
@@ -326,6 +348,10 @@ std::span<const StoredKey> DataController::allKeys() {
         keyOf(islandLevel),
         keyOf(islandProgress),
         keyOf(raftSpeed),
+        keyOf(travelStatus),
+        keyOf(islandChestOpened),
+        keyOf(islandWeaponTaken),
+        keyOf(islandLook),
         keyOf(tutorialShown),
         keyOf(latestTutorialFinishedID),
         keyOf(soundOn),
@@ -375,12 +401,25 @@ void DataController::setupNewGameVariables() {
     islandLevel = 1;
     islandProgress = 0.0f;
     raftSpeed = 0.0035f;
+    // A new game starts at sea, whatever island the old one lay at.
+    travelStatus = 0;
+    islandChestOpened = false;
+    islandWeaponTaken = false;
+    islandLook = 0;
     // reviewRequested is left alone: a reset from the debug panel keeps the rating answer.
 }
 
 void DataController::updateLastPlayedTimeStamp() {
     auto& device = device::Device::current();
     const device::DateTime now = device.clock().now();
+    // The stamp is the latest moment the game has seen, never moved back: a clock set back
+    // would otherwise lower it, and setting the clock forward again would pay the same
+    // hours twice. Only the game's own instant counts as seen; a text changed by hand is
+    // replaced as before.
+    if (const auto seen = instantBeside(lastPlayedTimeStampUtc.get(), lastPlayedTimeStamp.get());
+        seen && *seen > now) {
+        return;
+    }
     const std::string text = device.culture().formatDateTime(now);
     lastPlayedTimeStamp = text;
     lastPlayedTimeStampUtc = device::formatIsoUtc(now, instantDigits) + ' ' + text;
@@ -452,7 +491,7 @@ int DataController::GetRaftItemHealth(int type) {
         return intactHealth;
     }
     if (const auto health = parseDecimal(*entry)) {
-        return *health;
+        return withinHealthRange(*health);
     }
     reportUnreadableEntries(list);
     return intactHealth;
@@ -491,7 +530,7 @@ void DataController::SetRaftItemHealth(int type, int healthPercentage) {
         });
         entries.resize(index + 1, intactEntry);
     }
-    const std::string text = std::to_string(healthPercentage);
+    const std::string text = std::to_string(withinHealthRange(healthPercentage));
     entries[index] = text;
     raftItemsHealth = joinWithCommas(entries);
 }
@@ -556,15 +595,27 @@ float DataController::GetBaseCatchBonus() {
 
 float DataController::GetCatchBonus() {
     const float base = GetBaseCatchBonus();
-    return base - totalPenalty(base);
+    return catchBonusAfter(base, totalPenalty(base));
 }
 
 float DataController::GetTotalCatchPenalty() {
-    return totalPenalty(GetBaseCatchBonus());
+    const float base = GetBaseCatchBonus();
+    const float penalty = totalPenalty(base);
+    // What damage really takes, so the upgrade panel never shows more lost than the floor
+    // lets go.
+    return onTheFloor(base, penalty) ? base - base * leastCatchShare : penalty;
 }
 
 float DataController::GetPartCatchPenalty(int type) {
     return partPenalty(GetBaseCatchBonus(), GetRaftItemHealth(type));
+}
+
+float DataController::GetPartRepairGain(int type) {
+    const float base = GetBaseCatchBonus();
+    const float penalty = totalPenalty(base);
+    const float part = partPenalty(base, GetRaftItemHealth(type));
+    // Under the floor a repair can give back less than the part takes, or nothing at all.
+    return catchBonusAfter(base, penalty - part) - catchBonusAfter(base, penalty);
 }
 
 Cost DataController::GetBoatUpgradeCost() {

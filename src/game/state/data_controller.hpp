@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <limits>
 #include <optional>
 #include <span>
 #include <string>
@@ -35,15 +36,21 @@ class DataController {
     // The health of a part that is whole: no bar, no penalty, nothing to repair.
     static constexpr int intactHealth = 100;
 
+    // The bounds of the stored numbers: no stock is below 0 or past a double's finite
+    // range, and no level below 0 (the shark's below 1).
+    static constexpr double maxStock = std::numeric_limits<double>::max();
+    static constexpr std::int32_t maxLevel = std::numeric_limits<std::int32_t>::max();
+
     static inline const StoredValue<bool> hasSaveGame{"hasSaveGame"};
     static inline const StoredValue<float> gameVersion{"gameVersion"};
-    static inline const StoredValue<double> wood{"wood"};
-    static inline const StoredValue<double> plastic{"plastic"};
-    static inline const StoredValue<double> metal{"metal"};
-    static inline const StoredValue<double> passiveIncomePerMin{"offlineEarningPerMin"};
-    static inline const StoredValue<std::int32_t> boatLevel{"boatLevel"};
-    static inline const StoredValue<std::int32_t> catchLevel{"catchLevel"};
-    static inline const StoredValue<std::int32_t> weaponLevel{"weaponLevel"};
+    static inline const StoredValue<double> wood{"wood", {0.0, maxStock, 0.0}};
+    static inline const StoredValue<double> plastic{"plastic", {0.0, maxStock, 0.0}};
+    static inline const StoredValue<double> metal{"metal", {0.0, maxStock, 0.0}};
+    static inline const StoredValue<double> passiveIncomePerMin{"offlineEarningPerMin",
+                                                                {0.0, 1e6, 20.0}};
+    static inline const StoredValue<std::int32_t> boatLevel{"boatLevel", {0, maxLevel, 0}};
+    static inline const StoredValue<std::int32_t> catchLevel{"catchLevel", {0, maxLevel, 0}};
+    static inline const StoredValue<std::int32_t> weaponLevel{"weaponLevel", {0, maxLevel, 0}};
     static inline const StoredValue<std::string> raftItemsHealth{"raftItemsHealth"};
     static inline const StoredValue<std::string> lastPlayedTimeStamp{"lastPlayedTimeStamp"};
     // The text above is local time without an offset, in whatever culture wrote it: it is
@@ -54,16 +61,24 @@ class DataController {
     // so that a text written by anything else (a QA script's set, a save from before this
     // key) is never paired with a stale instant.
     static inline const StoredValue<std::string> lastPlayedTimeStampUtc{"lastPlayedTimeStampUtc"};
-    static inline const StoredValue<float> attackSharkSpawnDT{"attackSharkSpawnDT"};
+    static inline const StoredValue<float> attackSharkSpawnDT{"attackSharkSpawnDT",
+                                                              {0.0f, 1e7f, 0.0f}};
     static inline const StoredValue<std::string> shop_2x_Income_RV_End_DateTime{
         "shop_2x_Income_RV_End_DateTime"};
-    static inline const StoredValue<std::int32_t> sharkLevel{"sharkLevel"};
+    static inline const StoredValue<std::int32_t> sharkLevel{"sharkLevel", {1, maxLevel, 1}};
     static inline const StoredValue<std::int32_t> sharkCurrentLife{"sharkCurrentLife"};
-    static inline const StoredValue<std::int32_t> sharkAttackCount{"sharkAttackCount"};
+    static inline const StoredValue<std::int32_t> sharkAttackCount{"sharkAttackCount",
+                                                                   {0, maxLevel, 0}};
     static inline const StoredValue<std::int32_t> islandArrivalCount{"islandArrivalCount"};
     static inline const StoredValue<std::int32_t> islandLevel{"islandLevel"};
     static inline const StoredValue<float> islandProgress{"islandProgress"};
-    static inline const StoredValue<float> raftSpeed{"raftSpeed"};
+    static inline const StoredValue<float> raftSpeed{"raftSpeed", {1e-4f, 1.0f, 0.0035f}};
+    // The stay at an island, so that a game closed there comes back to it: where the voyage
+    // stood (a TravelStatus), whether that island's chest is open and which look it has.
+    static inline const StoredValue<std::int32_t> travelStatus{"travelStatus"};
+    static inline const StoredValue<bool> islandChestOpened{"islandChestOpened"};
+    static inline const StoredValue<bool> islandWeaponTaken{"islandWeaponTaken"};
+    static inline const StoredValue<std::int32_t> islandLook{"islandLook"};
     static inline const StoredValue<std::string> tutorialShown{"tutorialShown"};
     static inline const StoredValue<std::int32_t> latestTutorialFinishedID{
         "latestTutorialFinishedID"};
@@ -101,9 +116,14 @@ class DataController {
     // --- economy ---
     static float GetResourceScaling();
     static float GetBaseCatchBonus();
+    // The base less what damaged parts take off, never below a tenth of the base.
     static float GetCatchBonus();
+    // What damage takes off the catch bonus, as far as the floor lets it.
     static float GetTotalCatchPenalty();
     static float GetPartCatchPenalty(int type);
+    // How much the catch bonus would rise if that part were whole again: its penalty, or
+    // less while the bonus rests on its floor.
+    static float GetPartRepairGain(int type);
     static Cost GetBoatUpgradeCost();
     static Cost GetCatchUpgradeCost();
     static Cost GetOnePrecentRepairCost();

@@ -7,6 +7,7 @@
 #include "game/raft/upgrade_controller.hpp"
 #include "game/screens/ui_controller.hpp"
 #include "game/sharks/shark_controller.hpp"
+#include "game/voyage/travel_controller.hpp"
 
 namespace raft::game {
 
@@ -24,6 +25,10 @@ void GameController::onStart() {
         ui->ShowInGameUI();
     } else {
         spdlog::warn("main scene has no screen switch; the in-game screen stays as built");
+    }
+    // A game closed at an island comes back to it, over the in-game screen just shown.
+    if (auto* voyage = TravelController::instance()) {
+        voyage->RestoreVoyage();
     }
     if (auto* sharks = SharkController::instance()) {
         sharks->Initialise();

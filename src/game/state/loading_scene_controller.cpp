@@ -39,11 +39,13 @@ void LoadingSceneController::onStart() {
     } else if (!DataController::hasSaveGame) {
         DataController::soundOn = true;
         DataController::vibrateOn = true;
-        if (SoundController* sound = SoundController::instance()) {
-            sound->toggleSound(DataController::soundOn);
-        }
         DataController::setupNewGameVariables();
         spdlog::info("no saved game to continue: a new game was written");
+    }
+    // The player's sound setting from the first frame on, whichever game this is. A save
+    // without the setting (lost outside the game) plays, as a new game would.
+    if (SoundController* sound = SoundController::instance()) {
+        sound->toggleSound(!saved.has(DataController::soundOn.key()) || DataController::soundOn);
     }
     step_ = Step::WaitOneFrame;
 }

@@ -1,9 +1,13 @@
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 #include <string>
 #include <string_view>
 #include <type_traits>
+
+#include <fmt/format.h>
+#include <spdlog/spdlog.h>
 
 #include "device/device.hpp"
 
@@ -25,24 +29,51 @@ class StoredValue {
                       std::is_same_v<T, std::string>,
                   "the store holds bool, int32, float, double and text");
 
+    static constexpr bool isNumber = std::is_arithmetic_v<T> && !std::is_same_v<T, bool>;
+    using Number = std::conditional_t<isNumber, T, int>;
+
   public:
+    // The values the game itself can reach, and what a saved value outside them reads as
+    // instead: the highest for one above them, the new-game value for any other (one below
+    // them, or not a finite number).
+    struct Bounds {
+        Number lowest;
+        Number highest;
+        Number fallback;
+    };
+
     constexpr StoredValue(const char* key, Store store = Store::Protected)
         : key_(key), store_(store) {}
+    constexpr StoredValue(const char* key, Bounds bounds,
+                          Store store = Store::Protected) requires isNumber : key_(key),
+                                                                              store_(store),
+                                                                              bounded_(true),
+                                                                              bounds_(bounds) {}
     StoredValue(const StoredValue&) = delete;
     StoredValue& operator=(const StoredValue&) = delete;
 
+    // Every read goes through one rule: a saved value of another type, or a number the game
+    // could never have written (edited, or left by an older version's fault), is said once
+    // and replaced in the save by a sound one, so it cannot poison what is computed from it.
     T get() const {
-        const auto& view = this->view();
-        if constexpr (std::is_same_v<T, bool>) {
-            return view.getBool(key_);
-        } else if constexpr (std::is_same_v<T, std::int32_t>) {
-            return view.getInt(key_);
-        } else if constexpr (std::is_same_v<T, float>) {
-            return view.getFloat(key_);
-        } else if constexpr (std::is_same_v<T, double>) {
-            return view.getDouble(key_);
+        const device::Value* stored = view().find(key_);
+        if (stored == nullptr) {
+            return T{};  // never written
+        }
+        if (const T* value = std::get_if<T>(stored)) {
+            if constexpr (isNumber) {
+                if (bounded_ && !(*value >= bounds_.lowest && *value <= bounds_.highest)) {
+                    return replace(isFinite(*value) && *value > bounds_.highest ? bounds_.highest
+                                                                                : bounds_.fallback,
+                                   describe(*value));
+                }
+            }
+            return *value;
+        }
+        if constexpr (isNumber) {
+            return replace(bounded_ ? bounds_.fallback : T{}, "of another type");
         } else {
-            return view.getText(key_);
+            return replace(T{}, "of another type");
         }
     }
 
@@ -88,8 +119,37 @@ class StoredValue {
         return store_ == Store::Plain ? save.plain() : save.protectedValues();
     }
 
+    static bool isFinite(Number value) {
+        if constexpr (std::is_floating_point_v<Number>) {
+            return std::isfinite(value);
+        } else {
+            return true;
+        }
+    }
+
+    static std::string describe(Number value) {
+        if constexpr (std::is_floating_point_v<Number>) {
+            return fmt::format("{}", value);
+        } else {
+            return std::to_string(value);
+        }
+    }
+
+    T replace(const T& sound, const std::string& found) const {
+        if constexpr (isNumber) {
+            spdlog::warn("the saved {} is {}, which the game never writes; it reads as {} now",
+                         key_, found, describe(sound));
+        } else {
+            spdlog::warn("the saved {} is {}; it reads as never written from now on", key_, found);
+        }
+        set(sound);
+        return sound;
+    }
+
     const char* key_;
     Store store_;
+    bool bounded_ = false;
+    Bounds bounds_{};
 };
 
 }  // namespace raft::game

@@ -6,14 +6,40 @@
 
 namespace raft::game {
 
+engine::SceneObject* CameraController::islandCamera() const {
+    return islandCameraPositions[DataController::boatLevel > 1 ? 1 : 0];
+}
+
+engine::Camera* CameraController::lens() {
+    // Looked up once: after the first island the controller drives the camera every frame.
+    if (lens_ == nullptr || lensOf_ != mainCamera) {
+        lens_ = mainCamera->getBehaviour<engine::Camera>();
+        lensOf_ = mainCamera;
+    }
+    return lens_;
+}
+
+void CameraController::JumpToIslandCamera() {
+    MoveToIslandCamera();
+    if (mainCamera == nullptr) {
+        return;
+    }
+    if (const engine::SceneObject* target = islandCamera()) {
+        mainCamera->transform().setPosition(target->transform().position());
+        mainCamera->transform().setRotation(target->transform().rotation());
+    }
+    if (engine::Camera* camera = lens();
+        camera != nullptr && camera->orthographicSize < islandSize) {
+        camera->orthographicSize = islandSize;
+    }
+}
+
 void CameraController::onFrame(float deltaTime) {
     if (currentStatus == CameraStatus::Idle || mainCamera == nullptr) {
         return;
     }
     const bool toIsland = currentStatus == CameraStatus::MovingToIslandCamera;
-    engine::SceneObject* target = toIsland
-                                      ? islandCameraPositions[DataController::boatLevel > 1 ? 1 : 0]
-                                      : normalCameraPosition;
+    engine::SceneObject* target = toIsland ? islandCamera() : normalCameraPosition;
     auto& pose = mainCamera->transform();
     if (target != nullptr) {
         const auto& goal = target->transform();
@@ -23,12 +49,7 @@ void CameraController::onFrame(float deltaTime) {
             engine::rotateTowards(pose.rotation(), goal.rotation(), cameraRotateSpeed * deltaTime));
     }
 
-    // Looked up once: after the first island the controller drives the camera every frame.
-    if (lens_ == nullptr || lensOf_ != mainCamera) {
-        lens_ = mainCamera->getBehaviour<engine::Camera>();
-        lensOf_ = mainCamera;
-    }
-    engine::Camera* camera = lens_;
+    engine::Camera* camera = lens();
     if (camera == nullptr) {
         return;
     }

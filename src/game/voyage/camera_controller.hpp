@@ -36,10 +36,15 @@ class CameraController : public engine::SingleInstance<CameraController> {
 
     void MoveToIslandCamera() { currentStatus = CameraStatus::MovingToIslandCamera; }
     void MoveToNormalCamera() { currentStatus = CameraStatus::MovingToNormalCamera; }
+    // Straight to the island view and held there: a game started at an island opens on it.
+    void JumpToIslandCamera();
 
     void onFrame(float deltaTime) override;
 
   private:
+    engine::SceneObject* islandCamera() const;
+    engine::Camera* lens();
+
     engine::Camera* lens_ = nullptr;
     const engine::SceneObject* lensOf_ = nullptr;
 };

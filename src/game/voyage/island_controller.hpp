@@ -32,13 +32,21 @@ class IslandController : public engine::SingleInstance<IslandController> {
     // The island in play, or nullptr.
     engine::SceneObject* spawnedIsland() const;
 
+    // A new island with a look drawn at random, kept in the save with the stay.
     void SpawnIsland();
+    // The island of a stay the game was closed in, with the look it had, as far along its way
+    // in as it would be after `secondsUnderWay` of sailing (at its stay point when that is
+    // long enough).
+    void RestoreIsland(std::int32_t look, float secondsUnderWay);
     void LeavingIsland() { currentStatus = IslandStatus::Leaving; }
     void DestroyIsland();
 
     void onFrame(float deltaTime) override;
 
   private:
+    engine::SceneObject* spawn(std::int32_t look);
+    engine::SceneObject* stayPoint() const;
+
     // Held by id: the island is checked every frame and must not dangle if something else
     // removes it.
     std::uint64_t spawnedIslandId_ = 0;

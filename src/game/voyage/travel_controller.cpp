@@ -12,11 +12,13 @@
 #include "engine/sprite.hpp"
 #include "engine/widget.hpp"
 #include "game/gathering/resource_spawn_controller.hpp"
+#include "game/offline/offline_controller.hpp"
 #include "game/screens/ui_controller.hpp"
 #include "game/sharks/shark_spawn_controller.hpp"
 #include "game/state/data_controller.hpp"
 #include "game/voyage/camera_controller.hpp"
 #include "game/voyage/island_controller.hpp"
+#include "game/voyage/ui_controller_island.hpp"
 
 namespace raft::game {
 
@@ -73,11 +75,14 @@ float TravelController::soundRaftSpeed(float stored) {
     return std::fmin(stored, maxRaftSpeed);
 }
 
+float TravelController::arrivalThreshold() const {
+    return DataController::boatLevel >= 3 ? arrivingIslandProgressLv3Plus
+                                          : arrivingIslandProgressLv012;
+}
+
 void TravelController::onFrame(float deltaTime) {
-    const std::int32_t boatLevel = DataController::boatLevel;
-    if (boatLevel >= 1) {
-        const float threshold =
-            boatLevel >= 3 ? arrivingIslandProgressLv3Plus : arrivingIslandProgressLv012;
+    if (DataController::boatLevel >= 1) {
+        const float threshold = arrivalThreshold();
         if (debugArrivingIsland) {
             debugArrivingIsland = false;
             DataController::islandProgress = threshold;
@@ -126,7 +131,10 @@ void TravelController::advance(float deltaTime, float threshold) {
 
 void TravelController::ArrivingIsland() {
     pauseSpawners(true);
-    currentTravelStatus = TravelStatus::ArrivingIsland;
+    enter(TravelStatus::ArrivingIsland);
+    // A new island, with its chest still shut and its weapon still on offer.
+    DataController::islandChestOpened = false;
+    DataController::islandWeaponTaken = false;
     if (auto* islands = IslandController::instance()) {
         islands->SpawnIsland();
     } else {
@@ -137,19 +145,24 @@ void TravelController::ArrivingIsland() {
 void TravelController::ArrivedIsland() {
     DataController::islandProgress = 0.0f;
     travelPercentage = 0.0f;
-    currentTravelStatus = TravelStatus::Parked;
+    enter(TravelStatus::Parked);
     // A count edited below 0 starts again from the first island; one at the top stays there.
     const std::int32_t count = DataController::islandArrivalCount;
     DataController::islandArrivalCount =
         count < 0 ? 1 : (count == std::numeric_limits<std::int32_t>::max() ? count : count + 1);
-    if (auto* ui = UIController::instance()) {
+    // Under an open offline panel the island's screen waits: closing the panel opens it,
+    // by the voyage's status, so the two panels are never up at once.
+    const auto* away = OfflineController::instance();
+    if (auto* ui = UIController::instance(); ui != nullptr && !(away && away->panelOpen())) {
         ui->ShowIslandUI();
     }
 }
 
 void TravelController::LeaveIsland() {
     pauseSpawners(false);
-    currentTravelStatus = TravelStatus::Sailing;
+    enter(TravelStatus::Sailing);
+    DataController::islandChestOpened = false;
+    DataController::islandWeaponTaken = false;
     if (auto* ui = UIController::instance()) {
         ui->ShowInGameUI();
     }
@@ -159,6 +172,69 @@ void TravelController::LeaveIsland() {
     if (auto* islands = IslandController::instance()) {
         islands->LeavingIsland();
     }
+}
+
+void TravelController::enter(TravelStatus status) {
+    currentTravelStatus = status;
+    // Never put off with the progress: the status changes in the frame that also writes
+    // what goes with it (the progress set back, the arrival counted), and all of it is
+    // committed together.
+    DataController::travelStatus = static_cast<std::int32_t>(status);
+}
+
+void TravelController::RestoreVoyage() {
+    const std::int32_t stored = DataController::travelStatus;
+    if (stored == static_cast<std::int32_t>(TravelStatus::Sailing)) {
+        return;
+    }
+    if (stored != static_cast<std::int32_t>(TravelStatus::ArrivingIsland) &&
+        stored != static_cast<std::int32_t>(TravelStatus::Parked)) {
+        spdlog::warn(
+            "voyage: the saved travelStatus {} is not a state of the voyage; the raft "
+            "sails on",
+            stored);
+        enter(TravelStatus::Sailing);
+        return;
+    }
+    if (DataController::boatLevel < 1) {
+        spdlog::warn(
+            "voyage: the save has the first raft at an island, where it never sails; "
+            "it starts at sea");
+        enter(TravelStatus::Sailing);
+        return;
+    }
+    const auto status = static_cast<TravelStatus>(stored);
+    pauseSpawners(true);
+    currentTravelStatus = status;
+
+    // An island still sailing in is put where the time since it was called up has brought
+    // it; a parked raft's is at its stay point.
+    float secondsUnderWay = std::numeric_limits<float>::max();
+    if (status == TravelStatus::ArrivingIsland) {
+        const float factor = DataController::boatLevel > 2 ? 1.0f : 3.0f;
+        const float rate = soundRaftSpeed(DataController::raftSpeed) * factor;
+        const float progress = DataController::islandProgress;
+        const float past = progress - arrivalThreshold();
+        secondsUnderWay = past > 0.0f ? past / rate : 0.0f;
+    }
+    if (auto* islands = IslandController::instance()) {
+        islands->RestoreIsland(DataController::islandLook, secondsUnderWay);
+    }
+    if (DataController::islandChestOpened) {
+        if (auto* panel = UIController_Island::instance()) {
+            panel->ShowOpenedChest();
+        }
+    }
+    if (status == TravelStatus::Parked) {
+        if (auto* camera = CameraController::instance()) {
+            camera->JumpToIslandCamera();
+        }
+        if (auto* ui = UIController::instance()) {
+            ui->ShowIslandUI();
+        }
+    }
+    spdlog::info("voyage: back {} the island",
+                 status == TravelStatus::Parked ? "at" : "on the way to");
 }
 
 void TravelController::Refresh() {

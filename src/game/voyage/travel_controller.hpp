@@ -47,6 +47,9 @@ class TravelController : public engine::SingleInstance<TravelController> {
     void ArrivingIsland();
     void ArrivedIsland();
     void LeaveIsland();
+    // At the start of the main scene: a game closed at an island, or while one sailed in,
+    // comes back to it, with its chest as it was left.
+    void RestoreVoyage();
 
     // The stored speed as the voyage sails it: a speed that is not a number, zero or
     // negative is the default, one past the fastest is the fastest.
@@ -54,6 +57,9 @@ class TravelController : public engine::SingleInstance<TravelController> {
 
   private:
     void advance(float deltaTime, float threshold);
+    // The status, kept in the save as it changes.
+    void enter(TravelStatus status);
+    float arrivalThreshold() const;
 };
 
 }  // namespace raft::game

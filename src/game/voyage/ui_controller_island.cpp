@@ -29,61 +29,68 @@ void UIController_Island::Close() {
 
 void UIController_Island::Refresh() {
     // Each island brings one chest. The panel opens again at the same island when the
-    // offline panel closes there; by then the chest may be open, and is not offered twice.
-    setActive(chestButton, engine().findWithTag("Chest") != nullptr);
+    // offline panel closes there, and after a restart there; an opened chest is not offered
+    // twice.
+    setActive(chestButton, !DataController::islandChestOpened && closedChest() != nullptr);
 
+    // Every row sets every control. One left alone keeps what the panel was built with: a
+    // stone on offer that gives weapon level 0, which took the stone from a crew holding it.
+    // The icon is the weapon the line is about.
+    struct Offer {
+        bool shown;
+        const char* caption;
+        std::int32_t level;
+        const char* icon;
+        const char* stats;
+    };
     const std::int32_t weapon = DataController::weaponLevel;
     const std::int32_t boatLevel = DataController::boatLevel;
-    // Rows that leave a control alone keep what the last opening or pick left: by then the
-    // button is hidden, because that opening hid it or the player took its weapon.
-    if (DataController::sharkAttackCount == 0) {
-        setActive(weaponButton, false);
-        setText(nextWeaponStats, "available after 1 shark attack");
-    } else if (weapon == 0) {
-        setActive(weaponButton, true);
-        setText(weaponButtonLabel, "Get Stone");
-        nextWeaponLevel = 1;
-        setText(nextWeaponStats, "require level 6 raft");
+    Offer offer{false, nullptr, 0, "Bow_White", bestWeaponLine};
+    if (weapon <= 0 && DataController::sharkAttackCount <= 0) {
+        offer = {false, nullptr, 0, "Rock_Color", firstAttackLine};
+    } else if (weapon <= 0) {
+        offer = {true, "Get Stone", 1, "Rock_Color", spearLine};
     } else if (weapon == 1) {
-        if (boatLevel >= 5) {
-            setActive(weaponButton, true);
-            setText(weaponButtonLabel, "Get Spear");
-            setSprite(nextWeaponIcon, "Spear_White");
-            nextWeaponLevel = 2;
-            setText(nextWeaponStats, "require level 9 raft");
-        } else {
-            setText(nextWeaponStats, "require level 6 raft");
-        }
+        offer = boatLevel >= spearBoatLevel ? Offer{true, "Get Spear", 2, "Spear_White", bowLine}
+                                            : Offer{false, nullptr, 0, "Spear_White", spearLine};
     } else if (weapon == 2) {
-        if (boatLevel >= 8) {
-            setActive(weaponButton, true);
-            setText(weaponButtonLabel, "Get Bow");
-            setSprite(nextWeaponIcon, "Bow_White");
-            nextWeaponLevel = 3;
-            setText(nextWeaponStats, "require level 15 raft");
-        } else {
-            setText(nextWeaponStats, "require level 9 raft");
-        }
-    } else {
-        setActive(weaponButton, false);
-        setSprite(nextWeaponIcon, "Bow_White");
-        setText(nextWeaponStats, "require level 15 raft");
+        offer = boatLevel >= bowBoatLevel ? Offer{true, "Get Bow", 3, "Bow_White", lastWeaponLine}
+                                          : Offer{false, nullptr, 0, "Bow_White", bowLine};
     }
+    // One weapon an island, however often the panel opens again there (after time away,
+    // after a restart): the next one waits for the next island.
+    if (DataController::islandWeaponTaken && offer.shown) {
+        offer = {false, nullptr, 0, offer.icon, oneWeaponLine};
+    }
+    setActive(weaponButton, offer.shown);
+    if (offer.shown) {
+        setText(weaponButtonLabel, offer.caption);
+    }
+    nextWeaponLevel = offer.level;
+    setSprite(nextWeaponIcon, offer.icon);
+    setText(nextWeaponStats, offer.stats);
 }
 
 void UIController_Island::ChestButtonOnClick() {
     setActive(chestButton, false);
-    engine::SceneObject* chest = engine().findWithTag("Chest");
+    if (DataController::islandChestOpened) {
+        spdlog::warn("island panel: this island's chest is already open; nothing is paid");
+        return;
+    }
+    engine::SceneObject* chest = closedChest();
     if (chest == nullptr) {
         spdlog::warn("island panel: no chest on the island to open; nothing is paid");
         return;
     }
 
-    // The price of the next raft at the moment of the tap, not at the arrival.
+    // The price of the next raft at the moment of the tap, not at the arrival. The mark goes
+    // with the pay, in the same frame and so the same commit: a game killed at any moment
+    // has either both or neither.
     const Cost cost = DataController::GetBoatUpgradeCost();
     DataController::wood = DataController::wood + std::trunc(cost.wood * chestShare);
     DataController::plastic = DataController::plastic + std::trunc(cost.plastic * chestShare);
     DataController::metal = DataController::metal + std::trunc(cost.metal * chestShare);
+    DataController::islandChestOpened = true;
 
     if (auto* icons = CollectionSystem::instance()) {
         for (const auto type : {Resource::ResourceType::Wood, Resource::ResourceType::Plastic,
@@ -91,14 +98,31 @@ void UIController_Island::ChestButtonOnClick() {
             icons->Collect(static_cast<std::int32_t>(type), chestIconsPerMaterial, *chest);
         }
     }
+    ShowOpenedChest();
+}
+
+void UIController_Island::ShowOpenedChest() {
+    engine::SceneObject* chest = closedChest();
+    if (chest == nullptr) {
+        return;
+    }
     auto& opened = chest->scene().instantiate(chestCollectFXTemplate, chest);
     opened.setParent(chest->parent(), true);
     chest->destroy();
 }
 
+engine::SceneObject* UIController_Island::closedChest() const {
+    engine::SceneObject* chest = engine().findWithTag("Chest");
+    return chest != nullptr && !chest->isDestroyed() ? chest : nullptr;
+}
+
 void UIController_Island::GetWeaponButtonOnClick() {
-    DataController::weaponLevel = nextWeaponLevel;
     setActive(weaponButton, false);
+    // A pick only ever raises the weapon, whatever the panel was left showing.
+    if (nextWeaponLevel > DataController::weaponLevel && !DataController::islandWeaponTaken) {
+        DataController::weaponLevel = nextWeaponLevel;
+        DataController::islandWeaponTaken = true;
+    }
 }
 
 void UIController_Island::LeaveIslandButtonOnClick() {
