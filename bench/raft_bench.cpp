@@ -41,11 +41,11 @@ std::unique_ptr<GameApp> startAttack(const TempDir& dir) {
         DataController::SetRaftItemHealth(part, 40);
     }
     followTheSave();
-    if (auto* rafts = AllLevelRaftController::instance()) {
+    if (auto* rafts = AllLevelRaftController::instance(app->engine())) {
         rafts->AttackStarted();
     }
     // The raft alone: no shark comes to end the bite (sharks_bench.cpp has them).
-    if (auto* sharks = raft::game::SharkSpawnController::instance()) {
+    if (auto* sharks = raft::game::SharkSpawnController::instance(app->engine())) {
         sharks->isPaused = true;
     }
     holdFingerAt(*app, {4.3f, 0.0f, 5.0f});
@@ -53,7 +53,7 @@ std::unique_ptr<GameApp> startAttack(const TempDir& dir) {
 }
 
 bool attacking() {
-    const auto* rafts = AllLevelRaftController::instance();
+    const auto* rafts = AllLevelRaftController::instance(app->engine());
     return rafts != nullptr && rafts->attackStarted && rafts->raftItemsHealth.size() == 7;
 }
 

@@ -55,7 +55,7 @@ void BM_WholeGameFrame(benchmark::State& state) {
     // An attack whenever none is under way, so one almost always is.
     const auto keepAttacking = [&] {
         if (attacker(*app) == nullptr) {
-            raft::game::SharkSpawnController::instance()->debugSpawnAttackShark = true;
+            raft::game::SharkSpawnController::instance(app->engine())->debugSpawnAttackShark = true;
         }
     };
     for (int i = 0; i < 1800; ++i) {  // half a minute in, so the sea is as full as it gets

@@ -74,7 +74,7 @@ TEST(Startup, FreshInstallWritesANewGameBeforeTheMainSceneStarts) {
         [](const std::string& a, const std::string& b) { return std::stoi(a) < std::stoi(b); }));
 
     // The sound switch came along and still works.
-    SoundController* sound = SoundController::instance();
+    SoundController* sound = SoundController::instance(app->engine());
     ASSERT_NE(sound, nullptr);
     sound->toggleSound(false);
     EXPECT_FALSE(sound->BGM->sceneObject().activeSelf());
@@ -115,7 +115,7 @@ TEST(Startup, LaterStartWritesOnlyTheLoadingKeyAndTheStampAndHearsTheStoredSetti
         EXPECT_EQ(app->device().store().plain().getText("loadingSceneName"), "");
         EXPECT_TRUE(app->device().store().plain().has("loadingSceneName"));
         // From the first frame of play the music and effects follow the player's setting.
-        const SoundController* sound = SoundController::instance();
+        const SoundController* sound = SoundController::instance(app->engine());
         EXPECT_EQ(sound->BGM->sceneObject().activeSelf(), c.heard);
         EXPECT_EQ(sound->SFX1->sceneObject().activeSelf(), c.heard);
         EXPECT_EQ(sound->BGM->isPlaying(), c.heard);
