@@ -57,7 +57,7 @@ std::unique_ptr<GameApp> startFight(const TempDir& dir) {
     for (int part = 0; part < raft::game::RaftItem::itemTypeCount; ++part) {
         DataController::SetRaftItemHealth(part, 40);
     }
-    followTheSave();
+    followTheSave(*app);
     holdFingerAt(*app, {-4.3f, 0.0f, 5.0f});
     SharkSpawnController::instance(app->engine())->debugSpawnAttackShark = true;
     for (int i = 0; i < 600; ++i) {
@@ -71,7 +71,7 @@ std::unique_ptr<GameApp> startFight(const TempDir& dir) {
 
 bool fighting(GameApp& app) {
     const auto* shark = attacker(app);
-    const auto* crew = raft::game::HumanController::instance(app->engine());
+    const auto* crew = raft::game::HumanController::instance(app.engine());
     return shark != nullptr && shark->currentStatus == SharkStatus::Attacking && crew != nullptr &&
            crew->currentStatus == raft::game::HumanStatus::Attack;
 }
@@ -128,7 +128,7 @@ BENCHMARK(BM_RenderSharkFight)
 // at a time, with at most two damage numbers up (each lives 0.9 s, hits come at least 0.6 s
 // apart); one emote bubble per crew member that can show one.
 std::size_t sharkBound(GameApp& app, std::size_t bubbleObjects) {
-    const auto* spawner = SharkSpawnController::instance(app->engine());
+    const auto* spawner = SharkSpawnController::instance(app.engine());
     const std::size_t passing = objectsOf(app, spawner->NPC_sharkTemplate);
     std::size_t number = 0;
     const std::size_t attacking =

@@ -46,7 +46,7 @@ struct Voyager {
 
     bool frame() {
         app.frame();
-        const auto* voyage = TravelController::instance(app->engine());
+        const auto* voyage = TravelController::instance(app.engine());
         if (voyage == nullptr || voyage->currentTravelStatus != TravelStatus::Parked) {
             return false;
         }
@@ -54,7 +54,7 @@ struct Voyager {
             return false;
         }
         parkedFrames = 0;
-        auto* panel = raft::game::UIController_Island::instance(app->engine());
+        auto* panel = raft::game::UIController_Island::instance(app.engine());
         panel->ChestButtonOnClick();
         panel->LeaveIslandButtonOnClick();
         return true;
