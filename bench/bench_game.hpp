@@ -50,9 +50,9 @@ inline std::unique_ptr<raft::app::GameApp> startMainScene(const TempDir& dir,
                                                     std::move(kits));
     if (atIslands == AtIslands::SetSail) {
         raft::app::GameApp::FrameHooks hooks;
-        hooks.after = [](raft::engine::Engine&) {
-            const auto* voyage = raft::game::TravelController::instance();
-            auto* panel = raft::game::UIController_Island::instance();
+        hooks.after = [](raft::engine::Engine& engine) {
+            const auto* voyage = raft::game::TravelController::instance(engine);
+            auto* panel = raft::game::UIController_Island::instance(engine);
             if (voyage != nullptr && panel != nullptr &&
                 voyage->currentTravelStatus == raft::game::TravelStatus::Parked) {
                 panel->LeaveIslandButtonOnClick();
@@ -67,7 +67,7 @@ inline std::unique_ptr<raft::app::GameApp> startMainScene(const TempDir& dir,
     // The benchmarks' player has answered the rating prompt, so it never opens over what
     // they measure.
     raft::game::DataController::reviewRequested = true;
-    if (auto* rating = raft::game::RatingController::instance()) {
+    if (auto* rating = raft::game::RatingController::instance(app->engine())) {
         rating->reviewRquestedCache = true;
     }
     return app;
@@ -90,11 +90,11 @@ inline std::size_t residentKb() {
 
 // After a benchmark has written levels or health into the save: the upgrade panel and the
 // rafts' damage follow them, as they do after a script's `set`.
-inline void followTheSave() {
-    if (auto* panel = raft::game::UIController_Upgrade::instance()) {
+inline void followTheSave(raft::app::GameApp& app) {
+    if (auto* panel = raft::game::UIController_Upgrade::instance(app.engine())) {
         panel->Refresh();
     }
-    if (auto* rafts = raft::game::AllLevelRaftController::instance()) {
+    if (auto* rafts = raft::game::AllLevelRaftController::instance(app.engine())) {
         rafts->SearchRaftItemsHealth();
     }
 }
@@ -145,7 +145,7 @@ inline std::size_t objectsOf(raft::app::GameApp& app, const raft::engine::SceneT
 // (the last one is gone, 11 s after leaving, long before the next is called up), its chest
 // unopened.
 inline std::size_t islandBound(raft::app::GameApp& app) {
-    const auto* islands = raft::game::IslandController::instance();
+    const auto* islands = raft::game::IslandController::instance(app.engine());
     return islands != nullptr ? objectsOf(app, islands->islandTemplate) : 0;
 }
 

@@ -40,20 +40,20 @@ std::unique_ptr<GameApp> startAttack(const TempDir& dir) {
     for (int part = 0; part < raft::game::RaftItem::itemTypeCount; ++part) {
         DataController::SetRaftItemHealth(part, 40);
     }
-    followTheSave();
-    if (auto* rafts = AllLevelRaftController::instance()) {
+    followTheSave(*app);
+    if (auto* rafts = AllLevelRaftController::instance(app->engine())) {
         rafts->AttackStarted();
     }
     // The raft alone: no shark comes to end the bite (sharks_bench.cpp has them).
-    if (auto* sharks = raft::game::SharkSpawnController::instance()) {
+    if (auto* sharks = raft::game::SharkSpawnController::instance(app->engine())) {
         sharks->isPaused = true;
     }
     holdFingerAt(*app, {4.3f, 0.0f, 5.0f});
     return app;
 }
 
-bool attacking() {
-    const auto* rafts = AllLevelRaftController::instance();
+bool attacking(GameApp& app) {
+    const auto* rafts = AllLevelRaftController::instance(app.engine());
     return rafts != nullptr && rafts->attackStarted && rafts->raftItemsHealth.size() == 7;
 }
 
@@ -62,7 +62,7 @@ void BM_RaftAttackFrame(benchmark::State& state) {
     TempDir dir{"raft-attack-bench"};
     auto app = startAttack(dir);
     app->frames(1800);  // half a minute in, so the sea is as full as it gets
-    if (!attacking()) {
+    if (!attacking(*app)) {
         state.SkipWithError("the attack on the last raft did not start");
         return;
     }
@@ -98,7 +98,7 @@ void BM_RaftAttackTenHours(benchmark::State& state) {
             slowestHour = std::max(slowestHour, seconds);
             peakObjects = std::max(peakObjects, liveObjects(app->engine()));
         }
-        if (!attacking()) {
+        if (!attacking(*app)) {
             state.SkipWithError("the attack stopped");
         } else if (slowestHour > 1.5 * firstHour) {
             state.SkipWithError("an hour of play got more than 1.5 times slower than the first");

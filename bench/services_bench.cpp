@@ -49,13 +49,13 @@ void BM_WholeGameFrame(benchmark::State& state) {
     DataController::boatLevel = topLevel;
     DataController::catchLevel = 20;
     DataController::weaponLevel = 3;
-    followTheSave();
+    followTheSave(*app);
     holdFingerAt(*app, {-4.3f, 0.0f, 5.0f});
     auto& engine = app->engine();
     // An attack whenever none is under way, so one almost always is.
     const auto keepAttacking = [&] {
         if (attacker(*app) == nullptr) {
-            raft::game::SharkSpawnController::instance()->debugSpawnAttackShark = true;
+            raft::game::SharkSpawnController::instance(app->engine())->debugSpawnAttackShark = true;
         }
     };
     for (int i = 0; i < 1800; ++i) {  // half a minute in, so the sea is as full as it gets

@@ -49,7 +49,7 @@ std::unique_ptr<GameApp> startFight(const TempDir& dir) {
     app->frames(2);
     // At sea for good: a bite held without end must not meet an island, whose leaving
     // resumes the shark spawner under it (the voyage has a benchmark of its own).
-    raft::game::TravelController::instance()->enabled = false;
+    raft::game::TravelController::instance(app->engine())->enabled = false;
     DataController::boatLevel = topLevel;
     DataController::weaponLevel = 3;
     DataController::sharkLevel = raft::game::sharkLevels::highest;
@@ -57,9 +57,9 @@ std::unique_ptr<GameApp> startFight(const TempDir& dir) {
     for (int part = 0; part < raft::game::RaftItem::itemTypeCount; ++part) {
         DataController::SetRaftItemHealth(part, 40);
     }
-    followTheSave();
+    followTheSave(*app);
     holdFingerAt(*app, {-4.3f, 0.0f, 5.0f});
-    SharkSpawnController::instance()->debugSpawnAttackShark = true;
+    SharkSpawnController::instance(app->engine())->debugSpawnAttackShark = true;
     for (int i = 0; i < 600; ++i) {
         app->frame();
         if (auto* shark = attacker(*app); shark && shark->currentStatus == SharkStatus::Attacking) {
@@ -71,7 +71,7 @@ std::unique_ptr<GameApp> startFight(const TempDir& dir) {
 
 bool fighting(GameApp& app) {
     const auto* shark = attacker(app);
-    const auto* crew = raft::game::HumanController::instance();
+    const auto* crew = raft::game::HumanController::instance(app.engine());
     return shark != nullptr && shark->currentStatus == SharkStatus::Attacking && crew != nullptr &&
            crew->currentStatus == raft::game::HumanStatus::Attack;
 }
@@ -128,7 +128,7 @@ BENCHMARK(BM_RenderSharkFight)
 // at a time, with at most two damage numbers up (each lives 0.9 s, hits come at least 0.6 s
 // apart); one emote bubble per crew member that can show one.
 std::size_t sharkBound(GameApp& app, std::size_t bubbleObjects) {
-    const auto* spawner = SharkSpawnController::instance();
+    const auto* spawner = SharkSpawnController::instance(app.engine());
     const std::size_t passing = objectsOf(app, spawner->NPC_sharkTemplate);
     std::size_t number = 0;
     const std::size_t attacking =
@@ -154,7 +154,7 @@ void BM_SharksTenHoursLiveObjects(benchmark::State& state) {
         app->frames(2);
         DataController::boatLevel = topLevel;
         DataController::weaponLevel = 2;
-        if (auto* panel = raft::game::UIController_Upgrade::instance()) {
+        if (auto* panel = raft::game::UIController_Upgrade::instance(app->engine())) {
             panel->Refresh();
         }
         app->frames(2);

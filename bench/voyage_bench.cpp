@@ -32,7 +32,7 @@ std::unique_ptr<GameApp> startVoyage(const TempDir& dir, int boatLevel) {
     DataController::boatLevel = boatLevel;
     DataController::islandProgress = 0.0f;
 
-    if (auto* panel = raft::game::UIController_Upgrade::instance()) {
+    if (auto* panel = raft::game::UIController_Upgrade::instance(app->engine())) {
         panel->Refresh();
     }
     app->frames(1);
@@ -46,7 +46,7 @@ struct Voyager {
 
     bool frame() {
         app.frame();
-        const auto* voyage = TravelController::instance();
+        const auto* voyage = TravelController::instance(app.engine());
         if (voyage == nullptr || voyage->currentTravelStatus != TravelStatus::Parked) {
             return false;
         }
@@ -54,7 +54,7 @@ struct Voyager {
             return false;
         }
         parkedFrames = 0;
-        auto* panel = raft::game::UIController_Island::instance();
+        auto* panel = raft::game::UIController_Island::instance(app.engine());
         panel->ChestButtonOnClick();
         panel->LeaveIslandButtonOnClick();
         return true;
@@ -88,7 +88,8 @@ void BM_VoyageDuration(benchmark::State& state) {
     double seconds = 0.0;
     for (auto _ : state) {
         std::int64_t frames = 0;
-        while (TravelController::instance()->currentTravelStatus != TravelStatus::Parked) {
+        while (TravelController::instance(app->engine())->currentTravelStatus !=
+               TravelStatus::Parked) {
             voyager.frame();
             ++frames;
         }
@@ -106,13 +107,13 @@ void BM_RenderIslandView(benchmark::State& state) {
     TempDir dir{"raft-voyage-bench"};
     auto app = startVoyage(dir, static_cast<int>(state.range(0)));
     DataController::islandProgress = 0.999f;
-    for (int i = 0;
-         i < 600 && TravelController::instance()->currentTravelStatus != TravelStatus::Parked;
+    for (int i = 0; i < 600 && TravelController::instance(app->engine())->currentTravelStatus !=
+                                   TravelStatus::Parked;
          ++i) {
         app->frame();
     }
     app->frames(240);
-    if (TravelController::instance()->currentTravelStatus != TravelStatus::Parked) {
+    if (TravelController::instance(app->engine())->currentTravelStatus != TravelStatus::Parked) {
         state.SkipWithError("the raft did not park at the island");
         return;
     }

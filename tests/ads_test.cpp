@@ -52,7 +52,7 @@ struct AdsTest : ::testing::Test {
     AdsTest() {
         raft::test::runUntilMainScene(app);
         app.frames(2);
-        ads = AdController::instance();
+        ads = AdController::instance(app.engine());
     }
     raft::kits::RecordingAdKit& kit() {
         return dynamic_cast<raft::kits::RecordingAdKit&>(*app.kits().ads);
@@ -67,7 +67,7 @@ struct AdsTest : ::testing::Test {
         kit().events.rewardedLoaded("rv-unit");
     }
     bool soundPlaying() {
-        return raft::game::SoundController::instance()->BGM->sceneObject().activeSelf();
+        return raft::game::SoundController::instance(app.engine())->BGM->sceneObject().activeSelf();
     }
     std::vector<const raft::kits::RecordingSocialKit::Event*> eventsNamed(const std::string& n) {
         std::vector<const raft::kits::RecordingSocialKit::Event*> found;
@@ -85,7 +85,7 @@ struct AdsTest : ::testing::Test {
         app.device().clock().advance(raft::device::Clock::spanOf(3600.0));
         app.engine().setFocus(true);
         app.frames(1);
-        ASSERT_TRUE(OfflineController::instance()->offlineUI->activeSelf());
+        ASSERT_TRUE(OfflineController::instance(app.engine())->offlineUI->activeSelf());
     }
 };
 
@@ -130,13 +130,13 @@ TEST_F(AdsTest, ACompletedAdvertisementRewardsThePanelThatAskedOnce) {
         double offered = 0.0;
         if (c.type == RewardType::OfflineEarning) {
             openOfflinePanel();
-            offered = OfflineController::instance()->offlineWood;
-            OfflineController::instance()->RV_OnClick();
+            offered = OfflineController::instance(app.engine())->offlineWood;
+            OfflineController::instance(app.engine())->RV_OnClick();
         } else if (c.type == RewardType::RepairUI) {
             DataController::SetRaftItemHealth(0, 30);
-            raft::game::UIController_Repair::instance()->currentRepairType =
+            raft::game::UIController_Repair::instance(app.engine())->currentRepairType =
                 raft::game::RaftItem::ItemType::Pole;
-            raft::game::UIController_Repair::instance()->RV_OnClick();
+            raft::game::UIController_Repair::instance(app.engine())->RV_OnClick();
         } else {
             ASSERT_TRUE(ads->showRewardAd(c.type));
         }
@@ -160,7 +160,7 @@ TEST_F(AdsTest, ACompletedAdvertisementRewardsThePanelThatAskedOnce) {
         EXPECT_EQ(p[2], (std::pair<std::string, std::string>{"video_location", c.location}));
         EXPECT_EQ(p[3], (std::pair<std::string, std::string>{"cash_multiplier", c.multiplier}));
         if (c.type == RewardType::OfflineEarning) {
-            auto* offline = OfflineController::instance();
+            auto* offline = OfflineController::instance(app.engine());
             EXPECT_EQ(offline->offlineWood, offered * 3.0);
             EXPECT_FALSE(offline->RV_Button->activeSelf());
             offline->closeOfflineUIOnClick();
@@ -173,7 +173,7 @@ TEST_F(AdsTest, ACompletedAdvertisementRewardsThePanelThatAskedOnce) {
 TEST_F(AdsTest, ClosedEarlyGrantsNothingAndLoadsTheNext) {
     kitReady();
     openOfflinePanel();
-    auto* offline = OfflineController::instance();
+    auto* offline = OfflineController::instance(app.engine());
     const double offered = offline->offlineWood;
     const std::size_t loads = kit().rewardedLoads.size();
     offline->RV_OnClick();
@@ -226,7 +226,7 @@ TEST_F(AdsTest, EachInterstitialEventCleansUpAndLoadsAsItShould) {
     for (const Case& c : cases) {
         // An open rewarded request, with the sound off as if one were playing.
         ads->showRewardAd(RewardType::RepairUI);
-        raft::game::SoundController::instance()->toggleSound(false);
+        raft::game::SoundController::instance(app.engine())->toggleSound(false);
         const std::size_t loads = kit().interstitialLoads.size();
         c.fire(kit().events);
         EXPECT_EQ(!DataController::isPlayingAd, c.cleansUp) << c.name;
@@ -253,7 +253,7 @@ TEST(AdsWithoutUnits, AnEmptyRewardedUnitIsNeverLoaded) {
     kit.events.initialised({"NotApplicable"});
     EXPECT_TRUE(kit.rewardedLoads.empty());
     EXPECT_TRUE(kit.interstitialLoads.empty());
-    EXPECT_FALSE(AdController::instance()->showRewardAd(RewardType::RepairUI));
+    EXPECT_FALSE(AdController::instance(app.engine())->showRewardAd(RewardType::RepairUI));
 }
 
 // --- the desktop's sponsor break, through the panels as a player meets it -------------
@@ -267,7 +267,7 @@ struct SponsorBreakTest : ::testing::Test {
     SponsorBreakTest() {
         raft::test::runUntilMainScene(app);
         app.frames(120);  // the kit starts and its first load completes
-        offline = OfflineController::instance();
+        offline = OfflineController::instance(app.engine());
     }
     raft::kits::SponsorBreakKit& kit() {
         return dynamic_cast<raft::kits::SponsorBreakKit&>(*app.kits().ads);
@@ -331,7 +331,7 @@ TEST(SponsorBreakOff, WithAdvertisementsOffNothingIsEverReady) {
                 kitsWithAdUnits(std::make_unique<raft::kits::SponsorBreakKit>(off))};
     raft::test::runUntilMainScene(app);
     app.frames(600);
-    EXPECT_FALSE(AdController::instance()->showRewardAd(RewardType::OfflineEarning));
+    EXPECT_FALSE(AdController::instance(app.engine())->showRewardAd(RewardType::OfflineEarning));
     app.frames(60);
     EXPECT_FALSE(dynamic_cast<raft::kits::SponsorBreakKit&>(*app.kits().ads).showing());
 }
@@ -374,9 +374,9 @@ struct FreshInstallTest : ScratchDirTest {
         ASSERT_NE(kit, nullptr);
     }
     void run(const std::string& script) { raft::test::runScriptText(*app, script); }
-    OfferLook triple() { return lookOf(OfflineController::instance()->RV_Button); }
+    OfferLook triple() { return lookOf(OfflineController::instance(app->engine())->RV_Button); }
     raft::engine::SceneObject* freeRepairButton() {
-        auto* panel = raft::game::UIController_Repair::instance()->UI;
+        auto* panel = raft::game::UIController_Repair::instance(app->engine())->UI;
         auto* card = panel != nullptr ? panel->findChild("Card") : nullptr;
         return card != nullptr ? card->findChild("repairAdButton") : nullptr;
     }
@@ -385,9 +385,9 @@ struct FreshInstallTest : ScratchDirTest {
         DataController::SetRaftItemHealth(static_cast<int>(raft::game::RaftItem::ItemType::Pole),
                                           40);
         DataController::wood = 0.0;
-        raft::game::UIController_Repair::instance()->currentRepairType =
+        raft::game::UIController_Repair::instance(app->engine())->currentRepairType =
             raft::game::RaftItem::ItemType::Pole;
-        raft::game::UIController::instance()->ShowRepairUI();
+        raft::game::UIController::instance(app->engine())->ShowRepairUI();
         app->frames(1);
     }
     int poleHealth() {
@@ -400,7 +400,7 @@ TEST_F(FreshInstallTest, WithNoSettingsFileBothOffersPlayABreakAndPay) {
     ASSERT_FALSE(std::filesystem::exists(dir / "settings.json"));
     start();
     run("wait 2\nfocus lost\nclock +7200\nfocus gained\n");
-    auto* offline = OfflineController::instance();
+    auto* offline = OfflineController::instance(app->engine());
     ASSERT_TRUE(offline->offlineUI->activeSelf());
     const double wood = offline->offlineWood;
     const double metal = offline->offlineMetal;
@@ -443,7 +443,7 @@ TEST_F(FreshInstallTest, WhereNoBreakCanPlayTheOffersAreGreyedWithTheReasonAndDo
         options.noAds = c.noAdsFlag;
         start(options);
         run("wait 5\nfocus lost\nclock +7200\nfocus gained\n");
-        auto* offline = OfflineController::instance();
+        auto* offline = OfflineController::instance(app->engine());
         ASSERT_TRUE(offline->offlineUI->activeSelf());
         const OfferLook triple = this->triple();
         EXPECT_FALSE(triple.takesPresses);
@@ -479,7 +479,7 @@ TEST_F(FreshInstallTest, AnOpenPanelFollowsTheBreakFromLoadingToReady) {
     EXPECT_TRUE(triple().takesPresses);
 
     // A break closed early asks for the next, whose load fails and waits for its retry.
-    const double wood = OfflineController::instance()->offlineWood;
+    const double wood = OfflineController::instance(app->engine())->offlineWood;
     run("ad fail-next-load\nad close-next-early\nclick offlineAdButton\nwait 1.5\n");
     ASSERT_FALSE(kit->showing());
     run("wait 1.5\n");  // the load has failed
@@ -487,7 +487,7 @@ TEST_F(FreshInstallTest, AnOpenPanelFollowsTheBreakFromLoadingToReady) {
     EXPECT_FALSE(triple().takesPresses);
     run("click offlineAdButton\nwait 0.5\n");
     EXPECT_FALSE(kit->showing()) << "a greyed offer takes no press";
-    EXPECT_EQ(OfflineController::instance()->offlineWood, wood);
+    EXPECT_EQ(OfflineController::instance(app->engine())->offlineWood, wood);
     run("wait 4\n");  // retried 3 s after the failure, loaded 1.2 s later
     EXPECT_TRUE(triple().takesPresses);
     run("click offlineAdButton\nwait 1\n");

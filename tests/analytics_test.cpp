@@ -72,7 +72,7 @@ struct LoggerTest : ::testing::Test {
         });
         engine.loadScene("Analytics");
         engine.tick(1.0f / 60.0f);
-        logger = SocialEventLogController::instance();
+        logger = SocialEventLogController::instance(engine);
     }
 };
 

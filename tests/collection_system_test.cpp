@@ -43,7 +43,7 @@ struct CollectionTest : ::testing::Test {
             raft::scenes::buildHud(scene);
         });
         engine.loadScene("Hud");
-        system = CollectionSystem::instance();
+        system = CollectionSystem::instance(engine);
     }
 
     raft::engine::SceneObject& floater(const glm::vec3& position) {

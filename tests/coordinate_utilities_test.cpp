@@ -60,21 +60,21 @@ TEST_F(CoordinateTest, WorldObjectsLandOnTheCanvasRelativeToItsCentre) {
 TEST_F(CoordinateTest, RayQueriesPickTheRightHit) {
     const float cx = 270.0f;
     const float cy = 480.0f;
-    EXPECT_EQ(CoordinateUtilities::getObjectByTouchedScreenXY(cx, cy)->name(), "raft");
-    EXPECT_EQ(CoordinateUtilities::getWorldLocationByTouchedScreenXY(cx, cy).z, 19.75f);
-    EXPECT_EQ(CoordinateUtilities::getScreenCentreHitObject(14)->name(), "far-floor");
-    EXPECT_EQ(CoordinateUtilities::getScreenCentreHitObject(7), nullptr);
+    EXPECT_EQ(CoordinateUtilities::getObjectByTouchedScreenXY(engine, cx, cy)->name(), "raft");
+    EXPECT_EQ(CoordinateUtilities::getWorldLocationByTouchedScreenXY(engine, cx, cy).z, 19.75f);
+    EXPECT_EQ(CoordinateUtilities::getScreenCentreHitObject(engine, 14)->name(), "far-floor");
+    EXPECT_EQ(CoordinateUtilities::getScreenCentreHitObject(engine, 7), nullptr);
     EXPECT_EQ(CoordinateUtilities::getScreenCentreHitPoint(*camera).z, 4.75f);
 
     // Off to the side nothing is hit.
-    EXPECT_EQ(CoordinateUtilities::getObjectByTouchedScreenXY(10, 10), nullptr);
-    EXPECT_EQ(CoordinateUtilities::getWorldLocationByTouchedScreenXY(10, 10),
+    EXPECT_EQ(CoordinateUtilities::getObjectByTouchedScreenXY(engine, 10, 10), nullptr);
+    EXPECT_EQ(CoordinateUtilities::getWorldLocationByTouchedScreenXY(engine, 10, 10),
               CoordinateUtilities::EMPTY_POSITION);
 }
 
 TEST_F(CoordinateTest, ScreenCentreUsesWholePixels) {
     engine.setScreenSize({1081, 1921});
-    EXPECT_EQ(CoordinateUtilities::getScreenCentreMousePoint(), glm::vec3(540, 960, 0));
+    EXPECT_EQ(CoordinateUtilities::getScreenCentreMousePoint(engine), glm::vec3(540, 960, 0));
 }
 
 TEST(CoordinateText, VectorsAndPackedPositions) {

@@ -53,7 +53,7 @@ double secondsOf(raft::device::DateTime moment) {
 class TimeAwayWriter : public raft::engine::Behaviour {
   public:
     void onFrame(float) override {
-        auto* offline = raft::game::OfflineController::instance();
+        auto* offline = raft::game::OfflineController::find(engine());
         if (offline == nullptr || !offline->initialised) {
             return;
         }

@@ -10,6 +10,7 @@
 #include "engine/collider.hpp"
 #include "engine/engine.hpp"
 #include "engine/single_instance.hpp"
+#include "log_capture.hpp"
 
 using namespace raft::engine;
 
@@ -177,10 +178,10 @@ TEST_F(EngineTest, TemplatesKeepTheirLocalPoseUnderTheParent) {
 TEST_F(EngineTest, SingleInstanceLivesAndDiesWithItsScene) {
     engine.registerScene("Other", [](Scene&) {});
     load([](Scene& s) { s.createObject("boss").addBehaviour<Boss>(); });
-    ASSERT_NE(Boss::instance(), nullptr);
-    EXPECT_EQ(Boss::instance()->sceneObject().name(), "boss");
+    ASSERT_NE(Boss::instance(engine), nullptr);
+    EXPECT_EQ(Boss::instance(engine)->sceneObject().name(), "boss");
     engine.loadScene("Other");
-    EXPECT_EQ(Boss::instance(), nullptr);
+    EXPECT_EQ(Boss::instance(engine), nullptr);
 
     // Two at once: the newer answers; when it goes first, the older answers again.
     SceneObject* first = nullptr;
@@ -191,21 +192,94 @@ TEST_F(EngineTest, SingleInstanceLivesAndDiesWithItsScene) {
         second = &s.createObject("second");
         second->addBehaviour<Boss>();
     });
-    EXPECT_EQ(&Boss::instance()->sceneObject(), second);
+    EXPECT_EQ(&Boss::instance(engine)->sceneObject(), second);
     second->destroy();
     engine.tick(dt);
-    ASSERT_NE(Boss::instance(), nullptr);
-    EXPECT_EQ(&Boss::instance()->sceneObject(), first);
+    ASSERT_NE(Boss::instance(engine), nullptr);
+    EXPECT_EQ(&Boss::instance(engine)->sceneObject(), first);
 }
 
-TEST(EngineCurrent, TheNewestLiveEngineIsCurrentWhateverOrderTheyGo) {
+TEST_F(EngineTest, SingleInstanceAnswersOnlyOnceItsSceneIsAwakeAndOnlyInItsEngine) {
+    LogCapture log;
+    // A controller on a hidden panel answers too: it is its scene that counts.
+    load([](Scene& s) {
+        auto& panel = s.createObject("panel");
+        panel.setActive(false);
+        panel.createChild("boss").addBehaviour<Boss>();
+    });
+    ASSERT_NE(Boss::find(engine), nullptr);
+    engine.registerScene("Next", [](Scene& s) { s.createObject("next").addBehaviour<Boss>(); });
+    auto next = engine.loadSceneAsync("Next");
+    next->allowSceneActivation = false;
+    for (int i = 0; i < 10; ++i) {
+        engine.tick(dt);
+    }
+    ASSERT_FLOAT_EQ(next->progress(), 0.9f);
+    // Built, asleep: the playing scene's boss still answers, not the one waiting.
+    EXPECT_EQ(Boss::find(engine)->sceneObject().name(), "boss");
+    next->allowSceneActivation = true;
+    engine.tick(dt);
+    EXPECT_EQ(Boss::find(engine)->sceneObject().name(), "next");
+    EXPECT_EQ(log.warnings(), 0) << log.text();
+
+    // Another engine in the same process has none of it, and says so once, by name.
+    Engine other;
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(Boss::instance(other), nullptr);
+    }
+    EXPECT_EQ(Boss::find(other), nullptr);
+    EXPECT_EQ(log.warnings(), 1) << log.text();
+    EXPECT_EQ(log.warnings("::Boss is awake"), 1) << log.text();
+    // A second one awake in one engine is named as written, not as the compiler mangles it.
+    engine.activeScene()->createObject("another").addBehaviour<Boss>();
+    EXPECT_EQ(log.warnings("::Boss woke up"), 1) << log.text();
+}
+
+TEST(RunContext, EachEngineEntersItsOwnAroundWhatItRunsAndLeavesWhatItFound) {
+    struct Context final : RunContext {
+        std::vector<std::string>& stack;
+        std::string name;
+        Context(std::vector<std::string>& s, std::string n) : stack(s), name(std::move(n)) {}
+        void enter() override { stack.push_back(name); }
+        void leave() override { stack.pop_back(); }
+    };
+    // What a hook sees as current: the innermost context entered.
+    struct Probe : Behaviour {
+        std::vector<std::string>* stack = nullptr;
+        std::vector<std::string> seen;
+        void onCreated() override { seen.push_back(stack->empty() ? "-" : stack->back()); }
+        void onFrame(float) override { seen.push_back(stack->back()); }
+        void onFocusChanged(bool) override { seen.push_back(stack->back()); }
+    };
+    std::vector<std::string> stack;
+    Context contextA(stack, "a");
+    Context contextB(stack, "b");
     auto a = std::make_unique<Engine>();
     auto b = std::make_unique<Engine>();
-    EXPECT_EQ(Engine::current(), b.get());
+    a->setRunContext(&contextA);
+    b->setRunContext(&contextB);
+    Probe* probes[2] = {};
+    for (int i = 0; i < 2; ++i) {
+        Engine& engine = i == 0 ? *a : *b;
+        engine.registerScene("S", [&, i](Scene& s) {
+            probes[i] = &s.createObject("probe").addBehaviour<Probe>();
+            probes[i]->stack = &stack;
+        });
+        engine.loadScene("S");
+    }
+    a->tick(dt);
+    b->tick(dt);
+    a->setFocus(false);
+    b->tick(dt);
+    EXPECT_EQ(probes[0]->seen, (std::vector<std::string>{"a", "a", "a"}));
+    EXPECT_EQ(probes[1]->seen, (std::vector<std::string>{"b", "b", "b"}));
+    EXPECT_TRUE(stack.empty());
+    // The older engine goes first; the younger still runs in its own.
     a.reset();
-    EXPECT_EQ(Engine::current(), b.get());
-    b.reset();
-    EXPECT_EQ(Engine::current(), nullptr);
+    EXPECT_TRUE(stack.empty());
+    b->tick(dt);
+    EXPECT_EQ(probes[1]->seen.back(), "b");
+    EXPECT_TRUE(stack.empty());
 }
 
 TEST_F(EngineTest, BackgroundLoadHoldsAtNinetyPercentUntilAllowed) {

@@ -40,7 +40,7 @@ struct HudTest : ::testing::Test {
 
     HudTest() {
         raft::test::runUntilMainScene(app);
-        hud = UIController_InGame::instance();
+        hud = UIController_InGame::instance(app.engine());
     }
 
     // At 60 frames a second a refresh comes every sixth frame, 0.1 s apart.
@@ -54,7 +54,7 @@ struct HudTest : ::testing::Test {
         const auto panels = activePanels();
         return std::find(panels.begin(), panels.end(), "InGameUI") != panels.end();
     }
-    std::string levelText() { return UIController::instance()->levelLabel->text; }
+    std::string levelText() { return UIController::instance(app.engine())->levelLabel->text; }
 };
 
 }  // namespace
@@ -147,14 +147,14 @@ TEST_F(HudTest, EachScreenOpensItsOwnSet) {
     app.frames(1);
     for (const Step& step : steps) {
         SCOPED_TRACE(step.name);
-        (UIController::instance()->*step.show)();
+        (UIController::instance(app.engine())->*step.show)();
         app.frames(1);
         EXPECT_EQ(hudOpen(), step.hud);
     }
 }
 
 TEST_F(HudTest, FloatingTextRisesFadesAndGoes) {
-    auto* texts = raft::fx::FloatingTextManager::instance();
+    auto* texts = raft::fx::FloatingTextManager::instance(app.engine());
     ASSERT_NE(texts, nullptr);
     const glm::vec3 at{1.0f, 0.5f, 2.0f};
     texts->add("+10", at);
@@ -225,10 +225,12 @@ struct SoundToggleTest : ScratchDirTest {
         ScratchDirTest::TearDown();
     }
     bool heard() {
-        const auto* sound = SoundController::instance();
+        const auto* sound = SoundController::instance(app->engine());
         return sound->BGM->sceneObject().activeSelf() && sound->SFX1->sceneObject().activeSelf();
     }
-    std::string icon() { return UIController_InGame::instance()->soundIcon->spriteName; }
+    std::string icon() {
+        return UIController_InGame::instance(app->engine())->soundIcon->spriteName;
+    }
 };
 
 }  // namespace
@@ -251,7 +253,7 @@ TEST_F(SoundToggleTest, TheSpeakerWritesTheSettingAndTheNextStartHearsIt) {
     raft::test::runScriptText(*app, "click soundToggleButton\n");
     EXPECT_TRUE(DataController::soundOn);
     EXPECT_TRUE(heard());
-    EXPECT_TRUE(SoundController::instance()->BGM->isPlaying());
+    EXPECT_TRUE(SoundController::instance(app->engine())->BGM->isPlaying());
     EXPECT_EQ(icon(), "Speaker");
 }
 

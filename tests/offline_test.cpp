@@ -35,7 +35,7 @@ struct OfflineTest : ::testing::Test {
     OfflineTest() {
         raft::test::runUntilMainScene(app);
         app.frames(2);
-        offline = OfflineController::instance();
+        offline = OfflineController::instance(app.engine());
     }
 
     bool panelOpen() const { return offline->offlineUI->activeSelf(); }
@@ -93,7 +93,7 @@ TEST_F(OfflineTest, PaysForAtLeastAMinuteAndAtMostFourHours) {
         }
         EXPECT_NE(amounts[0], amounts[1]);
         EXPECT_NE(amounts[1], amounts[2]);
-        EXPECT_FALSE(raft::game::UIController_InGame::instance()->UI->activeSelf())
+        EXPECT_FALSE(raft::game::UIController_InGame::instance(app.engine())->UI->activeSelf())
             << "the panel replaces the other screens";
 
         // The counters roll up to what closing credits.
@@ -102,7 +102,7 @@ TEST_F(OfflineTest, PaysForAtLeastAMinuteAndAtMostFourHours) {
         offline->closeOfflineUIOnClick();
         EXPECT_FALSE(panelOpen());
         EXPECT_DOUBLE_EQ(DataController::wood, wood + amounts[0]);
-        EXPECT_TRUE(raft::game::UIController_InGame::instance()->UI->activeSelf());
+        EXPECT_TRUE(raft::game::UIController_InGame::instance(app.engine())->UI->activeSelf());
     }
 }
 
@@ -231,9 +231,9 @@ TEST_F(OfflineTest, TheStampStandsStillWhileAwayAndWhileThePanelIsOpen) {
 }
 
 TEST_F(OfflineTest, ClosingReopensTheScreenOfTheVoyage) {
-    auto* voyage = raft::game::TravelController::instance();
-    auto* island = raft::game::UIController_Island::instance();
-    auto* upgrades = raft::game::UIController_Upgrade::instance();
+    auto* voyage = raft::game::TravelController::instance(app.engine());
+    auto* island = raft::game::UIController_Island::instance(app.engine());
+    auto* upgrades = raft::game::UIController_Upgrade::instance(app.engine());
     struct Case {
         TravelStatus status;
         bool islandPanel;
@@ -255,8 +255,8 @@ TEST_F(OfflineTest, ClosingReopensTheScreenOfTheVoyage) {
 // An island that arrives while the offline panel is up waits under it: only one panel is
 // ever open, and closing the offline one opens the island's.
 TEST_F(OfflineTest, AnIslandArrivingUnderTheOfflinePanelOpensWhenItCloses) {
-    auto* voyage = raft::game::TravelController::instance();
-    auto* island = raft::game::UIController_Island::instance();
+    auto* voyage = raft::game::TravelController::instance(app.engine());
+    auto* island = raft::game::UIController_Island::instance(app.engine());
     away(600.0);
     ASSERT_TRUE(panelOpen());
     voyage->ArrivedIsland();
@@ -295,7 +295,7 @@ TEST(OfflineStart, AStartAfterTimeAwayOpensThePanel) {
     GameApp app{std::move(store), culture, 5};
     raft::test::runUntilMainScene(app);
     app.frames(2);
-    auto* offline = OfflineController::instance();
+    auto* offline = OfflineController::instance(app.engine());
     ASSERT_NE(offline, nullptr);
     EXPECT_TRUE(offline->offlineUI->activeSelf());
     EXPECT_EQ(offline->offlineTimeLabel->text.substr(0, 8), "2hr 0min");

@@ -210,11 +210,11 @@ TEST(OtherUtilitiesScene, ChildLookupAndRandomPick) {
     EXPECT_EQ(OtherUtilities::getChild(canvas, "Image")->name(), "Image");
     EXPECT_EQ(OtherUtilities::getChild(parent, "canvas"), nullptr);
 
-    EXPECT_EQ(OtherUtilities::pickRandomObject({}), nullptr);
+    EXPECT_EQ(OtherUtilities::pickRandomObject(engine, {}), nullptr);
     std::vector<raft::engine::SceneObject*> list = {&parent, &canvas};
     std::set<raft::engine::SceneObject*> picked;
     for (int i = 0; i < 100; ++i) {
-        picked.insert(OtherUtilities::pickRandomObject(list));
+        picked.insert(OtherUtilities::pickRandomObject(engine, list));
     }
     EXPECT_EQ(picked.size(), 2u);
 }

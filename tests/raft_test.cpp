@@ -55,10 +55,10 @@ struct RaftTest : ::testing::Test {
     RaftTest() {
         raft::test::runUntilMainScene(app);
         app.frames(2);
-        panel = UIController_Upgrade::instance();
-        rafts = UpgradeController::instance();
-        damage = AllLevelRaftController::instance();
-        repair = UIController_Repair::instance();
+        panel = UIController_Upgrade::instance(app.engine());
+        rafts = UpgradeController::instance(app.engine());
+        damage = AllLevelRaftController::instance(app.engine());
+        repair = UIController_Repair::instance(app.engine());
     }
 
     void runScript(const std::string& text) { raft::test::runScriptText(app, text); }
@@ -519,7 +519,7 @@ TEST(RaftScript, ASetOnTheFirstLineHoldsThroughStartUp) {
     ASSERT_FALSE(raft::app::runScript(std::get<raft::app::Script>(parsed), fresh));
     EXPECT_EQ(DataController::boatLevel.get(), 14);
     EXPECT_DOUBLE_EQ(DataController::wood.get(), 5.0);
-    const auto* shown = UpgradeController::instance();
+    const auto* shown = UpgradeController::instance(fresh.engine());
     ASSERT_NE(shown, nullptr);
     EXPECT_TRUE(shown->rafts[14]->activeSelf());
 }

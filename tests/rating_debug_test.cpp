@@ -49,8 +49,8 @@ RecordingLinkOpener& links(GameApp& app) {
     return dynamic_cast<RecordingLinkOpener&>(*app.kits().links);
 }
 
-bool promptShown() {
-    const RatingController* rating = RatingController::instance();
+bool promptShown(GameApp& app) {
+    const RatingController* rating = RatingController::find(app.engine());
     return rating != nullptr && rating->UI->activeSelf();
 }
 
@@ -58,7 +58,7 @@ bool promptShown() {
 bool promptWithin(GameApp& app, float seconds) {
     for (int frame = 0; frame < static_cast<int>(seconds * framesPerSecond); ++frame) {
         app.frame();
-        if (promptShown()) {
+        if (promptShown(app)) {
             return true;
         }
     }
@@ -82,8 +82,8 @@ TEST_F(RatingTest, OpensWithinAPeriodOnceTheLevelsAddUpToMoreThanThree) {
     };
     for (const Case c : {Case{0, 0, false}, Case{2, 1, false}, Case{3, 0, false}, Case{0, 3, false},
                          Case{3, 1, true}, Case{2, 2, true}, Case{0, 4, true}}) {
-        RatingController::instance()->Close();
-        RatingController::instance()->checkDT = 0.0f;
+        RatingController::instance(app->engine())->Close();
+        RatingController::instance(app->engine())->checkDT = 0.0f;
         setLevels(c.boat, c.catchNet);
         // A sum of 3 stays quiet over several periods; one more level is seen at the next.
         EXPECT_EQ(promptWithin(*app, c.opens ? 5.1f : 16.0f), c.opens)
@@ -97,8 +97,8 @@ TEST_F(RatingTest, ClosingWithoutAnAnswerLetsTheNextCheckReopenIt) {
     ASSERT_TRUE(promptWithin(*app, 5.1f));
     // Checks go on while it shows without opening it twice.
     EXPECT_TRUE(promptWithin(*app, 6.0f));
-    RatingController::instance()->Close();
-    ASSERT_FALSE(promptShown());
+    RatingController::instance(app->engine())->Close();
+    ASSERT_FALSE(promptShown(*app));
     EXPECT_TRUE(promptWithin(*app, 5.1f));
     EXPECT_FALSE(DataController::reviewRequested);
     EXPECT_TRUE(links(*app).opened.empty());
@@ -122,7 +122,7 @@ TEST(RatingLinkTest, YesCountsAsAnAnswerEvenWhenTheStorePageCannotOpen) {
     raft::test::runScriptText(*app, "click ratingYesButton\n");
     EXPECT_EQ(dynamic_cast<RefusingLinkOpener&>(*app->kits().links).calls, 1);
     EXPECT_TRUE(DataController::reviewRequested);
-    EXPECT_FALSE(promptShown());
+    EXPECT_FALSE(promptShown(*app));
 }
 
 struct RatingAnswerTest : ScratchDirTest {
@@ -154,14 +154,14 @@ TEST_F(RatingAnswerTest, EitherAnswerIsFinalAlsoAfterARestart) {
             setLevels(2, 2);
             ASSERT_TRUE(promptWithin(*app, 5.1f)) << c.button;
             raft::test::runScriptText(*app, std::string("click ") + c.button + "\n");
-            EXPECT_FALSE(promptShown()) << c.button;
+            EXPECT_FALSE(promptShown(*app)) << c.button;
             EXPECT_TRUE(DataController::reviewRequested) << c.button;
             EXPECT_FALSE(promptWithin(*app, 11.0f)) << c.button;
             EXPECT_EQ(links(*app).opened, c.opened) << c.button;
         }
         auto again = startGame(SaveStore::open(save));
         EXPECT_EQ(DataController::boatLevel + DataController::catchLevel, 4);
-        EXPECT_TRUE(RatingController::instance()->reviewRquestedCache) << c.button;
+        EXPECT_TRUE(RatingController::instance(again->engine())->reviewRquestedCache) << c.button;
         EXPECT_FALSE(promptWithin(*again, 11.0f)) << c.button;
         EXPECT_TRUE(links(*again).opened.empty()) << c.button;
     }
@@ -171,7 +171,7 @@ TEST_F(RatingAnswerTest, EitherAnswerIsFinalAlsoAfterARestart) {
 
 struct DebugTest : ::testing::Test {
     std::unique_ptr<GameApp> app = startGame(SaveStore::openInMemory());
-    UIController_Debug* debug = UIController_Debug::instance();
+    UIController_Debug* debug = UIController_Debug::instance(app->engine());
 
     void openDrawer() {
         // A player build hides the panel; its buttons are driven all the same.
@@ -247,13 +247,13 @@ TEST_F(DebugTest, TheWeaponButtonKeepsCountingPastTheBow) {
         EXPECT_EQ(DataController::weaponLevel, expected);
     }
     app->frames(10);
-    const auto* hud = raft::game::UIController_InGame::instance();
+    const auto* hud = raft::game::UIController_InGame::instance(app->engine());
     EXPECT_TRUE(hud->weaponIcon->sceneObject().activeSelf());
     EXPECT_EQ(hud->weaponIcon->spriteName, "Bow_Color");
 }
 
 TEST_F(DebugTest, TheSharkButtonSendsAnAttackerOnTheNextFrame) {
-    auto* spawner = raft::game::SharkSpawnController::instance();
+    auto* spawner = raft::game::SharkSpawnController::instance(app->engine());
     ASSERT_EQ(app->engine().findWithTag("AttackShark"), nullptr);
     click("debugSharkButton");
     EXPECT_FALSE(spawner->debugSpawnAttackShark);
@@ -261,7 +261,7 @@ TEST_F(DebugTest, TheSharkButtonSendsAnAttackerOnTheNextFrame) {
 }
 
 TEST_F(DebugTest, TheIslandButtonCallsTheIslandUpOnceTheRaftCanSail) {
-    auto* voyage = raft::game::TravelController::instance();
+    auto* voyage = raft::game::TravelController::instance(app->engine());
     using raft::game::TravelStatus;
     struct Case {
         int boatLevel;
@@ -293,12 +293,12 @@ TEST_F(DebugTest, ResetGoesStraightToLoadingAndKeepsTheRatingAnswer) {
     EXPECT_EQ(DataController::boatLevel + DataController::catchLevel + DataController::weaponLevel,
               0);
     EXPECT_TRUE(DataController::reviewRequested);
-    EXPECT_TRUE(RatingController::instance()->reviewRquestedCache);
+    EXPECT_TRUE(RatingController::instance(app->engine())->reviewRquestedCache);
 }
 
 TEST_F(DebugTest, TheAdTestScreenOnlyWritesItsResult) {
     click("adTestOpenButton");
-    const auto* test = raft::game::BareBoneTestController::instance();
+    const auto* test = raft::game::BareBoneTestController::instance(app->engine());
     ASSERT_NE(test, nullptr);
     for (const auto& [button, result] : std::vector<std::pair<const char*, const char*>>{
              {"adTestShowButton", "showing RV"},

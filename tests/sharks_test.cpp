@@ -53,15 +53,15 @@ struct SharkTest : ::testing::Test {
     SharkTest() {
         raft::test::runUntilMainScene(app);
         app.frames(2);
-        spawner = SharkSpawnController::instance();
-        sharks = SharkController::instance();
-        crew = HumanController::instance();
+        spawner = SharkSpawnController::instance(app.engine());
+        sharks = SharkController::instance(app.engine());
+        crew = HumanController::instance(app.engine());
     }
 
     void setLevel(int level) {
         DataController::boatLevel = level;
-        raft::game::UIController_Upgrade::instance()->Refresh();
-        AllLevelRaftController::instance()->SearchRaftItemsHealth();
+        raft::game::UIController_Upgrade::instance(app.engine())->Refresh();
+        AllLevelRaftController::instance(app.engine())->SearchRaftItemsHealth();
         app.frames(1);
     }
     Shark_Attack* attacker() {
@@ -268,14 +268,14 @@ TEST_F(SharkTest, AnAttackBitesForFifteenSecondsThenSwimsOffKeepingItsWounds) {
     Shark_Attack* shark = attacker();
     EXPECT_EQ(DataController::sharkAttackCount, attacksBefore + 1);
     EXPECT_EQ(crew->currentStatus, HumanStatus::Panic);
-    EXPECT_TRUE(AllLevelRaftController::instance()->attackStarted);
+    EXPECT_TRUE(AllLevelRaftController::instance(app.engine())->attackStarted);
     EXPECT_TRUE(spawner->isPaused);
 
     runUntil([&] { return shark->currentStatus != SharkStatus::Attacking; }, 60 * 16);
     EXPECT_EQ(shark->currentStatus, SharkStatus::Leaving);
     EXPECT_EQ(crew->currentStatus, HumanStatus::Normal);
     EXPECT_FALSE(spawner->isPaused);
-    EXPECT_FALSE(AllLevelRaftController::instance()->attackStarted);
+    EXPECT_FALSE(AllLevelRaftController::instance(app.engine())->attackStarted);
     EXPECT_EQ(sharks->attackingShark(), nullptr);
     EXPECT_LT(DataController::GetRaftItemHealth(0), 100);  // the mast took the bites
 
@@ -361,7 +361,7 @@ TEST_F(SharkTest, TheCrewHitsWithItsWeaponsDamageAtItsInterval) {
         attacker()->sceneObject().destroy();
         crew->EndAttack();
         spawner->isPaused = false;
-        AllLevelRaftController::instance()->AttackStopped();
+        AllLevelRaftController::instance(app.engine())->AttackStopped();
         app.frame();
     }
 }
@@ -392,7 +392,7 @@ TEST_F(SharkTest, AKilledSharkDropsFifteenPercentSinksAndRaisesTheLevelOnRemoval
         app.frame();
         EXPECT_EQ(shark->currentStatus, SharkStatus::Dead);
         EXPECT_FALSE(spawner->isPaused);
-        EXPECT_FALSE(AllLevelRaftController::instance()->attackStarted);
+        EXPECT_FALSE(AllLevelRaftController::instance(app.engine())->attackStarted);
         EXPECT_TRUE(shark->dieMovement->enabled);
         // The level rises when the dead shark is removed, three seconds on.
         app.frames(60 * 2);
@@ -511,7 +511,7 @@ TEST_F(SharkTest, AnAttackerThatRunsOutOfTimeEndsWhatItStarted) {
         app.frames(2);
         EXPECT_EQ(attacker(), nullptr) << arrives;
         EXPECT_FALSE(spawner->isPaused) << arrives;
-        EXPECT_FALSE(AllLevelRaftController::instance()->attackStarted) << arrives;
+        EXPECT_FALSE(AllLevelRaftController::instance(app.engine())->attackStarted) << arrives;
         EXPECT_EQ(crew->currentStatus, HumanStatus::Normal) << arrives;
     }
 }

@@ -10,7 +10,10 @@
 #include "game/state/data_controller.hpp"
 #include "game/state/loading_scene_controller.hpp"
 #include "game/state/sound_controller.hpp"
+#include "game/voyage/travel_controller.hpp"
+#include "log_capture.hpp"
 #include "scenes/scenes.hpp"
+#include "scratch_dir.hpp"
 
 using raft::app::GameApp;
 using raft::game::DataController;
@@ -74,7 +77,7 @@ TEST(Startup, FreshInstallWritesANewGameBeforeTheMainSceneStarts) {
         [](const std::string& a, const std::string& b) { return std::stoi(a) < std::stoi(b); }));
 
     // The sound switch came along and still works.
-    SoundController* sound = SoundController::instance();
+    SoundController* sound = SoundController::instance(app->engine());
     ASSERT_NE(sound, nullptr);
     sound->toggleSound(false);
     EXPECT_FALSE(sound->BGM->sceneObject().activeSelf());
@@ -115,7 +118,7 @@ TEST(Startup, LaterStartWritesOnlyTheLoadingKeyAndTheStampAndHearsTheStoredSetti
         EXPECT_EQ(app->device().store().plain().getText("loadingSceneName"), "");
         EXPECT_TRUE(app->device().store().plain().has("loadingSceneName"));
         // From the first frame of play the music and effects follow the player's setting.
-        const SoundController* sound = SoundController::instance();
+        const SoundController* sound = SoundController::instance(app->engine());
         EXPECT_EQ(sound->BGM->sceneObject().activeSelf(), c.heard);
         EXPECT_EQ(sound->SFX1->sceneObject().activeSelf(), c.heard);
         EXPECT_EQ(sound->BGM->isPlaying(), c.heard);
@@ -129,4 +132,62 @@ TEST(Startup, PercentageHasNoDecimals) {
     for (const auto& [progress, text] : cases) {
         EXPECT_EQ(LoadingSceneController::percentageText(progress), text) << progress;
     }
+}
+
+TEST(Startup, WhileTheMainSceneLoadsAsleepItsControllersDoNotAnswer) {
+    using raft::game::TravelController;
+    auto app = makeApp(raft::device::SaveStore::openInMemory());
+    int loadingFrames = 0;
+    for (int frame = 0; frame < 30 && app->engine().activeScene()->name() == "Loading"; ++frame) {
+        app->frame();
+        if (app->engine().activeScene()->name() == "Loading") {
+            ++loadingFrames;
+            EXPECT_EQ(TravelController::find(app->engine()), nullptr) << "frame " << frame;
+        }
+    }
+    ASSERT_GT(loadingFrames, 3);  // the main scene was built, asleep, before it took over
+    ASSERT_EQ(app->engine().activeScene()->name(), "Main");
+    const TravelController* voyage = TravelController::find(app->engine());
+    ASSERT_NE(voyage, nullptr);
+    EXPECT_EQ(&voyage->sceneObject().scene(), app->engine().activeScene());
+}
+
+struct TwoGames : ScratchDirTest {
+    TwoGames() : ScratchDirTest("raft-two-games") {}
+};
+
+TEST_F(TwoGames, EachPlaysWithItsOwnSoundAndSaveAndTheYoungerOutlivesTheOlder) {
+    LogCapture log(spdlog::level::warn);
+    auto older = makeApp(raft::device::SaveStore::open(dir / "older"));
+    auto younger = makeApp(raft::device::SaveStore::open(dir / "younger"));
+    // Frame by frame in turn, as two games in one process would run.
+    for (int frame = 0; frame < 30; ++frame) {
+        older->frame();
+        younger->frame();
+    }
+    for (GameApp* app : {older.get(), younger.get()}) {
+        ASSERT_EQ(app->engine().activeScene()->name(), "Main");
+        // Each loading scene built its own music and effects, in its own engine.
+        const SoundController* sound = SoundController::find(app->engine());
+        ASSERT_NE(sound, nullptr);
+        EXPECT_EQ(&sound->sceneObject().scene().engine(), &app->engine());
+        EXPECT_TRUE(sound->BGM->isPlaying());
+        // Each new game went into its own save.
+        EXPECT_TRUE(app->device().store().protectedValues().has("hasSaveGame"));
+    }
+    EXPECT_NE(SoundController::find(older->engine()), SoundController::find(younger->engine()));
+    EXPECT_EQ(log.warnings(), 0) << log.text();
+
+    // The older goes first; the younger plays on in its own save.
+    older.reset();
+    younger->frames(120);
+    EXPECT_EQ(younger->engine().activeScene()->name(), "Main");
+    EXPECT_EQ(younger->frameCount(), 150u);
+    younger.reset();
+    for (const char* name : {"older", "younger"}) {
+        auto reopened = raft::device::SaveStore::open(dir / name);
+        EXPECT_TRUE(reopened->protectedValues().has("hasSaveGame")) << name;
+        EXPECT_TRUE(reopened->protectedValues().has("lastPlayedTimeStamp")) << name;
+    }
+    EXPECT_EQ(log.warnings(), 0) << log.text();
 }

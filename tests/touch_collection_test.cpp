@@ -250,7 +250,7 @@ TEST_F(TouchTest, CreditIsTenTimesTheCatchBonusDownToItsFloor) {
         caught.getBehaviour<Resource>()->type = c.type;
 
         const double expected = DataController::GetCatchBonus() * 10.0f;
-        ResourceCollectController::instance()->CollectedItem(caught);
+        ResourceCollectController::instance(engine)->CollectedItem(caught);
         const double stock[] = {DataController::wood, DataController::plastic,
                                 DataController::metal};
         for (int t = 0; t < 3; ++t) {
@@ -306,7 +306,7 @@ TEST(TouchCollectionInGame, HoldingThePointerOnADriftingMaterialCreditsOneCatch)
     const std::string name = target->name();
     const double before[] = {DataController::wood, DataController::plastic, DataController::metal};
     const double credit = DataController::GetCatchBonus() * 10.0f;
-    auto* sound = raft::game::SoundController::instance();
+    auto* sound = raft::game::SoundController::instance(engine);
     ASSERT_NE(sound, nullptr);
     const std::uint64_t effectsBefore = sound->SFX1->plays();
 
@@ -323,7 +323,7 @@ TEST(TouchCollectionInGame, HoldingThePointerOnADriftingMaterialCreditsOneCatch)
     engine.input().release(engine.input().pointerPosition);
 
     // The counter of the credited material takes the new stock as its target within 0.1 s.
-    auto* hud = raft::game::UIController_InGame::instance();
+    auto* hud = raft::game::UIController_InGame::instance(engine);
     ASSERT_NE(hud, nullptr);
     auto targetsFollow = [&] {
         return hud->wood->targetValue == DataController::wood &&

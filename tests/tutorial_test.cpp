@@ -53,7 +53,7 @@ struct TutorialTest : ScratchDirTest {
         ScratchDirTest::TearDown();
     }
 
-    std::optional<Hint> showing() { return TutorialController::instance()->showing(); }
+    std::optional<Hint> showing() { return TutorialController::instance(app->engine())->showing(); }
     std::vector<std::string> panels() {
         const auto dump = nlohmann::json::parse(raft::app::dumpState(*app));
         return dump["activePanels"].get<std::vector<std::string>>();
@@ -88,13 +88,13 @@ TEST_F(TutorialTest, EachHintShowsOnceAndIsRememberedAcrossARestart) {
 
     // The first upgrade the stock covers, the raft's. The hand lies over its button, which
     // still takes a tap under the fingertip.
-    auto* upgrades = raft::game::UIController_Upgrade::instance();
+    auto* upgrades = raft::game::UIController_Upgrade::instance(app->engine());
     DataController::wood = 40.0;
     DataController::plastic = 25.0;
     DataController::metal = 10.0;
     app->frames(12);
     ASSERT_EQ(showing(), Hint::Upgrade);
-    auto* tc = TutorialController::instance();
+    auto* tc = TutorialController::instance(app->engine());
     EXPECT_EQ(app->engine().uiEvents().buttonAt(fingertip(*tc->upgradeHand)),
               upgrades->boatUpgradeButton->getBehaviour<raft::engine::Button>());
     DataController::metal = 9.0;
@@ -118,7 +118,7 @@ TEST_F(TutorialTest, EachHintShowsOnceAndIsRememberedAcrossARestart) {
     }
     ASSERT_EQ(showing(), Hint::Repair);
     EXPECT_TRUE(panelOpen("RepairHint"));
-    const float shownFor = TutorialController::instance()->repairShownSeconds;
+    const float shownFor = TutorialController::instance(app->engine())->repairShownSeconds;
     app->frames(static_cast<std::uint64_t>((shownFor - 1.0f) * 60.0f));
     EXPECT_EQ(showing(), Hint::Repair);
     app->frames(120);
@@ -141,7 +141,7 @@ TEST_F(TutorialTest, EachHintShowsOnceAndIsRememberedAcrossARestart) {
 TEST_F(TutorialTest, TheHandSweepsTheSeaUntilTheFirstCatchAndIsThenGoneForGood) {
     start();
     ASSERT_EQ(showing(), Hint::Sweep);
-    auto* tc = TutorialController::instance();
+    auto* tc = TutorialController::instance(app->engine());
     // It moves: over one stroke the fingertip travels most of the way down the lane, over
     // the sea between the counters and the upgrade panel, and never takes a press.
     float lowest = 1e9f;
@@ -181,8 +181,8 @@ TEST_F(TutorialTest, TheHandSweepsTheSeaUntilTheFirstCatchAndIsThenGoneForGood) 
 TEST_F(TutorialTest, RepairHintWaitsOutTheAttackAndEndsWithTheRepair) {
     start();
     script("hold-object FloatObject 4\nset boatLevel 2\nset attackSharkSpawnDT 300\n");
-    auto crewBusy = [] {
-        return raft::game::HumanController::instance()->currentStatus !=
+    auto crewBusy = [this] {
+        return raft::game::HumanController::instance(app->engine())->currentStatus !=
                raft::game::HumanStatus::Normal;
     };
     auto runUntil = [&](auto done, int seconds) {

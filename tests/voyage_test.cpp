@@ -65,15 +65,15 @@ struct VoyageTest : ::testing::Test {
     VoyageTest() {
         raft::test::runUntilMainScene(app);
         app.frames(2);
-        voyage = TravelController::instance();
-        islands = IslandController::instance();
-        panel = UIController_Island::instance();
-        camera = CameraController::instance();
+        voyage = TravelController::instance(app.engine());
+        islands = IslandController::instance(app.engine());
+        panel = UIController_Island::instance(app.engine());
+        camera = CameraController::instance(app.engine());
     }
 
     void setLevel(int level) {
         DataController::boatLevel = level;
-        raft::game::UIController_Upgrade::instance()->Refresh();
+        raft::game::UIController_Upgrade::instance(app.engine())->Refresh();
         app.frames(1);
     }
     bool panelOpen() const { return panel->UI->activeSelf(); }
@@ -130,8 +130,8 @@ TEST_F(VoyageTest, TheIslandIsCalledUpAtTheThresholdOfTheRaftsSize) {
         app.frame();
         EXPECT_EQ(voyage->currentTravelStatus, TravelStatus::ArrivingIsland) << c.boatLevel;
         EXPECT_NE(islands->spawnedIsland(), nullptr);
-        EXPECT_TRUE(ResourceSpawnController::instance()->isPaused);
-        EXPECT_TRUE(SharkSpawnController::instance()->isPaused);
+        EXPECT_TRUE(ResourceSpawnController::instance(app.engine())->isPaused);
+        EXPECT_TRUE(SharkSpawnController::instance(app.engine())->isPaused);
     }
 }
 
@@ -187,7 +187,8 @@ TEST_F(VoyageTest, AVoyageParksAtTheIslandAndLeavingStartsAnother) {
     EXPECT_EQ(DataController::islandArrivalCount, 1);
     EXPECT_EQ(camera->currentStatus, CameraController::CameraStatus::MovingToIslandCamera);
     EXPECT_TRUE(panelOpen());
-    EXPECT_FALSE(raft::game::UIController_Upgrade::instance()->upgradePanelUI->activeSelf());
+    EXPECT_FALSE(
+        raft::game::UIController_Upgrade::instance(app.engine())->upgradePanelUI->activeSelf());
     // The island reached its stay point before the raft parked beside it.
     SceneObject* island = islands->spawnedIsland();
     ASSERT_NE(island, nullptr);
@@ -198,15 +199,16 @@ TEST_F(VoyageTest, AVoyageParksAtTheIslandAndLeavingStartsAnother) {
     EXPECT_EQ(DataController::islandProgress, 0.0f);
 
     // Leaving resumes both spawners even when an attack had paused the sharks.
-    SharkSpawnController::instance()->isPaused = true;
+    SharkSpawnController::instance(app.engine())->isPaused = true;
     leave();
     EXPECT_FALSE(panelOpen());
     EXPECT_EQ(voyage->currentTravelStatus, TravelStatus::Sailing);
-    EXPECT_FALSE(ResourceSpawnController::instance()->isPaused);
-    EXPECT_FALSE(SharkSpawnController::instance()->isPaused);
+    EXPECT_FALSE(ResourceSpawnController::instance(app.engine())->isPaused);
+    EXPECT_FALSE(SharkSpawnController::instance(app.engine())->isPaused);
     EXPECT_EQ(camera->currentStatus, CameraController::CameraStatus::MovingToNormalCamera);
     EXPECT_EQ(islands->currentStatus, IslandController::IslandStatus::Leaving);
-    EXPECT_TRUE(raft::game::UIController_Upgrade::instance()->upgradePanelUI->activeSelf());
+    EXPECT_TRUE(
+        raft::game::UIController_Upgrade::instance(app.engine())->upgradePanelUI->activeSelf());
     app.frames(60 * 20);
     EXPECT_EQ(islands->spawnedIsland(), nullptr) << "the island sails off and is removed";
     EXPECT_EQ(islands->currentStatus, IslandController::IslandStatus::Idle);
@@ -444,9 +446,11 @@ struct IslandRestartTest : ScratchDirTest {
         app->frames(2);
         return app;
     }
-    static bool islandPanelOpen() { return UIController_Island::instance()->UI->activeSelf(); }
-    static int shownLook() {
-        const SceneObject* island = IslandController::instance()->spawnedIsland();
+    static bool islandPanelOpen(GameApp& app) {
+        return UIController_Island::instance(app.engine())->UI->activeSelf();
+    }
+    static int shownLook(GameApp& app) {
+        const SceneObject* island = IslandController::instance(app.engine())->spawnedIsland();
         for (int i = 0; island != nullptr && i < 3; ++i) {
             if (island->findChild("Look_" + std::to_string(i))->activeSelf()) {
                 return i;
@@ -478,8 +482,9 @@ TEST_F(IslandRestartTest, AGameClosedAtAnIslandComesBackToItWithItsChestAsLeft) 
                                       "set boatLevel 1\n"
                                       "set islandProgress 0.95\n"
                                       "wait 8\n");
-            ASSERT_EQ(TravelController::instance()->currentTravelStatus, TravelStatus::Parked);
-            look = shownLook();
+            ASSERT_EQ(TravelController::instance(app->engine())->currentTravelStatus,
+                      TravelStatus::Parked);
+            look = shownLook(*app);
             ASSERT_GE(look, 0);
             EXPECT_EQ(DataController::islandLook, look);
             if (c.chestOpened) {
@@ -489,32 +494,33 @@ TEST_F(IslandRestartTest, AGameClosedAtAnIslandComesBackToItWithItsChestAsLeft) 
         }
 
         auto app = start(c.away);
-        auto* voyage = TravelController::instance();
-        auto* islands = IslandController::instance();
-        auto* panel = UIController_Island::instance();
+        auto* voyage = TravelController::instance(app->engine());
+        auto* islands = IslandController::instance(app->engine());
+        auto* panel = UIController_Island::instance(app->engine());
         EXPECT_EQ(voyage->currentTravelStatus, TravelStatus::Parked);
-        EXPECT_TRUE(ResourceSpawnController::instance()->isPaused);
-        EXPECT_TRUE(SharkSpawnController::instance()->isPaused);
+        EXPECT_TRUE(ResourceSpawnController::instance(app->engine())->isPaused);
+        EXPECT_TRUE(SharkSpawnController::instance(app->engine())->isPaused);
         SceneObject* island = islands->spawnedIsland();
         ASSERT_NE(island, nullptr);
         EXPECT_EQ(island->transform().position(),
                   islands->islandStayPoints[0]->transform().position());
-        EXPECT_EQ(shownLook(), look) << "the same island";
-        const auto* lens =
-            CameraController::instance()->mainCamera->getBehaviour<raft::engine::Camera>();
-        EXPECT_EQ(lens->orthographicSize, CameraController::instance()->islandSize);
+        EXPECT_EQ(shownLook(*app), look) << "the same island";
+        const auto* lens = CameraController::instance(app->engine())
+                               ->mainCamera->getBehaviour<raft::engine::Camera>();
+        EXPECT_EQ(lens->orthographicSize, CameraController::instance(app->engine())->islandSize);
         EXPECT_EQ(app->engine().findWithTag("Chest") != nullptr, !c.chestOpened);
         EXPECT_EQ(island->findChild("OpenedChest") != nullptr, c.chestOpened);
         EXPECT_EQ(DataController::islandArrivalCount, 1) << "the arrival is not counted again";
 
         if (c.away.count() > 0) {
             // The time away is paid first; closing its panel comes back to the island's.
-            EXPECT_FALSE(islandPanelOpen());
-            ASSERT_TRUE(raft::game::OfflineController::instance()->offlineUI->activeSelf());
+            EXPECT_FALSE(islandPanelOpen(*app));
+            ASSERT_TRUE(
+                raft::game::OfflineController::instance(app->engine())->offlineUI->activeSelf());
             raft::test::runScriptText(*app, "click offlineCloseButton\nframes 1\n");
             paid = materials();
         }
-        EXPECT_TRUE(islandPanelOpen());
+        EXPECT_TRUE(islandPanelOpen(*app));
         EXPECT_EQ(panel->chestButton->activeSelf(), !c.chestOpened);
 
         // The chest pays once, before or after the restart.
@@ -531,9 +537,10 @@ TEST_F(IslandRestartTest, AGameClosedAtAnIslandComesBackToItWithItsChestAsLeft) 
         raft::test::runScriptText(*app, "click leaveIslandButton\nwait 1\n");
         app.reset();
         app = start();
-        EXPECT_EQ(TravelController::instance()->currentTravelStatus, TravelStatus::Sailing);
-        EXPECT_EQ(IslandController::instance()->spawnedIsland(), nullptr);
-        EXPECT_FALSE(islandPanelOpen());
+        EXPECT_EQ(TravelController::instance(app->engine())->currentTravelStatus,
+                  TravelStatus::Sailing);
+        EXPECT_EQ(IslandController::instance(app->engine())->spawnedIsland(), nullptr);
+        EXPECT_FALSE(islandPanelOpen(*app));
         EXPECT_FALSE(DataController::islandChestOpened);
         EXPECT_GT(DataController::islandProgress, 0.0f);
     }
@@ -547,15 +554,16 @@ TEST_F(IslandRestartTest, AnIslandSailingInComesBackOnItsWay) {
                                   "set boatLevel 1\n"
                                   "set islandProgress 0.87\n"
                                   "wait 4\n");
-        ASSERT_EQ(TravelController::instance()->currentTravelStatus, TravelStatus::ArrivingIsland);
-        was = IslandController::instance()->spawnedIsland()->transform().position();
+        ASSERT_EQ(TravelController::instance(app->engine())->currentTravelStatus,
+                  TravelStatus::ArrivingIsland);
+        was = IslandController::instance(app->engine())->spawnedIsland()->transform().position();
     }
     auto app = start();
-    auto* voyage = TravelController::instance();
+    auto* voyage = TravelController::instance(app->engine());
     EXPECT_EQ(voyage->currentTravelStatus, TravelStatus::ArrivingIsland);
-    EXPECT_TRUE(ResourceSpawnController::instance()->isPaused);
-    EXPECT_FALSE(islandPanelOpen());
-    SceneObject* island = IslandController::instance()->spawnedIsland();
+    EXPECT_TRUE(ResourceSpawnController::instance(app->engine())->isPaused);
+    EXPECT_FALSE(islandPanelOpen(*app));
+    SceneObject* island = IslandController::instance(app->engine())->spawnedIsland();
     ASSERT_NE(island, nullptr);
     // Where three seconds' sailing had brought it, give or take the frames around the restart.
     EXPECT_LT(glm::distance(island->transform().position(), was), 0.6f);
@@ -564,8 +572,8 @@ TEST_F(IslandRestartTest, AnIslandSailingInComesBackOnItsWay) {
         app->frame();
     }
     EXPECT_EQ(voyage->currentTravelStatus, TravelStatus::Parked);
-    EXPECT_TRUE(islandPanelOpen());
-    EXPECT_TRUE(UIController_Island::instance()->chestButton->activeSelf());
+    EXPECT_TRUE(islandPanelOpen(*app));
+    EXPECT_TRUE(UIController_Island::instance(app->engine())->chestButton->activeSelf());
     EXPECT_EQ(DataController::islandArrivalCount, 1);
 }
 
@@ -595,16 +603,16 @@ TEST_F(IslandRestartTest, ASavedStayThatCannotBeIsComesBackAtSeaOrWithAnotherLoo
         }
         LogCapture log;
         auto app = start();
-        EXPECT_EQ(TravelController::instance()->currentTravelStatus, c.restored);
-        EXPECT_EQ(IslandController::instance()->spawnedIsland() != nullptr,
+        EXPECT_EQ(TravelController::instance(app->engine())->currentTravelStatus, c.restored);
+        EXPECT_EQ(IslandController::instance(app->engine())->spawnedIsland() != nullptr,
                   c.restored != TravelStatus::Sailing);
-        EXPECT_EQ(islandPanelOpen(), c.restored == TravelStatus::Parked);
+        EXPECT_EQ(islandPanelOpen(*app), c.restored == TravelStatus::Parked);
         EXPECT_EQ(log.warnings(c.warning), 1);
         if (c.restored == TravelStatus::Parked) {
-            EXPECT_GE(shownLook(), 0);
+            EXPECT_GE(shownLook(*app), 0);
         } else {
             EXPECT_EQ(DataController::travelStatus, 0) << "put right in the save";
-            EXPECT_FALSE(ResourceSpawnController::instance()->isPaused);
+            EXPECT_FALSE(ResourceSpawnController::instance(app->engine())->isPaused);
         }
     }
 }
@@ -623,8 +631,8 @@ TEST_F(IslandRestartTest, TheWeaponOfferNeverLowersTheWeaponAlsoAfterARestart) {
                                       "set islandProgress 0.95\n"
                                       "wait 8\n");
         }
-        ASSERT_TRUE(islandPanelOpen());
-        auto* panel = UIController_Island::instance();
+        ASSERT_TRUE(islandPanelOpen(*app));
+        auto* panel = UIController_Island::instance(app->engine());
         EXPECT_FALSE(panel->weaponButton->activeSelf());
         EXPECT_EQ(panel->nextWeaponStats->text, "Spear: needs a level 6 raft");
         auto parsed = raft::app::parseScript("click weaponButton\n", true);
@@ -658,8 +666,8 @@ TEST_F(IslandRestartTest, AnIslandGivesOneWeaponHoweverOftenItsPanelOpens) {
                                                 (restarted ? "100000" : "120") +
                                                 "\nfocus gained\nwait 1\n"
                                                 "click offlineCloseButton\nwait 1\n");
-            ASSERT_TRUE(islandPanelOpen());
-            auto* panel = UIController_Island::instance();
+            ASSERT_TRUE(islandPanelOpen(*app));
+            auto* panel = UIController_Island::instance(app->engine());
             EXPECT_FALSE(panel->weaponButton->activeSelf());
             EXPECT_EQ(panel->nextWeaponStats->text, UIController_Island::oneWeaponLine);
             panel->GetWeaponButtonOnClick();
@@ -801,7 +809,7 @@ TEST_F(CameraTest, TheFollowWaitsThenEasesAndSnaps) {
     lerp.rotateSpeed = 2.0f;
     lerp.stoppingDistance = 0.05f;
     engine.tick(0.0f);
-    ASSERT_EQ(raft::game::CameraLerp::getInstance(), &lerp);
+    ASSERT_EQ(raft::game::CameraLerp::getInstance(engine), &lerp);
     lerp.setTarget(&target);
 
     run(2.0f);

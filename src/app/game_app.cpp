@@ -13,9 +13,11 @@ namespace raft::app {
 GameApp::GameApp(std::unique_ptr<device::SaveStore> store, device::Culture culture,
                  std::uint64_t seed, kits::KitSet kits)
     : device_(std::move(store), std::move(culture)),
-      currentDevice_(device_),
+      resident_(device_),
       kits_(std::move(kits)),
       engine_(seed) {
+    engine_.setRunContext(&deviceContext_);
+    const device::CurrentDevice setUp(device_);
     kits_.provideTo(engine_);
     engine_.services().provide<game::HintSwitch>(&hints_);
     // The voyage's progress changes every frame: alone, it is committed ten times a second.
@@ -43,7 +45,8 @@ GameApp::GameApp(std::unique_ptr<device::SaveStore> store, device::Culture cultu
 }
 
 GameApp::~GameApp() {
-    if (auto* offline = game::OfflineController::instance()) {
+    const device::CurrentDevice closing(device_);
+    if (auto* offline = game::OfflineController::find(engine_)) {
         offline->stampAtExit();
     }
     // Whatever the last frame wrote reaches the disk before the scenes go.

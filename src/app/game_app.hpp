@@ -22,7 +22,9 @@ class Offscreen;
 namespace raft::app {
 
 // The running game: the device it is on and the engine with both scenes. Opening it
-// opens the save, makes the device current and starts the loading scene.
+// opens the save, makes the device its engine's and starts the loading scene. Several may
+// live in one process and go in any order: each engine makes its own device current while
+// it runs, and the newest app's answers for code outside every frame (a test's checks).
 class GameApp {
   public:
     static constexpr float fixedFrameTime = 1.0f / 60.0f;
@@ -63,8 +65,21 @@ class GameApp {
     std::uint64_t frameCount() const { return engine_.time().frameCount; }
 
   private:
+    // What the engine makes current around the game code it runs: this app's device.
+    class DeviceContext final : public engine::RunContext {
+      public:
+        explicit DeviceContext(device::Device& device) : device_(device) {}
+        void enter() override { scope_.emplace(device_); }
+        void leave() override { scope_.reset(); }
+
+      private:
+        device::Device& device_;
+        std::optional<device::CurrentDevice> scope_;
+    };
+
     device::Device device_;
-    device::CurrentDevice currentDevice_;
+    device::ResidentDevice resident_;
+    DeviceContext deviceContext_{device_};
     kits::KitSet kits_;  // outlives the engine, whose scenes may still call a kit as they go
     game::HintSwitch hints_;
     engine::Engine engine_;

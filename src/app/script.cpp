@@ -517,8 +517,8 @@ std::optional<ScriptError> ScriptRunner::hold(const ScriptCommand& cmd) {
 // set-up, so `set` first lets the game finish starting. Then the panels are refreshed, as
 // after any purchase, so the raft and the prices follow the new value at once.
 void ScriptRunner::set(const ScriptCommand& cmd) {
-    auto startedUp = [] {
-        const auto* game = game::GameController::instance();
+    auto startedUp = [this] {
+        const auto* game = game::GameController::find(app_.engine());
         return game != nullptr && game->hasStartedUp();
     };
     for (int i = 0; i < startUpFrames && !startedUp() && !app_.quitRequested(); ++i) {
@@ -533,11 +533,11 @@ void ScriptRunner::set(const ScriptCommand& cmd) {
     auto& view = key->store == game::Store::Plain ? store.plain() : store.protectedValues();
     view.set(cmd.text, cmd.value);
     store.commit();
-    if (auto* upgrades = game::UIController_Upgrade::instance()) {
+    if (auto* upgrades = game::UIController_Upgrade::instance(app_.engine())) {
         upgrades->Refresh();
     }
     // The damage counts the parts of the raft now shown.
-    if (auto* rafts = game::AllLevelRaftController::instance()) {
+    if (auto* rafts = game::AllLevelRaftController::instance(app_.engine())) {
         rafts->SearchRaftItemsHealth();
     }
 }
@@ -610,6 +610,8 @@ std::optional<ScriptError> ScriptRunner::run(const ScriptCommand& cmd) {
 
 std::optional<ScriptError> runScript(const Script& script, GameApp& app) {
     ScriptRunner runner(app);
+    // What a command reads and writes between frames is this app's save.
+    const device::CurrentDevice scope(app.device());
     for (const ScriptCommand& cmd : script.commands) {
         if (app.quitRequested()) {
             break;

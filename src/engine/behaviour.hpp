@@ -10,6 +10,7 @@ namespace raft::engine {
 
 class Collider;
 class Engine;
+struct InstanceKind;
 class SceneObject;
 class Transform;
 
@@ -57,6 +58,8 @@ class Behaviour {
   protected:
     // Makes a handler reachable by name for invoke() and callByName().
     void bindCall(std::string name, std::function<void()> handler);
+    // Marks this as the single instance of a class (see SingleInstance).
+    void singleInstanceOf(const InstanceKind& kind) { instanceKind_ = &kind; }
 
   private:
     friend class SceneObject;
@@ -76,10 +79,12 @@ class Behaviour {
     bool startQueued_ = false;
     bool rolesKnown_ = false;
     std::uint8_t roles_ = 0;
-    std::uint8_t inList_ = 0;    // per role: has an entry in that list
-    std::uint8_t queued_ = 0;    // per role: waits to join that list
-    std::uint8_t dropping_ = 0;  // per role: its entry there is out of date
-    std::uint64_t order_ = 0;    // attach order on its object
+    std::uint8_t inList_ = 0;                     // per role: has an entry in that list
+    std::uint8_t queued_ = 0;                     // per role: waits to join that list
+    std::uint8_t dropping_ = 0;                   // per role: its entry there is out of date
+    std::uint64_t order_ = 0;                     // attach order on its object
+    const InstanceKind* instanceKind_ = nullptr;  // set for a single instance
+    bool instanceEntered_ = false;                // answers for its class in its engine
     std::vector<NamedCall> calls_;
 };
 

@@ -14,15 +14,34 @@ namespace raft::engine {
 Engine::Engine(std::uint64_t seed)
     : random_(seed), physics_(*this), persistent_(std::make_unique<Scene>(*this, "Persistent")) {
     persistent_->wake();
-    live_.push_back(this);
 }
 
 Engine::~Engine() {
+    const InContext context(*this);  // the last hooks still save
     // The active scene goes first: its behaviours may still reach persistent ones.
     active_.reset();
     loads_.clear();
     persistent_.reset();
-    std::erase(live_, this);
+}
+
+Engine::InContext::InContext(const Engine& engine) : engine_(engine) {
+    if (engine_.contextDepth_++ == 0 && engine_.runContext_ != nullptr) {
+        engine_.runContext_->enter();
+    }
+}
+
+Engine::InContext::~InContext() {
+    if (--engine_.contextDepth_ == 0 && engine_.runContext_ != nullptr) {
+        engine_.runContext_->leave();
+    }
+}
+
+Behaviour* findInstance(const Engine& engine, const InstanceKind& kind) {
+    return engine.instances().find(kind);
+}
+
+Behaviour* needInstance(const Engine& engine, const InstanceKind& kind) {
+    return engine.instances().need(kind);
 }
 
 void Engine::registerScene(std::string name, SceneBuilder builder) {
@@ -51,6 +70,7 @@ void Engine::loadScene(std::string_view name) {
     }
     pendingSceneName_ = std::string(name);
     if (!inFrame_) {
+        const InContext context(*this);
         switchScenes();
     }
 }
@@ -149,6 +169,7 @@ void Engine::startPending() {
 }
 
 void Engine::tick(float unscaledDeltaTime) {
+    const InContext context(*this);
     inFrame_ = true;
     time_.advance(unscaledDeltaTime);
     // Background loads move between frames, so what a behaviour sets on a load (such as
@@ -292,6 +313,7 @@ void Engine::setFocus(bool hasFocus) {
         return;
     }
     hasFocus_ = hasFocus;
+    const InContext context(*this);
     for (Behaviour* b : activeBehaviours()) {
         b->onFocusChanged(hasFocus);
     }
@@ -312,6 +334,7 @@ SceneObject* Engine::tapAt(const glm::vec2& screenPoint) {
     if (!hit) {
         return nullptr;
     }
+    const InContext context(*this);
     // By index: a hook may add a behaviour to its own object.
     const auto& behaviours = hit->object->behaviours();
     for (std::size_t i = 0; i < behaviours.size(); ++i) {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/input.hpp"
+#include "engine/instances.hpp"
 #include "engine/live_lists.hpp"
 #include "engine/physics.hpp"
 #include "engine/random.hpp"
@@ -26,6 +27,18 @@ class Camera;
 
 using SceneBuilder = std::function<void(Scene&)>;
 
+// What an engine makes current while it runs game code, for the class-level faces that
+// have no object at hand (the save behind the game state's static functions). The engine
+// enters it around each frame, each scene switch, focus change and tap, and its own
+// teardown, and leaves it as it found it, so two engines interleaved in one process each
+// see their own.
+class RunContext {
+  public:
+    virtual ~RunContext() = default;
+    virtual void enter() = 0;
+    virtual void leave() = 0;
+};
+
 // Owns the loaded scenes and runs the frame: background loads, pointer, start, frame, the
 // fixed physics steps that fall due (see Time), delayed calls, destruction, scene switches
 // and the frame-end listeners, in that order.
@@ -36,14 +49,16 @@ class Engine {
     Engine(const Engine&) = delete;
     Engine& operator=(const Engine&) = delete;
 
-    // The engine the game runs on, for class-level helpers that have no object at hand
-    // (the newest engine alive; tests make their own).
-    static Engine* current() { return live_.empty() ? nullptr : live_.back(); }
+    // Made current while this engine runs game code; the context outlives the engine.
+    void setRunContext(RunContext* context) { runContext_ = context; }
 
     Time& time() { return time_; }
     const Time& time() const { return time_; }
     Random& random() { return random_; }
     Services& services() { return services_; }
+    // The awake single instances (see SingleInstance).
+    Instances& instances() { return instances_; }
+    const Instances& instances() const { return instances_; }
     const Services& services() const { return services_; }
     Physics& physics() { return physics_; }
     Input& input() { return input_; }
@@ -108,6 +123,19 @@ class Engine {
   private:
     friend class SceneObject;
     friend class Scene;
+    // The run context entered for as long as it lives; only the outermost one enters.
+    class InContext {
+      public:
+        explicit InContext(const Engine& engine);
+        ~InContext();
+        InContext(const InContext&) = delete;
+        InContext& operator=(const InContext&) = delete;
+
+      private:
+        const Engine& engine_;
+    };
+    std::uint64_t nextObjectId() { return nextObjectId_++; }
+    std::uint64_t nextOrder() { return nextOrder_++; }
     LiveLists& liveLists() { return lists_; }
     // Objects marked for destruction, so the end of the frame need not look for them.
     void doom(SceneObject& object) { doomed_.push_back(&object); }
@@ -132,8 +160,15 @@ class Engine {
         double due;
     };
 
-    // Before the scenes: they tell it what goes until the last of them is gone.
+    // Before the scenes: they tell these what goes until the last of them is gone.
     mutable LiveLists lists_;
+    Instances instances_;
+    std::uint64_t nextObjectId_ = 1;
+    // Children are only ever added at the end, so siblings stand in the order they were
+    // adopted: a stamp taken then orders them without looking them up.
+    std::uint64_t nextOrder_ = 1;
+    RunContext* runContext_ = nullptr;
+    mutable int contextDepth_ = 0;
     std::vector<SceneObject*> doomed_;
     std::vector<Behaviour*> frameBatch_;  // kept for its capacity
     struct TagHash {
@@ -163,9 +198,6 @@ class Engine {
     std::uint64_t behavioursCreated_ = 0;
     bool hasFocus_ = true;
     bool inFrame_ = false;
-    // Every engine alive, newest last: the newest is the current one, whatever order they
-    // go in.
-    static inline std::vector<Engine*> live_;
 };
 
 }  // namespace raft::engine

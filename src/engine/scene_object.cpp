@@ -8,13 +8,23 @@
 namespace raft::engine {
 
 SceneObject::SceneObject(Scene& scene, std::string name)
-    : scene_(&scene), name_(std::move(name)), transform_(*this) {
+    : scene_(&scene),
+      id_(scene.engine().nextObjectId()),
+      order_(scene.engine().nextOrder()),
+      name_(std::move(name)),
+      transform_(*this) {
     scene_->engine().identified(*this, true);
 }
 
 SceneObject::~SceneObject() {
-    scene_->engine().tagged(*this, false);
-    scene_->engine().identified(*this, false);
+    Engine& engine = scene_->engine();
+    engine.tagged(*this, false);
+    engine.identified(*this, false);
+    for (const auto& b : behaviours_) {
+        if (b->instanceEntered_) {
+            engine.instances().leave(*b->instanceKind_, *b);
+        }
+    }
 }
 
 void SceneObject::setTag(std::string tag) {
@@ -45,7 +55,7 @@ void SceneObject::setActive(bool active) {
     relist(false);
     if (active && activeInHierarchy()) {
         // Behaviours of an object that was inactive when it woke up are created now.
-        wake();
+        wakeBelow();
     }
 }
 
@@ -167,20 +177,42 @@ void SceneObject::create(Behaviour& behaviour) {
 
 void SceneObject::attach(std::unique_ptr<Behaviour> behaviour) {
     behaviour->object_ = this;
-    behaviour->order_ = nextOrder_++;
+    behaviour->order_ = scene_->engine().nextOrder();
     Behaviour& ref = *behaviour;
     behaviours_.push_back(std::move(behaviour));
+    if (awake_ && ref.instanceKind_ != nullptr) {
+        ref.instanceEntered_ = true;
+        scene_->engine().instances().enter(*ref.instanceKind_, ref);
+    }
     if (awake_ && activeInHierarchy()) {
         create(ref);
     }
 }
 
 void SceneObject::wake() {
+    enterInstances();
+    wakeBelow();
+}
+
+void SceneObject::enterInstances() {
+    // Asleep or inactive alike: a panel's controller answers while its panel is hidden.
+    for (const auto& b : behaviours_) {
+        if (b->instanceKind_ != nullptr && !b->instanceEntered_) {
+            b->instanceEntered_ = true;
+            scene_->engine().instances().enter(*b->instanceKind_, *b);
+        }
+    }
+    for (const auto& child : children_) {
+        child->enterInstances();
+    }
+}
+
+void SceneObject::wakeBelow() {
     awake_ = true;
     if (!activeInHierarchy()) {
         // Children wake with it but create their behaviours only once they are active.
         for (const auto& child : children_) {
-            child->wake();
+            child->wakeBelow();
         }
         return;
     }
@@ -192,7 +224,7 @@ void SceneObject::wake() {
         }
     }
     for (std::size_t i = 0; i < children_.size(); ++i) {
-        children_[i]->wake();
+        children_[i]->wakeBelow();
     }
 }
 
@@ -241,7 +273,7 @@ std::unique_ptr<SceneObject> SceneObject::detachChild(SceneObject& child) {
 
 void SceneObject::adoptChild(std::unique_ptr<SceneObject> child) {
     child->parent_ = this;
-    child->order_ = nextOrder_++;
+    child->order_ = scene_->engine().nextOrder();
     children_.push_back(std::move(child));
 }
 

@@ -24,7 +24,7 @@ class SceneObject {
     SceneObject(const SceneObject&) = delete;
     SceneObject& operator=(const SceneObject&) = delete;
 
-    // Unique for the life of the process: a handle that cannot dangle, for code that must
+    // Unique for the life of its engine: a handle that cannot dangle, for code that must
     // find out later whether an object it saw still exists.
     std::uint64_t id() const { return id_; }
     const std::string& name() const { return name_; }
@@ -97,6 +97,10 @@ class SceneObject {
     void create(Behaviour& behaviour);  // marks it created, tells the engine, then onCreated
     void attach(std::unique_ptr<Behaviour> behaviour);
     void wake();  // calls onCreated on the behaviours of every active object below
+    void wakeBelow();
+    // The single instances of this subtree answer from now on, before any onCreated runs,
+    // so a controller finds another that stands later in the scene.
+    void enterInstances();
     void notifyDestroyed();
     void markDestroyed();
     // Active all the way up, not marked for destruction, in an awake scene.
@@ -109,13 +113,9 @@ class SceneObject {
     void adoptChild(std::unique_ptr<SceneObject> child);
     void setSceneRecursive(Scene& scene);
 
-    static inline std::uint64_t nextId_ = 1;
-    // Children are only ever added at the end, so siblings stand in the order they were
-    // adopted: a stamp taken then orders them without looking them up.
-    static inline std::uint64_t nextOrder_ = 1;
-    std::uint64_t id_ = nextId_++;
-    std::uint64_t order_ = nextOrder_++;
     Scene* scene_;
+    std::uint64_t id_;
+    std::uint64_t order_;            // among its siblings (see Engine::nextOrder)
     SceneObject* parent_ = nullptr;  // the scene's root for a top object
     std::string name_;
     std::string tag_;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <type_traits>
 #include <typeindex>
 #include <typeinfo>
 #include <unordered_map>
@@ -11,8 +12,10 @@ namespace raft::engine {
 // asks for one where it needs it and copes with its absence, so a test engine needs none.
 class Services {
   public:
+    // The interface is named, never deduced (provide<AdKit>(kit)), so a concrete kit cannot
+    // register under its own type where no one asks for it.
     template <class T>
-    void provide(T* service) {
+    void provide(std::type_identity_t<T>* service) {
         table_[std::type_index(typeid(T))] = service;
     }
     template <class T>

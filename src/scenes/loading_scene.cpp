@@ -26,7 +26,7 @@ constexpr float barWidth = 360.0f;
 // is there for the new-game branch of this scene and for the advertisements of the main
 // one. A reload of this scene (the debug reset) finds it still alive.
 void buildAudio(engine::Scene& scene) {
-    if (game::SoundController::instance() != nullptr) {
+    if (game::SoundController::find(scene.engine()) != nullptr) {
         return;
     }
     auto& audio = scene.createObject("Audio");

@@ -239,7 +239,11 @@ void buildVoyage(engine::Scene& scene) {
     buildIslands(scene);
     buildCamera(scene);
     engine::SceneObject* canvas = scene.findByName("HUDCanvas");
-    auto* hud = game::UIController_InGame::instance();
+    // Asked of the scene, not the engine: a scene built in the background is asleep, and
+    // its controllers answer for nothing until it wakes.
+    engine::SceneObject* hudObject = scene.findByName("UIController_InGame");
+    auto* hud =
+        hudObject == nullptr ? nullptr : hudObject->getBehaviour<game::UIController_InGame>();
     if (canvas == nullptr || hud == nullptr || hud->UI == nullptr) {
         spdlog::error(
             "main scene: no heads-up display; the voyage meter and island panel are "

@@ -277,7 +277,10 @@ std::string CountingDisplay::compositeText(const std::string& format, double val
         return text;
     }
     // A counter edited with a format we do not write still shows its number.
-    static std::string lastWarned;
+    struct LastWarned {
+        std::string format;
+    };
+    std::string& lastWarned = device::Device::current().memory<LastWarned>().format;
     if (format != lastWarned) {
         lastWarned = format;
         spdlog::warn("counter format \"{}\" is not one the game writes; using \"{{0:#,0}}\"",

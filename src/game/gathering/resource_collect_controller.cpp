@@ -44,22 +44,22 @@ void ResourceCollectController::CollectedItem(engine::SceneObject& item) {
             break;
     }
 
-    if (auto* text = TDMController::instance()) {
+    if (auto* text = TDMController::instance(engine())) {
         text->DisplayText("+" + OtherUtilities::addCommaToValue(amount, true, false),
                           item.transform().position() + resourceOverHeadDisplayOffset);
     }
-    if (auto* icons = CollectionSystem::instance()) {
+    if (auto* icons = CollectionSystem::instance(engine())) {
         icons->Collect(type, iconsPerCatch, item);
     }
     // The prices and buttons follow the stock.
-    if (auto* upgrades = UIController_Upgrade::instance()) {
+    if (auto* upgrades = UIController_Upgrade::instance(engine())) {
         upgrades->Refresh();
     }
     // Every catch is heard as well as seen.
-    if (auto* sound = SoundController::instance()) {
+    if (auto* sound = SoundController::instance(engine())) {
         sound->playEffect();
     }
-    if (auto* hints = TutorialController::instance()) {
+    if (auto* hints = TutorialController::instance(engine())) {
         hints->Caught();
     }
 }

@@ -7,7 +7,7 @@ namespace raft::game {
 
 void TDMController::onCreated() {
     if (textManager == nullptr) {
-        if (auto* manager = fx::FloatingTextManager::instance()) {
+        if (auto* manager = fx::FloatingTextManager::instance(engine())) {
             textManager = &manager->sceneObject();
         }
     }
@@ -22,7 +22,7 @@ void TDMController::DisplayText(const std::string& message, const glm::vec3& glo
 
 void TDMController::DisplayText(const std::string& message, const glm::vec3& globalPosition,
                                 std::string_view key) {
-    if (auto* manager = fx::FloatingTextManager::instance()) {
+    if (auto* manager = fx::FloatingTextManager::instance(engine())) {
         manager->add(message, globalPosition, key);
     }
 }

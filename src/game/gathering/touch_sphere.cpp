@@ -33,7 +33,7 @@ void TouchSphere::TriggerResource(engine::Collider& other) {
     if (item.tag() != floatObjectTag) {
         return;
     }
-    if (auto* collector = ResourceCollectController::instance()) {
+    if (auto* collector = ResourceCollectController::instance(engine())) {
         collector->CollectedItem(item);
     }
     if (auto* resource = item.getBehaviour<Resource>()) {

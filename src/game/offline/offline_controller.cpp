@@ -79,7 +79,7 @@ void OfflineController::processOfflineEarning() {
     startFromZero(metalEarntLabel);
     showAmounts();
 
-    if (auto* screens = UIController::instance()) {
+    if (auto* screens = UIController::instance(engine())) {
         screens->CloseAll();
     }
     if (offlineUI != nullptr) {
@@ -90,7 +90,7 @@ void OfflineController::processOfflineEarning() {
     } else {
         spdlog::warn("offline earnings: the scene has no offline panel to show");
     }
-    if (auto* rafts = AllLevelRaftController::instance()) {
+    if (auto* rafts = AllLevelRaftController::instance(engine())) {
         rafts->ShowHideAllRiftParent(false);
     }
 }
@@ -143,15 +143,15 @@ void OfflineController::closeOfflineUIOnClick() {
     // a focus loss nor a quit straight after can have it paid again.
     DataController::updateLastPlayedTimeStamp();
     updateDT = updateInterval;
-    if (auto* rafts = AllLevelRaftController::instance()) {
+    if (auto* rafts = AllLevelRaftController::instance(engine())) {
         rafts->ShowHideAllRiftParent(true);
     }
-    if (auto* upgrades = UIController_Upgrade::instance()) {
+    if (auto* upgrades = UIController_Upgrade::instance(engine())) {
         upgrades->Refresh();
     }
 
-    auto* screens = UIController::instance();
-    const auto* voyage = TravelController::instance();
+    auto* screens = UIController::instance(engine());
+    const auto* voyage = TravelController::instance(engine());
     if (screens == nullptr) {
         return;
     }
@@ -168,7 +168,7 @@ void OfflineController::closeOfflineUIOnClick() {
 void OfflineController::RV_OnClick() {
     // The reward comes back as RV_Continue once the advertisement has run; a game without
     // advertisements grants it at once. No advertisement ready: nothing happens.
-    if (auto* ads = AdController::instance()) {
+    if (auto* ads = AdController::instance(engine())) {
         ads->showRewardAd(AdController::RewardType::OfflineEarning);
     } else {
         RV_Continue();

@@ -30,7 +30,7 @@ void AllLevelRaftController::onFrame(float /*deltaTime*/) {
     if (attackStarted) {
         HandleShaking();
         RefreshRaftItemsDamage();
-        if (auto* panel = UIController_Upgrade::instance()) {
+        if (auto* panel = UIController_Upgrade::instance(engine())) {
             panel->Refresh();
         }
     }

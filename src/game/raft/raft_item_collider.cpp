@@ -17,8 +17,8 @@ constexpr float farthestRepairPoint = 100000.0f;
 
 // Whether the crew could put down what it is doing to repair: not while it fights or
 // panics. A scene without a crew has nobody busy.
-bool crewIsFree() {
-    const auto* crew = HumanController::instance();
+bool crewIsFree(const engine::Engine& engine) {
+    const auto* crew = HumanController::instance(engine);
     return crew == nullptr || crew->currentStatus == HumanStatus::Normal;
 }
 
@@ -37,11 +37,11 @@ void RaftItemCollider::onStart() {
 }
 
 void RaftItemCollider::onTap() {
-    if (!crewIsFree() ||
+    if (!crewIsFree(engine()) ||
         DataController::GetRaftItemHealth(static_cast<int>(type)) >= DataController::intactHealth) {
         return;
     }
-    if (auto* repair = UIController_Repair::instance()) {
+    if (auto* repair = UIController_Repair::instance(engine())) {
         repair->RepairRaftItem(type, *this);
     }
 }

@@ -17,7 +17,7 @@ void ShipWheel::onFrame(float deltaTime) {
     updateDT = 0.0f;
     // The crew member is looked up afresh at every test rather than held: a figure that
     // has gone (a raft swapped for the next) must not be measured.
-    const auto* crew = HumanController::instance();
+    const auto* crew = HumanController::instance(engine());
     engine::SceneObject* current =
         crew != nullptr ? crew->GetCurrentHuman() : engine().findWithTag("Human");
     if (human == nullptr || current != human) {

@@ -26,12 +26,12 @@ void UIController_Repair::RepairRaftItem(RaftItem::ItemType type,
     if (DataController::playerHasEnoughResource(cost)) {
         DataController::DeductPlayerResource(cost);
         FullRepair();
-        if (auto* crew = HumanController::instance()) {
+        if (auto* crew = HumanController::instance(engine())) {
             crew->Repair(repairItemCollider);
         }
         return;
     }
-    if (auto* screens = UIController::instance()) {
+    if (auto* screens = UIController::instance(engine())) {
         screens->ShowRepairUI();
     }
 }
@@ -50,7 +50,7 @@ Cost UIController_Repair::GetRepairCost(RaftItem::ItemType type) {
 void UIController_Repair::FullRepair() {
     DataController::SetRaftItemHealth(static_cast<int>(currentRepairType),
                                       DataController::intactHealth);
-    if (auto* upgrades = UIController_Upgrade::instance()) {
+    if (auto* upgrades = UIController_Upgrade::instance(engine())) {
         upgrades->Refresh();
     }
 }
@@ -63,7 +63,7 @@ void UIController_Repair::Open() {
         rewardedOffer->refresh();
     }
     RefreshRepairCostUI();
-    if (auto* rafts = AllLevelRaftController::instance()) {
+    if (auto* rafts = AllLevelRaftController::instance(engine())) {
         rafts->ShowHideAllRiftParent(false);
     }
 }
@@ -92,7 +92,7 @@ void UIController_Repair::RefreshRepairCostUI() {
 void UIController_Repair::RV_OnClick() {
     // The reward comes back as RV_Continue once the advertisement has run; a game without
     // advertisements grants it at once.
-    if (auto* ads = AdController::instance()) {
+    if (auto* ads = AdController::instance(engine())) {
         ads->showRewardAd(AdController::RewardType::RepairUI);
     } else {
         RV_Continue();
@@ -102,13 +102,13 @@ void UIController_Repair::RV_OnClick() {
 void UIController_Repair::RV_Continue() {
     FullRepair();
     Close();
-    if (auto* screens = UIController::instance()) {
+    if (auto* screens = UIController::instance(engine())) {
         screens->ShowInGameUI();
     }
 }
 
 void UIController_Repair::CloseOnClick() {
-    if (auto* screens = UIController::instance()) {
+    if (auto* screens = UIController::instance(engine())) {
         screens->ShowInGameUI();
     }
 }

@@ -39,7 +39,7 @@ void UIController_Upgrade::Close() {
 }
 
 void UIController_Upgrade::Refresh() {
-    auto* presentation = UpgradeController::instance();
+    auto* presentation = UpgradeController::instance(engine());
     const Shown now{DataController::boatLevel,
                     DataController::catchLevel,
                     DataController::wood,
@@ -67,7 +67,7 @@ void UIController_Upgrade::rewrite() {
     setColour(boatUpgradeBtnBG,
               DataController::playerHasEnoughResource(cost) ? normalColor : disableColor);
 
-    const auto* rafts = UpgradeController::instance();
+    const auto* rafts = UpgradeController::instance(engine());
     const auto raftCount =
         rafts == nullptr ? std::int64_t{0} : static_cast<std::int64_t>(rafts->rafts.size());
     const bool moreRafts = static_cast<std::int64_t>(level) < raftCount - 1;
@@ -108,11 +108,11 @@ void UIController_Upgrade::BoatUpgradeOnClick() {
     DataController::DeductPlayerResource(cost);
     DataController::boatLevel = DataController::boatLevel.get() + 1;
     Refresh();
-    if (auto* presentation = UpgradeController::instance()) {
+    if (auto* presentation = UpgradeController::instance(engine())) {
         presentation->StartUpgradeAnimation();
     }
     try {
-        if (auto* events = SocialEventLogController::instance()) {
+        if (auto* events = SocialEventLogController::instance(engine())) {
             events->logLevelUpEvent(DataController::boatLevel.get());
         }
     } catch (...) {
@@ -126,7 +126,7 @@ void UIController_Upgrade::CatchUpgradeOnClick() {
         DataController::catchLevel = DataController::catchLevel.get() + 1;
         Refresh();
         try {
-            if (auto* events = SocialEventLogController::instance()) {
+            if (auto* events = SocialEventLogController::instance(engine())) {
                 events->logUnlockEvent("CatchNetLevel",
                                        std::to_string(DataController::catchLevel.get()));
             }

@@ -90,7 +90,7 @@ void UpgradeController::FinishUpgradeAnimation() {
             raft->setActive(true);
         }
     }
-    if (auto* damage = AllLevelRaftController::instance()) {
+    if (auto* damage = AllLevelRaftController::instance(engine())) {
         damage->SearchRaftItemsHealth();
         damage->RefreshRaftItemsDamage();
     }

@@ -49,14 +49,14 @@ bool isActive(const engine::SceneObject* object) {
 // The player is at sea with the game in front: the heads-up display and the upgrade panel
 // are open, and no prompt or sponsor break covers them. Anywhere else a hint would point at
 // something that is not there, or lie over a panel that asks for the player's attention.
-bool atSea() {
-    const auto* hud = UIController_InGame::instance();
-    const auto* upgrades = UIController_Upgrade::instance();
+bool atSea(const engine::Engine& engine) {
+    const auto* hud = UIController_InGame::instance(engine);
+    const auto* upgrades = UIController_Upgrade::instance(engine);
     if (hud == nullptr || upgrades == nullptr || !isActive(hud->UI) ||
         !isActive(upgrades->upgradePanelUI)) {
         return false;
     }
-    if (const auto* rating = RatingController::instance();
+    if (const auto* rating = RatingController::instance(engine);
         rating != nullptr && isActive(rating->UI)) {
         return false;
     }
@@ -64,8 +64,8 @@ bool atSea() {
 }
 
 // A tap on a part sends the crew to mend it only while it is not fighting or panicking.
-bool crewIsFree() {
-    const auto* crew = HumanController::instance();
+bool crewIsFree(const engine::Engine& engine) {
+    const auto* crew = HumanController::instance(engine);
     return crew == nullptr || crew->currentStatus == HumanStatus::Normal;
 }
 
@@ -139,14 +139,14 @@ void TutorialController::check() {
         finish(Upgrade);
     }
     if (showing_ == Repair) {
-        const auto* repair = UIController_Repair::instance();
+        const auto* repair = UIController_Repair::instance(engine());
         if ((repair != nullptr && isActive(repair->UI)) || partRepaired() ||
             shownFor_[static_cast<std::size_t>(Repair)] >= repairShownSeconds) {
             finish(Repair);
         }
     }
     glm::vec2 point{0.0f};
-    const std::optional<Hint> next = atSea() ? due(point) : std::nullopt;
+    const std::optional<Hint> next = atSea(engine()) ? due(point) : std::nullopt;
     show(next, point);
 }
 
@@ -158,13 +158,14 @@ std::optional<TutorialController::Hint> TutorialController::due(glm::vec2& point
     if (!DataController::getTutorialShown(Upgrade) && !anyUpgradeBought()) {
         // The raft costs less of every material than the net, so its button is the
         // first that turns green.
-        const auto at = centreOf(UIController_Upgrade::instance()->boatUpgradeButton);
+        const auto at = centreOf(UIController_Upgrade::instance(engine())->boatUpgradeButton);
         if (at && DataController::playerHasEnoughResource(DataController::GetBoatUpgradeCost())) {
             point = *at + buttonTouchOffset;
             return Upgrade;
         }
     }
-    if (!DataController::getTutorialShown(Repair) && crewIsFree() && damagedPartShown(point)) {
+    if (!DataController::getTutorialShown(Repair) && crewIsFree(engine()) &&
+        damagedPartShown(point)) {
         if (showing_ != Repair) {
             for (int type = 0; type < RaftItem::itemTypeCount; ++type) {
                 healthSeen_[static_cast<std::size_t>(type)] =
@@ -190,7 +191,7 @@ bool TutorialController::partRepaired() const {
 // on the canvas.
 bool TutorialController::damagedPartShown(glm::vec2& at) const {
     const engine::Camera* camera = engine().mainCamera();
-    const auto* hud = UIController_InGame::instance();
+    const auto* hud = UIController_InGame::instance(engine());
     const engine::Widget* canvasWidget =
         hud == nullptr || hud->UI == nullptr ? nullptr : hud->UI->getBehaviour<engine::Widget>();
     const engine::Canvas* canvas = canvasWidget == nullptr ? nullptr : canvasWidget->canvas();
@@ -248,7 +249,7 @@ void TutorialController::show(std::optional<Hint> hint, glm::vec2 point) {
 void TutorialController::finish(Hint hint) {
     DataController::setTutorialShown(hint);
     DataController::latestTutorialFinishedID = static_cast<std::int32_t>(hint);
-    if (auto* events = SocialEventLogController::instance()) {
+    if (auto* events = SocialEventLogController::instance(engine())) {
         events->logTutorial(std::to_string(static_cast<int>(hint)), hintName(hint), "true",
                             fmt::format("{:.0f}", shownFor_[static_cast<std::size_t>(hint)]));
     }

@@ -17,10 +17,10 @@ namespace raft::game {
 
 namespace {
 
-// A panel through its controller's global instance; a scene without it skips that panel.
+// A panel through its controller's instance; a scene without it skips that panel.
 template <class PanelController>
-void open(const char* panelName) {
-    if (auto* panel = PanelController::instance()) {
+void open(const engine::Engine& engine, const char* panelName) {
+    if (auto* panel = PanelController::find(engine)) {
         panel->Open();
     } else {
         spdlog::warn("screen switch: the scene has no {} to open", panelName);
@@ -28,8 +28,8 @@ void open(const char* panelName) {
 }
 
 template <class PanelController>
-void close() {
-    if (auto* panel = PanelController::instance()) {
+void close(const engine::Engine& engine) {
+    if (auto* panel = PanelController::find(engine)) {
         panel->Close();
     }
 }
@@ -51,31 +51,31 @@ void UIController::onFrame(float /*deltaTime*/) {
 // The screens, each as its set of panels in a fixed order. The offline panel is not among
 // them: it opens over whatever screen is up and reopens the right one when it closes.
 void UIController::CloseAll() {
-    close<UIController_InGame>();
-    close<UIController_Upgrade>();
-    close<UIController_Repair>();
-    close<UIController_Island>();
+    close<UIController_InGame>(engine());
+    close<UIController_Upgrade>(engine());
+    close<UIController_Repair>(engine());
+    close<UIController_Island>(engine());
 }
 
 void UIController::ShowInGameUI() {
     CloseAll();
-    open<UIController_InGame>("in-game display");
-    open<UIController_Upgrade>("upgrade panel");
+    open<UIController_InGame>(engine(), "in-game display");
+    open<UIController_Upgrade>(engine(), "upgrade panel");
     // The repair and offline panels hide the rafts behind them.
-    if (auto* rafts = AllLevelRaftController::instance()) {
+    if (auto* rafts = AllLevelRaftController::instance(engine())) {
         rafts->ShowHideAllRiftParent(true);
     }
 }
 
 void UIController::ShowRepairUI() {
     CloseAll();
-    open<UIController_Repair>("repair panel");
+    open<UIController_Repair>(engine(), "repair panel");
 }
 
 void UIController::ShowIslandUI() {
     CloseAll();
-    open<UIController_InGame>("in-game display");
-    open<UIController_Island>("island panel");
+    open<UIController_InGame>(engine(), "in-game display");
+    open<UIController_Island>(engine(), "island panel");
 }
 
 }  // namespace raft::game

@@ -25,7 +25,7 @@ void UIController_Debug::AddResource() {
          {&DataController::wood, &DataController::plastic, &DataController::metal}) {
         *material = (material->get() + 10.0) * 10.0;
     }
-    if (auto* upgrades = UIController_Upgrade::instance()) {
+    if (auto* upgrades = UIController_Upgrade::instance(engine())) {
         upgrades->Refresh();
     }
 }
@@ -42,7 +42,7 @@ void UIController_Debug::WeaponButtonOnClick() {
 }
 
 void UIController_Debug::SharkButtonOnClick() {
-    if (auto* spawner = SharkSpawnController::instance()) {
+    if (auto* spawner = SharkSpawnController::instance(engine())) {
         spawner->debugSpawnAttackShark = true;
     } else {
         spdlog::warn("debug panel: the scene has no shark spawner to send a shark");
@@ -50,7 +50,7 @@ void UIController_Debug::SharkButtonOnClick() {
 }
 
 void UIController_Debug::IslandButtonOnClick() {
-    if (auto* voyage = TravelController::instance()) {
+    if (auto* voyage = TravelController::instance(engine())) {
         voyage->debugArrivingIsland = true;
     } else {
         spdlog::warn("debug panel: the scene has no voyage to call an island up");

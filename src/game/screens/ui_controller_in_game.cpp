@@ -100,7 +100,7 @@ void UIController_InGame::SoundOnClick() {
     DataController::soundOn = on;
     // A sponsor break keeps the game silent while it plays and puts back the stored
     // setting when it ends; switching here meanwhile would sound over it.
-    if (auto* sound = SoundController::instance();
+    if (auto* sound = SoundController::instance(engine());
         sound != nullptr && !DataController::isPlayingAd) {
         sound->toggleSound(on);
     }

@@ -19,8 +19,8 @@ namespace {
 
 constexpr float retrySeconds = 3.0f;
 
-void soundOn(bool on) {
-    if (auto* sound = SoundController::instance()) {
+void soundOn(const engine::Engine& engine, bool on) {
+    if (auto* sound = SoundController::instance(engine)) {
         sound->toggleSound(on);
     }
 }
@@ -154,7 +154,7 @@ void AdController::InitializeRewardedAds() {
     e.rewardedDisplayed = [this](const std::string&) { log("OnRewardedAdDisplayedEvent"); };
     e.rewardedClicked = [this](const std::string&) {
         log("OnRewardedAdClickedEvent");
-        if (auto* events = SocialEventLogController::instance()) {
+        if (auto* events = SocialEventLogController::instance(engine())) {
             events->logAdClick(nameOf(currentRewardType));
         }
         noShowWatched = true;
@@ -196,9 +196,9 @@ bool AdController::showRewardAd(RewardType rewardType) {
         if (ads == nullptr || !ads->isRewardedReady(RV_ID)) {
             return false;
         }
-        soundOn(false);
+        soundOn(engine(), false);
         ads->showRewarded(RV_ID);
-        if (auto* events = SocialEventLogController::instance()) {
+        if (auto* events = SocialEventLogController::instance(engine())) {
             events->logAdView(nameOf(rewardType));
         }
         currentShowingAdType = AdType::RV;
@@ -224,17 +224,17 @@ void AdController::showInterstitialAd() {
 void AdController::giveReward() {
     int multiplier = 0;
     if (currentRewardType == RewardType::RepairUI) {
-        if (auto* repair = UIController_Repair::instance()) {
+        if (auto* repair = UIController_Repair::instance(engine())) {
             repair->RV_Continue();
         }
     } else if (currentRewardType == RewardType::OfflineEarning) {
-        if (auto* offline = OfflineController::instance()) {
+        if (auto* offline = OfflineController::instance(engine())) {
             offline->RV_Continue();
         }
         multiplier = 3;
     }
     postAdWatchCleanUps();
-    if (auto* events = SocialEventLogController::instance()) {
+    if (auto* events = SocialEventLogController::instance(engine())) {
         const double arsenal =
             DataController::wood + DataController::plastic + DataController::metal;
         events->logIncentReward(std::to_string(DataController::boatLevel.get()),
@@ -246,7 +246,7 @@ void AdController::giveReward() {
 void AdController::postAdWatchCleanUps() {
     DataController::isPlayingAd = false;
     DataController::isJustFinishedAd = true;
-    soundOn(DataController::soundOn);
+    soundOn(engine(), DataController::soundOn);
     interstitialsTimer = 0.0f;
     log("postAdWatchCleanUps");
 }

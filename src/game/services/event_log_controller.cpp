@@ -122,17 +122,6 @@ void EventLogController::logGoodResult(const std::string& player_level) {
     }
 }
 
-SocialEventLogController::SocialEventLogController() {
-    if (!live_.empty()) {
-        spdlog::warn("a second SocialEventLogController was created; it replaces the first");
-    }
-    live_.push_back(this);
-}
-
-SocialEventLogController::~SocialEventLogController() {
-    std::erase(live_, this);
-}
-
 kits::SocialKit* SocialEventLogController::kit() {
     kits::SocialKit* social = engine().services().get<kits::SocialKit>();
     if (social == nullptr && !missingKitReported_) {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/behaviour.hpp"
+#include "engine/single_instance.hpp"
 #include "kits/social_kit.hpp"
 
 namespace raft::game {
@@ -35,15 +36,10 @@ class EventLogController : public engine::Behaviour {
 };
 
 // The game's one logger: every event goes to the social kit as an app event, and coming
-// back to the game is an event of its own. Callers reach it through instance(); the newest
-// one created answers, and nothing of it outlives its scene.
-class SocialEventLogController : public EventLogController {
+// back to the game is an event of its own. A single instance, like the controllers.
+class SocialEventLogController
+    : public engine::SingleInstance<SocialEventLogController, EventLogController> {
   public:
-    SocialEventLogController();
-    ~SocialEventLogController() override;
-
-    static SocialEventLogController* instance() { return live_.empty() ? nullptr : live_.back(); }
-
     void logEvent(const std::string& eventName, const EventParam& param) override;
 
     // The kit's standard events; nothing in the game sends them, a scene may bind them.
@@ -61,7 +57,6 @@ class SocialEventLogController : public EventLogController {
     void logStandard(const char* eventName);
 
     bool missingKitReported_ = false;
-    static inline std::vector<SocialEventLogController*> live_;
 };
 
 }  // namespace raft::game

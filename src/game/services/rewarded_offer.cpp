@@ -14,7 +14,7 @@ constexpr float greyIconAlpha = 0.55f;
 }  // namespace
 
 void RewardedOffer::refresh() {
-    const AdController* ads = AdController::instance();
+    const AdController* ads = AdController::instance(engine());
     const auto state = ads != nullptr ? ads->rewardedState() : AdController::RewardedState::Ready;
     if (shown_ == state) {
         return;  // most frames: nothing to rewrite

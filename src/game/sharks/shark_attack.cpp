@@ -32,14 +32,14 @@ namespace {
 constexpr double dropShare = static_cast<double>(0.15f);
 constexpr int dropIcons = 5;
 
-void resumeSpawner() {
-    if (auto* spawner = SharkSpawnController::instance()) {
+void resumeSpawner(const engine::Engine& engine) {
+    if (auto* spawner = SharkSpawnController::instance(engine)) {
         spawner->isPaused = false;
     }
 }
 
-void stopRaftDamage() {
-    if (auto* rafts = AllLevelRaftController::instance()) {
+void stopRaftDamage(const engine::Engine& engine) {
+    if (auto* rafts = AllLevelRaftController::instance(engine)) {
         rafts->AttackStopped();
     }
 }
@@ -95,8 +95,8 @@ void Shark_Attack::onFrame(float deltaTime) {
             transform().translate(transform().forward() * (attackSharkMovingSpeed * deltaTime));
             break;
         case SharkStatus::Dying:
-            resumeSpawner();
-            stopRaftDamage();
+            resumeSpawner(engine());
+            stopRaftDamage(engine());
             currentStatus = SharkStatus::Dead;
             break;
         case SharkStatus::NPC_Moving:
@@ -108,10 +108,10 @@ void Shark_Attack::onFrame(float deltaTime) {
 void Shark_Attack::arrive() {
     transform().setRotation(attackPoint->transform().rotation());
     PlayAnimation("shark_attackup");
-    if (auto* sharks = SharkController::instance()) {
+    if (auto* sharks = SharkController::instance(engine())) {
         sharks->SharkAttackStart();
     }
-    if (auto* rafts = AllLevelRaftController::instance()) {
+    if (auto* rafts = AllLevelRaftController::instance(engine())) {
         rafts->AttackStarted();
     }
     attackDT = 0.0f;
@@ -125,23 +125,23 @@ void Shark_Attack::giveUp() {
     // bite past its lifetime): what the bite started ends with it, or the spawner would
     // stay paused and the raft shake for good.
     if (currentStatus == SharkStatus::Attacking) {
-        if (auto* sharks = SharkController::instance()) {
+        if (auto* sharks = SharkController::instance(engine())) {
             sharks->SharkAttackEnd();
         }
-        stopRaftDamage();
+        stopRaftDamage(engine());
     }
-    resumeSpawner();
+    resumeSpawner(engine());
     spdlog::warn("an attacking shark ran out of time before its bite was over");
 }
 
 void Shark_Attack::endBite() {
     transform().rotate({0.0f, 180.0f, 0.0f});
-    if (auto* sharks = SharkController::instance()) {
+    if (auto* sharks = SharkController::instance(engine())) {
         sharks->SharkAttackEnd();
     }
     PlayAnimation("shark_swim");
-    resumeSpawner();
-    stopRaftDamage();
+    resumeSpawner(engine());
+    stopRaftDamage(engine());
     currentStatus = SharkStatus::Leaving;
     autoDestroyDT = 3.0f;
 }
@@ -156,7 +156,7 @@ void Shark_Attack::Die() {
         anim->wrapMode = engine::AnimationPlayer::WrapMode::Once;
     }
     PlayAnimation("shark_die");
-    if (auto* crew = HumanController::instance()) {
+    if (auto* crew = HumanController::instance(engine())) {
         crew->currentStatus = HumanStatus::Normal;
     }
 
@@ -167,7 +167,7 @@ void Shark_Attack::Die() {
     DataController::wood = DataController::wood.get() + wood;
     DataController::plastic = DataController::plastic.get() + plastic;
     DataController::metal = DataController::metal.get() + metal;
-    if (auto* icons = CollectionSystem::instance()) {
+    if (auto* icons = CollectionSystem::instance(engine())) {
         icons->Collect(static_cast<std::int32_t>(Resource::ResourceType::Wood), dropIcons,
                        sceneObject());
         icons->Collect(static_cast<std::int32_t>(Resource::ResourceType::Plastic), dropIcons,
@@ -219,7 +219,7 @@ void Shark_Attack::UpdateOverheadUI() {
             static_cast<float>(lifeBarWidth(DataController::sharkCurrentLife, level)), 100.0f};
     }
     if (sharkName != nullptr) {
-        if (auto* sharks = SharkController::instance()) {
+        if (auto* sharks = SharkController::instance(engine())) {
             sharkName->text = sharks->GetSharkName();
         }
     }
@@ -244,7 +244,6 @@ void Shark_Attack::PlayAnimation(std::string_view animationName) {
     if (anim != nullptr) {
         anim->play(animationName);
     }
-    spdlog::debug("Play animation : {}", animationName);
 }
 
 }  // namespace raft::game

@@ -32,7 +32,7 @@ void sharkLevels::raise() {
 void SharkController::Initialise() {
     sharks.clear();
     sharkIds_.clear();
-    if (auto* spawner = SharkSpawnController::instance()) {
+    if (auto* spawner = SharkSpawnController::instance(engine())) {
         spawner->SearchSpawnPoints();
     }
 }
@@ -78,7 +78,7 @@ Shark_Attack* SharkController::attackingShark() const {
 }
 
 void SharkController::SharkAttackStart() {
-    if (auto* crew = HumanController::instance()) {
+    if (auto* crew = HumanController::instance(engine())) {
         crew->StartAttack();
     }
     currentAttackingShark = nullptr;
@@ -94,7 +94,7 @@ void SharkController::SharkAttackStart() {
 }
 
 void SharkController::SharkAttackEnd() {
-    if (auto* crew = HumanController::instance()) {
+    if (auto* crew = HumanController::instance(engine())) {
         crew->EndAttack();
     }
     currentAttackingShark = nullptr;

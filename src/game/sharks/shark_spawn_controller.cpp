@@ -81,7 +81,7 @@ void SharkSpawnController::SpawnSharkAttack() {
                                                      at.position(), at.rotation());
     if (auto* shark = object.getBehaviour<Shark_Attack>()) {
         shark->Initialise(SharkType::AttackShark, Attack_Points[i]);
-        if (auto* sharks = SharkController::instance()) {
+        if (auto* sharks = SharkController::instance(engine())) {
             sharks->AddShark(*shark);
         }
     }
@@ -110,7 +110,7 @@ void SharkSpawnController::SpawnSharkNPC() {
         sceneObject().scene().instantiate(NPC_sharkTemplate, point, at.position(), at.rotation());
     if (auto* shark = object.getBehaviour<Shark_NPC>()) {
         shark->Initialise(SharkType::NPC_WalkPass);
-        if (auto* sharks = SharkController::instance()) {
+        if (auto* sharks = SharkController::instance(engine())) {
             sharks->AddShark(*shark);
         }
     }

@@ -18,13 +18,9 @@ namespace {
 
 constexpr std::array<int, 5> touchableLayers = {10, 11, seaFloorLayer, 16, 19};
 
-engine::Camera* mainCamera() {
-    engine::Engine* engine = engine::Engine::current();
-    return engine == nullptr ? nullptr : engine->mainCamera();
-}
-
-std::vector<engine::RaycastHit> hitsThroughScreenPoint(float x, float y) {
-    engine::Camera* camera = mainCamera();
+std::vector<engine::RaycastHit> hitsThroughScreenPoint(const engine::Engine& engine, float x,
+                                                       float y) {
+    engine::Camera* camera = engine.mainCamera();
     if (camera == nullptr) {
         return {};
     }
@@ -61,9 +57,10 @@ glm::vec3 CoordinateUtilities::getScreenCentreHitPoint(const engine::Camera& cam
     return hits.empty() ? EMPTY_POSITION : hits.front().point;
 }
 
-engine::SceneObject* CoordinateUtilities::getObjectByTouchedScreenXY(float touchedX,
+engine::SceneObject* CoordinateUtilities::getObjectByTouchedScreenXY(const engine::Engine& engine,
+                                                                     float touchedX,
                                                                      float touchedY) {
-    for (const auto& hit : hitsThroughScreenPoint(touchedX, touchedY)) {
+    for (const auto& hit : hitsThroughScreenPoint(engine, touchedX, touchedY)) {
         if (std::find(touchableLayers.begin(), touchableLayers.end(), hit.layer) !=
             touchableLayers.end()) {
             return hit.object;
@@ -72,8 +69,9 @@ engine::SceneObject* CoordinateUtilities::getObjectByTouchedScreenXY(float touch
     return nullptr;
 }
 
-glm::vec3 CoordinateUtilities::getWorldLocationByTouchedScreenXY(float touchedX, float touchedY) {
-    for (const auto& hit : hitsThroughScreenPoint(touchedX, touchedY)) {
+glm::vec3 CoordinateUtilities::getWorldLocationByTouchedScreenXY(const engine::Engine& engine,
+                                                                 float touchedX, float touchedY) {
+    for (const auto& hit : hitsThroughScreenPoint(engine, touchedX, touchedY)) {
         if (hit.layer == seaFloorLayer) {
             return hit.point;
         }
@@ -81,8 +79,9 @@ glm::vec3 CoordinateUtilities::getWorldLocationByTouchedScreenXY(float touchedX,
     return EMPTY_POSITION;
 }
 
-engine::SceneObject* CoordinateUtilities::getScreenCentreHitObject(std::int32_t layerIndex) {
-    engine::Camera* camera = mainCamera();
+engine::SceneObject* CoordinateUtilities::getScreenCentreHitObject(const engine::Engine& engine,
+                                                                   std::int32_t layerIndex) {
+    engine::Camera* camera = engine.mainCamera();
     if (camera == nullptr) {
         return nullptr;
     }
@@ -95,9 +94,8 @@ engine::SceneObject* CoordinateUtilities::getScreenCentreHitObject(std::int32_t 
     return last;
 }
 
-glm::vec3 CoordinateUtilities::getScreenCentreMousePoint() {
-    engine::Engine* engine = engine::Engine::current();
-    const glm::ivec2 screen = engine == nullptr ? glm::ivec2(0) : engine->screenSize();
+glm::vec3 CoordinateUtilities::getScreenCentreMousePoint(const engine::Engine& engine) {
+    const glm::ivec2 screen = engine.screenSize();
     return {static_cast<float>(screen.x / 2), static_cast<float>(screen.y / 2), 0.0f};
 }
 

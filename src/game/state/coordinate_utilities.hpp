@@ -8,6 +8,7 @@
 
 namespace raft::engine {
 class Camera;
+class Engine;
 class Canvas;
 class SceneObject;
 }  // namespace raft::engine
@@ -31,13 +32,17 @@ class CoordinateUtilities {
                                                    const engine::Camera& cam);
     // Where the camera's forward ray meets a collider within 5000 units.
     static glm::vec3 getScreenCentreHitPoint(const engine::Camera& camera);
+    // The screen queries ask the main camera and the screen of the engine they are given.
     // The first object under a screen point on one of the touchable layers.
-    static engine::SceneObject* getObjectByTouchedScreenXY(float touchedX, float touchedY);
+    static engine::SceneObject* getObjectByTouchedScreenXY(const engine::Engine& engine,
+                                                           float touchedX, float touchedY);
     // Where the ray through a screen point meets the sea floor layer.
-    static glm::vec3 getWorldLocationByTouchedScreenXY(float touchedX, float touchedY);
+    static glm::vec3 getWorldLocationByTouchedScreenXY(const engine::Engine& engine, float touchedX,
+                                                       float touchedY);
     // Of the objects on `layerIndex` ahead of the main camera within 500 units, the last.
-    static engine::SceneObject* getScreenCentreHitObject(std::int32_t layerIndex);
-    static glm::vec3 getScreenCentreMousePoint();
+    static engine::SceneObject* getScreenCentreHitObject(const engine::Engine& engine,
+                                                         std::int32_t layerIndex);
+    static glm::vec3 getScreenCentreMousePoint(const engine::Engine& engine);
 
     // "x,y,z" in the invariant form, whatever the device culture.
     static glm::vec3 stringToVector3(std::string_view commaSeparatedVector3String);

@@ -91,10 +91,8 @@ class ProblemLog {
   public:
     static constexpr std::size_t limit = 64;
 
-    static ProblemLog& instance() {
-        static ProblemLog log;
-        return log;
-    }
+    // Kept by the device, so each save's problems are said once per run of it.
+    static ProblemLog& instance() { return device::Device::current().memory<ProblemLog>(); }
 
     template <class MakeMessage>
     void warnOnce(const ProblemKey& key, MakeMessage&& makeMessage) {

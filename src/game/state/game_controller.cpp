@@ -15,25 +15,25 @@ void GameController::onStart() {
     // The order matters: the upgrade panel and the raft are set up before the in-game
     // screen shows them, and the offline earnings come last because their panel may
     // replace that screen at once.
-    if (auto* upgrades = UIController_Upgrade::instance()) {
+    if (auto* upgrades = UIController_Upgrade::instance(engine())) {
         upgrades->Initialise();
     }
-    if (auto* rafts = UpgradeController::instance()) {
+    if (auto* rafts = UpgradeController::instance(engine())) {
         rafts->Initialise();
     }
-    if (UIController* ui = UIController::instance()) {
+    if (UIController* ui = UIController::find(engine())) {
         ui->ShowInGameUI();
     } else {
         spdlog::warn("main scene has no screen switch; the in-game screen stays as built");
     }
     // A game closed at an island comes back to it, over the in-game screen just shown.
-    if (auto* voyage = TravelController::instance()) {
+    if (auto* voyage = TravelController::instance(engine())) {
         voyage->RestoreVoyage();
     }
-    if (auto* sharks = SharkController::instance()) {
+    if (auto* sharks = SharkController::instance(engine())) {
         sharks->Initialise();
     }
-    if (auto* offline = OfflineController::instance()) {
+    if (auto* offline = OfflineController::instance(engine())) {
         offline->Initialise();
     }
     startedUp_ = true;

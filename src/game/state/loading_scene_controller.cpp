@@ -44,7 +44,7 @@ void LoadingSceneController::onStart() {
     }
     // The player's sound setting from the first frame on, whichever game this is. A save
     // without the setting (lost outside the game) plays, as a new game would.
-    if (SoundController* sound = SoundController::instance()) {
+    if (SoundController* sound = SoundController::instance(engine())) {
         sound->toggleSound(!saved.has(DataController::soundOn.key()) || DataController::soundOn);
     }
     step_ = Step::WaitOneFrame;

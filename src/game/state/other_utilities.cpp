@@ -233,13 +233,12 @@ engine::SceneObject* OtherUtilities::getChild(const engine::SceneObject& parent,
 }
 
 engine::SceneObject* OtherUtilities::pickRandomObject(
-    const std::vector<engine::SceneObject*>& list) {
+    engine::Engine& engine, const std::vector<engine::SceneObject*>& list) {
     if (list.empty()) {
         return nullptr;
     }
-    engine::Engine* engine = engine::Engine::current();
     const int count = static_cast<int>(list.size());
-    return list[static_cast<std::size_t>(engine == nullptr ? 0 : engine->random().range(0, count))];
+    return list[static_cast<std::size_t>(engine.random().range(0, count))];
 }
 
 bool OtherUtilities::hasInternetConnection() {

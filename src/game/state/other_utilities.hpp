@@ -10,6 +10,7 @@
 #include "engine/colour.hpp"
 
 namespace raft::engine {
+class Engine;
 class SceneObject;
 }  // namespace raft::engine
 
@@ -60,7 +61,8 @@ class OtherUtilities {
     static engine::SceneObject* getChild(const engine::SceneObject& parent,
                                          std::string_view childName);
     // One element drawn uniformly with the game's random source; nullptr for an empty list.
-    static engine::SceneObject* pickRandomObject(const std::vector<engine::SceneObject*>& list);
+    static engine::SceneObject* pickRandomObject(engine::Engine& engine,
+                                                 const std::vector<engine::SceneObject*>& list);
     static bool hasInternetConnection();
 };
 

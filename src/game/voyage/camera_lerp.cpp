@@ -10,12 +10,8 @@
 
 namespace raft::game {
 
-CameraLerp* CameraLerp::getInstance() {
-    const engine::Engine* engine = engine::Engine::current();
-    if (engine == nullptr) {
-        return nullptr;
-    }
-    engine::SceneObject* carrier = engine->findWithTag("CameraLerp");
+CameraLerp* CameraLerp::getInstance(const engine::Engine& engine) {
+    engine::SceneObject* carrier = engine.findWithTag("CameraLerp");
     return carrier != nullptr ? carrier->getBehaviour<CameraLerp>() : nullptr;
 }
 

@@ -3,8 +3,9 @@
 #include "engine/behaviour.hpp"
 
 namespace raft::engine {
+class Engine;
 class SceneObject;
-}
+}  // namespace raft::engine
 
 namespace raft::game {
 
@@ -18,8 +19,8 @@ class CameraLerp : public engine::Behaviour {
     float rotateSpeed = 0.0f;
     float startupDelay = 0.0f;
 
-    // The follow on the active object tagged "CameraLerp" in the running game, or nullptr.
-    static CameraLerp* getInstance();
+    // The follow on the active object tagged "CameraLerp" in that engine, or nullptr.
+    static CameraLerp* getInstance(const engine::Engine& engine);
     void setTarget(engine::SceneObject* newTarget) { target = newTarget; }
 
     void onFrame(float deltaTime) override;

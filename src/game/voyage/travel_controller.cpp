@@ -24,11 +24,11 @@ namespace raft::game {
 
 namespace {
 
-void pauseSpawners(bool paused) {
-    if (auto* materials = ResourceSpawnController::instance()) {
+void pauseSpawners(const engine::Engine& engine, bool paused) {
+    if (auto* materials = ResourceSpawnController::instance(engine)) {
         materials->isPaused = paused;
     }
-    if (auto* sharks = SharkSpawnController::instance()) {
+    if (auto* sharks = SharkSpawnController::instance(engine)) {
         sharks->isPaused = paused;
     }
 }
@@ -122,7 +122,7 @@ void TravelController::advance(float deltaTime, float threshold) {
             ArrivingIsland();
         }
     } else if (progress >= arrivedIslandProgress) {
-        if (auto* camera = CameraController::instance()) {
+        if (auto* camera = CameraController::instance(engine())) {
             camera->MoveToIslandCamera();
         }
         ArrivedIsland();
@@ -130,12 +130,12 @@ void TravelController::advance(float deltaTime, float threshold) {
 }
 
 void TravelController::ArrivingIsland() {
-    pauseSpawners(true);
+    pauseSpawners(engine(), true);
     enter(TravelStatus::ArrivingIsland);
     // A new island, with its chest still shut and its weapon still on offer.
     DataController::islandChestOpened = false;
     DataController::islandWeaponTaken = false;
-    if (auto* islands = IslandController::instance()) {
+    if (auto* islands = IslandController::instance(engine())) {
         islands->SpawnIsland();
     } else {
         spdlog::warn("voyage: the scene has no island controller; the raft parks at open sea");
@@ -152,24 +152,25 @@ void TravelController::ArrivedIsland() {
         count < 0 ? 1 : (count == std::numeric_limits<std::int32_t>::max() ? count : count + 1);
     // Under an open offline panel the island's screen waits: closing the panel opens it,
     // by the voyage's status, so the two panels are never up at once.
-    const auto* away = OfflineController::instance();
-    if (auto* ui = UIController::instance(); ui != nullptr && !(away && away->panelOpen())) {
+    const auto* away = OfflineController::instance(engine());
+    if (auto* ui = UIController::instance(engine());
+        ui != nullptr && !(away && away->panelOpen())) {
         ui->ShowIslandUI();
     }
 }
 
 void TravelController::LeaveIsland() {
-    pauseSpawners(false);
+    pauseSpawners(engine(), false);
     enter(TravelStatus::Sailing);
     DataController::islandChestOpened = false;
     DataController::islandWeaponTaken = false;
-    if (auto* ui = UIController::instance()) {
+    if (auto* ui = UIController::instance(engine())) {
         ui->ShowInGameUI();
     }
-    if (auto* camera = CameraController::instance()) {
+    if (auto* camera = CameraController::instance(engine())) {
         camera->MoveToNormalCamera();
     }
-    if (auto* islands = IslandController::instance()) {
+    if (auto* islands = IslandController::instance(engine())) {
         islands->LeavingIsland();
     }
 }
@@ -204,7 +205,7 @@ void TravelController::RestoreVoyage() {
         return;
     }
     const auto status = static_cast<TravelStatus>(stored);
-    pauseSpawners(true);
+    pauseSpawners(engine(), true);
     currentTravelStatus = status;
 
     // An island still sailing in is put where the time since it was called up has brought
@@ -217,19 +218,19 @@ void TravelController::RestoreVoyage() {
         const float past = progress - arrivalThreshold();
         secondsUnderWay = past > 0.0f ? past / rate : 0.0f;
     }
-    if (auto* islands = IslandController::instance()) {
+    if (auto* islands = IslandController::instance(engine())) {
         islands->RestoreIsland(DataController::islandLook, secondsUnderWay);
     }
     if (DataController::islandChestOpened) {
-        if (auto* panel = UIController_Island::instance()) {
+        if (auto* panel = UIController_Island::instance(engine())) {
             panel->ShowOpenedChest();
         }
     }
     if (status == TravelStatus::Parked) {
-        if (auto* camera = CameraController::instance()) {
+        if (auto* camera = CameraController::instance(engine())) {
             camera->JumpToIslandCamera();
         }
-        if (auto* ui = UIController::instance()) {
+        if (auto* ui = UIController::instance(engine())) {
             ui->ShowIslandUI();
         }
     }

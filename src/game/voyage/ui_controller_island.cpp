@@ -92,7 +92,7 @@ void UIController_Island::ChestButtonOnClick() {
     DataController::metal = DataController::metal + std::trunc(cost.metal * chestShare);
     DataController::islandChestOpened = true;
 
-    if (auto* icons = CollectionSystem::instance()) {
+    if (auto* icons = CollectionSystem::instance(engine())) {
         for (const auto type : {Resource::ResourceType::Wood, Resource::ResourceType::Plastic,
                                 Resource::ResourceType::Metal}) {
             icons->Collect(static_cast<std::int32_t>(type), chestIconsPerMaterial, *chest);
@@ -127,7 +127,7 @@ void UIController_Island::GetWeaponButtonOnClick() {
 
 void UIController_Island::LeaveIslandButtonOnClick() {
     Close();
-    if (auto* voyage = TravelController::instance()) {
+    if (auto* voyage = TravelController::instance(engine())) {
         voyage->LeaveIsland();
     }
 }
