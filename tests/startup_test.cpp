@@ -7,9 +7,9 @@
 #include "app/game_app.hpp"
 #include "engine/audio_source.hpp"
 #include "engine/label.hpp"
+#include "game/flow/loading_scene_controller.hpp"
+#include "game/flow/sound_controller.hpp"
 #include "game/state/data_controller.hpp"
-#include "game/state/loading_scene_controller.hpp"
-#include "game/state/sound_controller.hpp"
 #include "scenes/scenes.hpp"
 
 using raft::app::GameApp;
