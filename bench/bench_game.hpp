@@ -21,8 +21,7 @@
 #include "engine/engine.hpp"
 #include "engine/scene.hpp"
 #include "engine/scene_object.hpp"
-#include "game/raft/all_level_raft_controller.hpp"
-#include "game/raft/ui_controller_upgrade.hpp"
+#include "game/flow/follow_save.hpp"
 #include "game/services/rating_controller.hpp"
 #include "game/state/data_controller.hpp"
 #include "game/voyage/island_controller.hpp"
@@ -91,12 +90,7 @@ inline std::size_t residentKb() {
 // After a benchmark has written levels or health into the save: the upgrade panel and the
 // rafts' damage follow them, as they do after a script's `set`.
 inline void followTheSave(raft::app::GameApp& app) {
-    if (auto* panel = raft::game::UIController_Upgrade::instance(app.engine())) {
-        panel->Refresh();
-    }
-    if (auto* rafts = raft::game::AllLevelRaftController::instance(app.engine())) {
-        rafts->SearchRaftItemsHealth();
-    }
+    raft::game::followSave(app.engine());
 }
 
 // A finger pressed and held on the sea at a world point, where the materials' lanes pass.

@@ -154,9 +154,7 @@ void BM_SharksTenHoursLiveObjects(benchmark::State& state) {
         app->frames(2);
         DataController::boatLevel = topLevel;
         DataController::weaponLevel = 2;
-        if (auto* panel = raft::game::UIController_Upgrade::instance(app->engine())) {
-            panel->Refresh();
-        }
+        followTheSave(*app);
         app->frames(2);
         auto& engine = app->engine();
         const std::size_t atStart = liveObjects(engine);

@@ -32,9 +32,7 @@ std::unique_ptr<GameApp> startVoyage(const TempDir& dir, int boatLevel) {
     DataController::boatLevel = boatLevel;
     DataController::islandProgress = 0.0f;
 
-    if (auto* panel = raft::game::UIController_Upgrade::instance(app->engine())) {
-        panel->Refresh();
-    }
+    followTheSave(*app);
     app->frames(1);
     return app;
 }

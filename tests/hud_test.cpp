@@ -17,11 +17,11 @@
 #include "engine/label.hpp"
 #include "engine/sprite.hpp"
 #include "fx/floating_text.hpp"
+#include "game/flow/sound_controller.hpp"
 #include "game/gathering/counting_display.hpp"
 #include "game/screens/ui_controller.hpp"
 #include "game/screens/ui_controller_in_game.hpp"
 #include "game/state/data_controller.hpp"
-#include "game/state/sound_controller.hpp"
 #include "render/offscreen.hpp"
 #include "scratch_dir.hpp"
 

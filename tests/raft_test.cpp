@@ -17,6 +17,7 @@
 #include "engine/label.hpp"
 #include "engine/sprite.hpp"
 #include "engine/widget.hpp"
+#include "game/flow/follow_save.hpp"
 #include "game/motion/auto_rotate.hpp"
 #include "game/raft/all_level_raft_controller.hpp"
 #include "game/raft/keep_ship_sink.hpp"
@@ -70,8 +71,7 @@ struct RaftTest : ::testing::Test {
     // A level as a player reaches it: the raft of that level shown, its parts collected.
     void goToLevel(int level) {
         DataController::boatLevel = level;
-        panel->Refresh();
-        damage->SearchRaftItemsHealth();
+        raft::game::followSave(app.engine());
         app.frames(1);
     }
     std::vector<std::string> activePanels() {
@@ -177,6 +177,51 @@ TEST_F(RaftTest, TheRaftButtonGoesAtTheLastRaftAndOddLevelsShowTheNearestRaft) {
         // as a new game's.
         EXPECT_EQ(DataController::boatLevel.get(), std::max(c.level, 0));
     }
+}
+
+// Whatever wrote the level, a script's set or a tool through the game's own follow-up, the
+// damage then bites the parts of the raft on screen: none of a raft no longer shown, none
+// missing of the one that is.
+TEST_F(RaftTest, AfterALevelIsWrittenTheDamageHasThePartsOfTheRaftShown) {
+    const auto partsOf = [](const SceneObject& raft) {
+        std::vector<const SceneObject*> parts;
+        std::vector<const SceneObject*> open{&raft};
+        while (!open.empty()) {
+            const SceneObject* object = open.back();
+            open.pop_back();
+            if (object->tag() == "DamageDisplay" && object->activeInHierarchy()) {
+                parts.push_back(object);
+            }
+            for (const auto& child : object->children()) {
+                open.push_back(child.get());
+            }
+        }
+        std::sort(parts.begin(), parts.end());
+        return parts;
+    };
+    // The first rafts have no parts to damage; the check must meet some that do.
+    int levelsWithParts = 0;
+    const auto checkParts = [&](int level, const char* how) {
+        SCOPED_TRACE(testing::Message() << how << " " << level);
+        const std::vector<std::size_t> shown = shownRafts();
+        ASSERT_EQ(shown.size(), 1u);
+        std::vector<const SceneObject*> damaged(damage->raftItemsHealth.begin(),
+                                                damage->raftItemsHealth.end());
+        std::sort(damaged.begin(), damaged.end());
+        const auto expected = partsOf(*rafts->rafts[shown[0]]);
+        EXPECT_EQ(damaged, expected);
+        levelsWithParts += expected.empty() ? 0 : 1;
+    };
+    // Up and down the levels, so each write leaves the raft of the one before.
+    for (const int level : {3, 1, lastLevel, 0, 5, 2}) {
+        runScript("set boatLevel " + std::to_string(level) + "\n");
+        checkParts(level, "set");
+        const int other = (level + 2) % raft::scenes::raftLevelCount;
+        DataController::boatLevel = other;
+        raft::game::followSave(app.engine());
+        checkParts(other, "followSave");
+    }
+    EXPECT_GE(levelsWithParts, 6);
 }
 
 TEST_F(RaftTest, PenaltyLabelShowsWhatDamageCosts) {

@@ -14,6 +14,7 @@
 #include "engine/scene_object.hpp"
 #include "engine/widget.hpp"
 #include "game/crew/character_action.hpp"
+#include "game/flow/follow_save.hpp"
 #include "game/motion/auto_movement.hpp"
 #include "game/raft/all_level_raft_controller.hpp"
 #include "game/raft/raft_item.hpp"
@@ -60,8 +61,7 @@ struct SharkTest : ::testing::Test {
 
     void setLevel(int level) {
         DataController::boatLevel = level;
-        raft::game::UIController_Upgrade::instance(app.engine())->Refresh();
-        AllLevelRaftController::instance(app.engine())->SearchRaftItemsHealth();
+        raft::game::followSave(app.engine());
         app.frames(1);
     }
     Shark_Attack* attacker() {

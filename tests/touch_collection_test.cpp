@@ -11,6 +11,7 @@
 #include "engine/engine.hpp"
 #include "engine/label.hpp"
 #include "fx/floating_text.hpp"
+#include "game/flow/sound_controller.hpp"
 #include "game/gathering/counting_display.hpp"
 #include "game/gathering/resource.hpp"
 #include "game/gathering/resource_collect_controller.hpp"
@@ -19,7 +20,6 @@
 #include "game/gathering/touch_sphere.hpp"
 #include "game/screens/ui_controller_in_game.hpp"
 #include "game/state/data_controller.hpp"
-#include "game/state/sound_controller.hpp"
 #include "scenes/scenes.hpp"
 
 using namespace raft::engine;

@@ -25,6 +25,7 @@
 #include "engine/scene_object.hpp"
 #include "engine/sprite.hpp"
 #include "engine/widget.hpp"
+#include "game/flow/follow_save.hpp"
 #include "game/gathering/resource_spawn_controller.hpp"
 #include "game/offline/offline_controller.hpp"
 #include "game/raft/ui_controller_upgrade.hpp"
@@ -73,7 +74,7 @@ struct VoyageTest : ::testing::Test {
 
     void setLevel(int level) {
         DataController::boatLevel = level;
-        raft::game::UIController_Upgrade::instance(app.engine())->Refresh();
+        raft::game::followSave(app.engine());
         app.frames(1);
     }
     bool panelOpen() const { return panel->UI->activeSelf(); }

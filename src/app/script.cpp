@@ -27,10 +27,9 @@
 #include "engine/panel.hpp"
 #include "engine/screen.hpp"
 #include "engine/widget.hpp"
-#include "game/raft/all_level_raft_controller.hpp"
-#include "game/raft/ui_controller_upgrade.hpp"
+#include "game/flow/follow_save.hpp"
+#include "game/flow/game_controller.hpp"
 #include "game/state/data_controller.hpp"
-#include "game/state/game_controller.hpp"
 #include "kits/ad_kit.hpp"
 #include "kits/notification_kit.hpp"
 
@@ -533,13 +532,7 @@ void ScriptRunner::set(const ScriptCommand& cmd) {
     auto& view = key->store == game::Store::Plain ? store.plain() : store.protectedValues();
     view.set(cmd.text, cmd.value);
     store.commit();
-    if (auto* upgrades = game::UIController_Upgrade::instance(app_.engine())) {
-        upgrades->Refresh();
-    }
-    // The damage counts the parts of the raft now shown.
-    if (auto* rafts = game::AllLevelRaftController::instance(app_.engine())) {
-        rafts->SearchRaftItemsHealth();
-    }
+    game::followSave(app_.engine());
 }
 
 std::optional<ScriptError> ScriptRunner::run(const ScriptCommand& cmd) {

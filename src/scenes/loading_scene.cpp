@@ -5,10 +5,10 @@
 #include "engine/scene.hpp"
 #include "engine/sprite.hpp"
 #include "engine/widget.hpp"
+#include "game/flow/loading_scene_controller.hpp"
+#include "game/flow/no_destroy.hpp"
+#include "game/flow/sound_controller.hpp"
 #include "game/game_name.hpp"
-#include "game/state/loading_scene_controller.hpp"
-#include "game/state/no_destroy.hpp"
-#include "game/state/sound_controller.hpp"
 #include "scenes/authoring.hpp"
 #include "scenes/scenes.hpp"
 

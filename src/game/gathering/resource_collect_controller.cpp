@@ -6,6 +6,7 @@
 
 #include "engine/engine.hpp"
 #include "engine/scene_object.hpp"
+#include "game/flow/sound_controller.hpp"
 #include "game/gathering/collection_system.hpp"
 #include "game/gathering/resource.hpp"
 #include "game/gathering/tdm_controller.hpp"
@@ -13,7 +14,6 @@
 #include "game/screens/tutorial_controller.hpp"
 #include "game/state/data_controller.hpp"
 #include "game/state/other_utilities.hpp"
-#include "game/state/sound_controller.hpp"
 
 namespace raft::game {
 

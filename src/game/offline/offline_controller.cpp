@@ -166,10 +166,10 @@ void OfflineController::closeOfflineUIOnClick() {
 }
 
 void OfflineController::RV_OnClick() {
-    // The reward comes back as RV_Continue once the advertisement has run; a game without
+    // The reward comes back to RV_Continue once the advertisement has run; a game without
     // advertisements grants it at once. No advertisement ready: nothing happens.
     if (auto* ads = AdController::instance(engine())) {
-        ads->showRewardAd(AdController::RewardType::OfflineEarning);
+        ads->showRewardAd(AdController::RewardType::OfflineEarning, [this] { RV_Continue(); });
     } else {
         RV_Continue();
     }

@@ -90,10 +90,10 @@ void UIController_Repair::RefreshRepairCostUI() {
 }
 
 void UIController_Repair::RV_OnClick() {
-    // The reward comes back as RV_Continue once the advertisement has run; a game without
+    // The reward comes back to RV_Continue once the advertisement has run; a game without
     // advertisements grants it at once.
     if (auto* ads = AdController::instance(engine())) {
-        ads->showRewardAd(AdController::RewardType::RepairUI);
+        ads->showRewardAd(AdController::RewardType::RepairUI, [this] { RV_Continue(); });
     } else {
         RV_Continue();
     }

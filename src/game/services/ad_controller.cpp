@@ -1,16 +1,15 @@
 #include "game/services/ad_controller.hpp"
 
 #include <exception>
+#include <utility>
 
 #include <fmt/format.h>
 #include <spdlog/spdlog.h>
 
 #include "engine/engine.hpp"
-#include "game/offline/offline_controller.hpp"
-#include "game/raft/ui_controller_repair.hpp"
+#include "game/flow/sound_controller.hpp"
 #include "game/services/event_log_controller.hpp"
 #include "game/state/data_controller.hpp"
-#include "game/state/sound_controller.hpp"
 #include "kits/ad_kit.hpp"
 
 namespace raft::game {
@@ -91,6 +90,7 @@ void AdController::onDestroyed() {
     if (kits::AdKit* ads = kit()) {
         ads->events = {};
     }
+    onRewarded_ = {};
 }
 
 void AdController::onFrame(float deltaTime) {
@@ -186,8 +186,9 @@ void AdController::LoadRewardedAd() {
     log("LoadRewardedAd");
 }
 
-bool AdController::showRewardAd(RewardType rewardType) {
+bool AdController::showRewardAd(RewardType rewardType, RewardHandler onRewarded) {
     currentRewardType = rewardType;
+    onRewarded_ = std::move(onRewarded);
     try {
         DataController::isPlayingAd = true;
         noShowWatched = false;
@@ -222,17 +223,11 @@ void AdController::showInterstitialAd() {
 }
 
 void AdController::giveReward() {
-    int multiplier = 0;
-    if (currentRewardType == RewardType::RepairUI) {
-        if (auto* repair = UIController_Repair::instance(engine())) {
-            repair->RV_Continue();
-        }
-    } else if (currentRewardType == RewardType::OfflineEarning) {
-        if (auto* offline = OfflineController::instance(engine())) {
-            offline->RV_Continue();
-        }
-        multiplier = 3;
+    // Taken out first: one reward per request, even if the handler asks for another.
+    if (RewardHandler reward = std::exchange(onRewarded_, {})) {
+        reward();
     }
+    const int multiplier = currentRewardType == RewardType::OfflineEarning ? 3 : 0;
     postAdWatchCleanUps();
     if (auto* events = SocialEventLogController::instance(engine())) {
         const double arsenal =

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "engine/single_instance.hpp"
@@ -12,9 +13,9 @@ class AdKit;
 namespace raft::game {
 
 // The game's one contact with the advertising kit: keeps a rewarded and an interstitial
-// advertisement loaded, shows a rewarded one when the repair or offline panel asks, hands
-// the reward back to that panel, and silences the game while one plays. No interstitial is
-// ever shown.
+// advertisement loaded, shows a rewarded one when a panel asks, hands the reward back to
+// whatever that panel registered with its request, and silences the game while one plays.
+// No interstitial is ever shown.
 class AdController : public engine::SingleInstance<AdController> {
   public:
     enum class RewardType : std::int32_t {
@@ -52,7 +53,12 @@ class AdController : public engine::SingleInstance<AdController> {
     AdType currentShowingAdType = AdType::RV;
     std::string placementCache;
 
-    bool showRewardAd(RewardType rewardType);
+    // Runs once the player has earned the reward of the advertisement it was asked with;
+    // never for one closed early or never shown.
+    using RewardHandler = std::function<void()>;
+
+    // Whether one started. The handler replaces any of an earlier request.
+    bool showRewardAd(RewardType rewardType, RewardHandler onRewarded = {});
     // Asked every frame by the offers on screen, so it only looks, never loads.
     RewardedState rewardedState() const;
     void showInterstitialAd();
@@ -67,6 +73,8 @@ class AdController : public engine::SingleInstance<AdController> {
     void onDestroyed() override;
 
   private:
+    RewardHandler onRewarded_;
+
     kits::AdKit* kit() const;
     void LoadInterstitial();
     void LoadRewardedAd();

@@ -68,7 +68,7 @@ BadValueNote badProgress{"islandProgress", "the voyage starts again from 0"};
 
 }  // namespace
 
-float TravelController::soundRaftSpeed(float stored) {
+float TravelController::validRaftSpeed(float stored) {
     if (!(stored > 0.0f) || std::isinf(stored)) {
         return defaultRaftSpeed;
     }
@@ -104,7 +104,7 @@ void TravelController::advance(float deltaTime, float threshold) {
     // The small rafts sail three times as fast, so the first islands come soon.
     const float factor = DataController::boatLevel > 2 ? 1.0f : 3.0f;
     const float storedSpeed = DataController::raftSpeed;
-    const float speed = soundRaftSpeed(storedSpeed);
+    const float speed = validRaftSpeed(storedSpeed);
     if (speed != storedSpeed) {
         badSpeed.note(storedSpeed);
     }
@@ -213,7 +213,7 @@ void TravelController::RestoreVoyage() {
     float secondsUnderWay = std::numeric_limits<float>::max();
     if (status == TravelStatus::ArrivingIsland) {
         const float factor = DataController::boatLevel > 2 ? 1.0f : 3.0f;
-        const float rate = soundRaftSpeed(DataController::raftSpeed) * factor;
+        const float rate = validRaftSpeed(DataController::raftSpeed) * factor;
         const float progress = DataController::islandProgress;
         const float past = progress - arrivalThreshold();
         secondsUnderWay = past > 0.0f ? past / rate : 0.0f;

@@ -53,7 +53,7 @@ class TravelController : public engine::SingleInstance<TravelController> {
 
     // The stored speed as the voyage sails it: a speed that is not a number, zero or
     // negative is the default, one past the fastest is the fastest.
-    static float soundRaftSpeed(float stored);
+    static float validRaftSpeed(float stored);
 
   private:
     void advance(float deltaTime, float threshold);

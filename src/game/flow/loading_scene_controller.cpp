@@ -1,4 +1,4 @@
-#include "game/state/loading_scene_controller.hpp"
+#include "game/flow/loading_scene_controller.hpp"
 
 #include <cmath>
 
@@ -7,8 +7,8 @@
 
 #include "device/device.hpp"
 #include "engine/engine.hpp"
+#include "game/flow/sound_controller.hpp"
 #include "game/state/data_controller.hpp"
-#include "game/state/sound_controller.hpp"
 
 namespace raft::game {
 

@@ -1,4 +1,4 @@
-#include "game/state/no_destroy.hpp"
+#include "game/flow/no_destroy.hpp"
 
 #include "engine/engine.hpp"
 

@@ -1,4 +1,4 @@
-#include "game/state/game_controller.hpp"
+#include "game/flow/game_controller.hpp"
 
 #include <spdlog/spdlog.h>
 
