@@ -17,12 +17,13 @@
 #include "device/save_check.hpp"
 #include "device/save_files.hpp"
 #include "device/save_format.hpp"
+#include "device/save_recovery.hpp"
 #include "device/save_sqlite.hpp"
-#include "device/save_wal.hpp"
 
 // The save on disk
 // ----------------
-// (Opening and checking the file is in save_check.cpp, the two views in store_view.cpp.)
+// (Opening and checking the file is in save_check.cpp, what is done with a save that cannot be
+// used as it stands in save_recovery.cpp, the two views in store_view.cpp.)
 // save.db is an SQLite database in WAL mode with synchronous=NORMAL: a killed game loses
 // nothing it committed, and only a power cut can lose the frames since the last
 // checkpoint (never mixing two frames). PRAGMA user_version is the format version, 2.
@@ -89,20 +90,6 @@ using save_files::withSuffix;
 using save_format::Bytes;
 using save_format::RowId;
 
-namespace {
-
-// Protected names stay out of the log as they stay out of the file; the count and the
-// copy aside are what the player needs.
-void warnLostValues(std::size_t failedRows, std::size_t missingNames,
-                    const std::string& whatWasKept) {
-    spdlog::warn(
-        "{} protected saved value(s) failed their integrity check (changed or removed outside "
-        "the game) and read as never written{}",
-        std::max(failedRows, missingNames), whatWasKept);
-}
-
-}  // namespace
-
 // --- the store ---
 
 struct SaveStore::Impl {
@@ -136,9 +123,8 @@ struct SaveStore::Impl {
     bool unreadSave = false;
     // A warning about saving has been logged; the next success says it works again.
     bool saveFailing = false;
-    // Whether the save's -wal and -shm were there before SQLite opened it.
-    bool hadLog = false;
-    bool hadIndex = false;
+    // Which of the save's -wal and -shm were there before SQLite opened it.
+    save_recovery::Companions companions;
     // What the last load found: protected rows that opened with the key and those that
     // did not, whether it had a names row, and the names that row listed.
     std::size_t protectedRowsOpened = 0;
@@ -159,125 +145,131 @@ struct SaveStore::Impl {
         return false;
     }
 
-    void noteCompanions() {
-        hadLog = isPresent(withSuffix(databasePath, "-wal"));
-        hadIndex = isPresent(withSuffix(databasePath, "-shm"));
-    }
+    void noteCompanionsNow() { companions = save_recovery::noteCompanions(databasePath); }
 
-    // Renames the save (and the key file when it is bad) to dated names and says where.
     bool moveAside(const std::string& problem, KeyFile& key) {
-        // A -wal or -shm that SQLite made while the save was checked holds nothing of the
-        // player's: only what was there before goes aside.
-        std::error_code ignored;
-        if (!hadLog && fs::file_size(withSuffix(databasePath, "-wal"), ignored) == 0) {
-            fs::remove(withSuffix(databasePath, "-wal"), ignored);
+        if (const auto failure =
+                save_recovery::moveAside(databasePath, keyPath, companions, problem, key)) {
+            return unavailable(*failure);
         }
-        if (!hadIndex) {
-            fs::remove(withSuffix(databasePath, "-shm"), ignored);
-        }
-        const std::string stamp = save_files::timestamp();
-        const fs::path aside = save_files::asideName(databasePath, stamp);
-        std::string error;
-        bool moved = save_files::moveAside(databasePath, aside, error);
-        std::string keyNote;
-        if (moved && key.state == KeyState::Bad && isPresent(keyPath)) {
-            const fs::path keyAside = save_files::asideName(keyPath, stamp);
-            std::error_code keyError;
-            fs::rename(keyPath, keyAside, keyError);
-            moved = !keyError;
-            error = keyError.message();
-            keyNote = " and its key file to " + printable(keyAside.string());
-            key.state = KeyState::Missing;
-        }
-        if (!moved) {
-            return unavailable("the save " + printable(databasePath.string()) +
-                               " cannot be used (" + problem + ") nor moved aside: " + error);
-        }
-        spdlog::error("the save {} cannot be used ({}); moved it to {}{} and starting a new game",
-                      printable(databasePath.string()), problem, printable(aside.string()),
-                      keyNote);
         return true;
     }
 
-    // Looks at the write-ahead log before SQLite does: SQLite deletes a log that lies
-    // beside an empty database, and stops without a word at a damaged frame.
-    void checkLog() {
-        const fs::path log = withSuffix(databasePath, "-wal");
-        std::string bytes;
-        if (!isPresent(log) || !save_files::readWholeFile(log, bytes) || bytes.empty()) {
-            return;
+    // The directory and the save's files are this game's to use: made private when new,
+    // this user's, and held against a second game, through a link to the save too.
+    bool claimFiles(bool loadExisting) {
+        if (const auto problem = save_files::createPrivateDirectory(directory)) {
+            return unavailable(*problem);
         }
-        std::error_code ec;
-        const bool noDatabase =
-            !isPresent(databasePath) || (fs::file_size(databasePath, ec) == 0 && !ec);
-        const auto asideName = [&] {
-            return save_files::asideName(databasePath, save_files::timestamp());
-        };
-        std::string problem;
-        if (noDatabase) {
-            const fs::path aside = asideName();
-            const char* what = isPresent(databasePath) ? "is empty" : "is missing";
-            if (!save_files::moveAside(databasePath, aside, problem)) {
-                // Playing a new game over the log would lose what it holds.
-                throw SaveRefused("the save " + printable(databasePath.string()) + " " + what +
-                                  " beside its write-ahead log, which cannot be moved aside: " +
-                                  problem + "; the game does not start, so that nothing is lost");
+        if (const auto problem = save_files::directoryPermissionProblem(directory)) {
+            if (loadExisting) {
+                throw SaveRefused(*problem);
             }
-            const std::string outcome = recoverFrom(bytes)
-                                            ? "rebuilt the save from the log's last commit"
-                                            : "the log does not hold the whole save, so a new "
-                                              "game starts";
-            spdlog::error(
-                "the save {} {} beside a write-ahead log of {} bytes; moved them to {}; {}",
-                printable(databasePath.string()), what, bytes.size(), printable(aside.string()),
-                outcome);
-            return;
+            return unavailable(*problem);
         }
-        const save_wal::Scan scan = save_wal::scan(bytes);
-        if (scan.framesAfterDamage == 0) {
-            return;
+        std::string lockProblem;
+        const auto locked = lock.acquire(directory, lockProblem);
+        if (locked == save_files::DirectoryLock::Result::Busy && loadExisting) {
+            throw SaveRefused(lockProblem);
         }
-        const fs::path aside = asideName();
-        const bool copied = save_files::copyAside(databasePath, aside, problem);
-        spdlog::error(
-            "the save's write-ahead log {} is damaged: the save opens at its last good commit "
-            "and {} later frame(s) are lost; {}",
-            printable(log.string()), scan.framesAfterDamage,
-            copied ? "the save as it was is kept at " + printable(aside.string())
-                   : "no copy could be kept: " + problem);
+        if (locked != save_files::DirectoryLock::Result::Locked) {
+            return unavailable(lockProblem);
+        }
+        if (std::error_code notLink; fs::is_symlink(databasePath, notLink)) {
+            std::error_code unresolved;
+            const fs::path target = fs::weakly_canonical(databasePath, unresolved).parent_path();
+            const fs::path here = fs::weakly_canonical(directory, unresolved);
+            if (!unresolved && target != here) {
+                const auto linked = linkedLock.acquire(target, lockProblem);
+                if (linked == save_files::DirectoryLock::Result::Busy && loadExisting) {
+                    throw SaveRefused(lockProblem);
+                }
+                if (linked != save_files::DirectoryLock::Result::Locked) {
+                    return unavailable(lockProblem);
+                }
+            }
+        }
+        for (const fs::path& file : {databasePath, withSuffix(databasePath, "-wal"),
+                                     withSuffix(databasePath, "-shm"), keyPath}) {
+            if (const auto problem = save_files::permissionProblem(file)) {
+                if (loadExisting) {
+                    throw SaveRefused(*problem);
+                }
+                return unavailable(*problem);
+            }
+        }
+        return true;
     }
 
-    bool recoverFrom(const std::string& log) {
-        std::optional<std::string> image = save_wal::rebuild(log);
-        if (!image || image->size() < 100) {
-            return false;
+    // What stood in the save's place could not be read at launch, so the game has been
+    // playing a new one in memory; writing that over it would lose it.
+    bool setAsideUnreadSave(KeyFile& key) {
+        if (unreadSave && isPresent(databasePath)) {
+            return moveAside("it could not be read when the game started", key);
         }
-        // The rebuilt file says it is in WAL mode; reading it as a plain database needs no
-        // log beside it. The game switches it back when it opens it.
-        (*image)[18] = 1;
-        (*image)[19] = 1;
-        const fs::path rebuilt = withSuffix(databasePath, ".rebuilt");
-        std::string problem;
-        std::error_code ignored;
-        if (!save_files::writeFileDurably(rebuilt, *image, problem) || !isUsableImage(rebuilt)) {
-            fs::remove(rebuilt, ignored);
-            return false;
-        }
-        fs::rename(rebuilt, databasePath, ignored);
-        return !ignored;
+        return true;
     }
 
-    // Keeps a dated copy of the save's files as they are, for a save that is still used
-    // but lost values on loading; the copy is what the player can go back to.
-    std::optional<fs::path> copyAside() {
-        const fs::path aside = save_files::asideName(databasePath, save_files::timestamp());
-        std::string problem;
-        if (!save_files::copyAside(databasePath, aside, problem)) {
-            spdlog::error("could not keep a copy of the save at {}: {}", printable(aside.string()),
-                          problem);
-            return std::nullopt;
+    // What a killed game or an outside hand left at launch: a move aside cut short, a log
+    // beside a lost database, a damaged log.
+    void settleLeftovers() {
+        save_files::finishInterruptedMove(databasePath);
+        noteCompanionsNow();
+        save_recovery::checkLog(databasePath);
+        noteCompanionsNow();
+    }
+
+    // Opens and checks the save; one that is no use goes aside and a new one takes its
+    // place. Ends with the save ready for writing, or Unavailable with why.
+    bool openChecked(Opened& opened, KeyFile& key) {
+        save_files::createPrivateFile(databasePath);
+        opened = inspect(databasePath);
+        if (opened.health == Health::Ok && opened.hasProtectedRows && key.state != KeyState::Ok) {
+            opened.health = Health::Corrupt;
+            opened.problem =
+                "it holds protected values but their key file " +
+                (key.state == KeyState::Missing ? std::string("is missing") : key.problem);
         }
-        return aside;
+        if (opened.health == Health::Corrupt) {
+            const std::string problem = opened.problem;
+            opened = Opened{};  // closes the file, as it was, before it is renamed
+            if (!moveAside(problem, key)) {
+                return false;
+            }
+            save_files::createPrivateFile(databasePath);
+            opened = inspect(databasePath);
+            if (opened.health == Health::Corrupt) {
+                opened.health = Health::Unavailable;
+            }
+        }
+        if (opened.health == Health::Ok) {
+            opened = prepareForWriting(std::move(opened));
+            if (opened.health == Health::Corrupt) {
+                opened.health = Health::Unavailable;
+            }
+        }
+        return true;
+    }
+
+    // The key the save's protected values are sealed under from here on: the one read, or
+    // a new one in place of a missing or bad one.
+    bool settleKey(KeyFile& key) {
+        if (key.state == KeyState::Bad && isPresent(keyPath)) {
+            // No protected row depends on it, so nothing is lost by replacing it; keep it
+            // anyway.
+            if (const auto failure = save_recovery::moveKeyAside(keyPath, key)) {
+                return unavailable(*failure);
+            }
+        }
+        if (key.state != KeyState::Ok) {
+            std::string problem;
+            if (!save_files::createKeyFile(keyPath, key, problem)) {
+                return unavailable(problem);
+            }
+            spdlog::info("created a new save key {}", printable(keyPath.string()));
+        }
+        keys.emplace(key.bytes);
+        return true;
     }
 
     // Seals the names row and binds it to the protected-row write.
@@ -361,198 +353,50 @@ void SaveStore::markDirty(bool isProtected, std::string_view key) {
     (isProtected ? impl_->pendingProtected : impl_->pendingPlain).insert(key);
 }
 
+// Opening the save, as a fixed order of steps; each that fails has said why. A save whose
+// key opens none of its values goes aside with that key, and the steps run once more on
+// what is left there, as on a new install.
 bool SaveStore::connect(bool loadExisting) {
-    Impl& s = *impl_;
-    if (const auto problem = save_files::createPrivateDirectory(s.directory)) {
-        return s.unavailable(*problem);
+    Connection outcome = connectOnce(loadExisting);
+    while (outcome == Connection::Retry) {
+        outcome = connectOnce(loadExisting);
     }
-    if (const auto problem = save_files::directoryPermissionProblem(s.directory)) {
-        if (loadExisting) {
-            throw SaveRefused(*problem);
-        }
-        return s.unavailable(*problem);
-    }
-    std::string lockProblem;
-    const auto locked = s.lock.acquire(s.directory, lockProblem);
-    if (locked == save_files::DirectoryLock::Result::Busy && loadExisting) {
-        throw SaveRefused(lockProblem);
-    }
-    if (locked != save_files::DirectoryLock::Result::Locked) {
-        return s.unavailable(lockProblem);
-    }
-    if (std::error_code notLink; fs::is_symlink(s.databasePath, notLink)) {
-        std::error_code unresolved;
-        const fs::path target = fs::weakly_canonical(s.databasePath, unresolved).parent_path();
-        const fs::path here = fs::weakly_canonical(s.directory, unresolved);
-        if (!unresolved && target != here) {
-            const auto linked = s.linkedLock.acquire(target, lockProblem);
-            if (linked == save_files::DirectoryLock::Result::Busy && loadExisting) {
-                throw SaveRefused(lockProblem);
-            }
-            if (linked != save_files::DirectoryLock::Result::Locked) {
-                return s.unavailable(lockProblem);
-            }
-        }
-    }
-    for (const fs::path& file : {s.databasePath, withSuffix(s.databasePath, "-wal"),
-                                 withSuffix(s.databasePath, "-shm"), s.keyPath}) {
-        if (const auto problem = save_files::permissionProblem(file)) {
-            if (loadExisting) {
-                throw SaveRefused(*problem);
-            }
-            return s.unavailable(*problem);
-        }
-    }
+    return outcome == Connection::Ready;
+}
 
+SaveStore::Connection SaveStore::connectOnce(bool loadExisting) {
+    Impl& s = *impl_;
+    if (!s.claimFiles(loadExisting)) {
+        return Connection::Unavailable;
+    }
     KeyFile key;
     save_files::readKeyFile(s.keyPath, key);
-    s.noteCompanions();
-    if (s.unreadSave && isPresent(s.databasePath)) {
-        // What stood in the save's place could not be read at launch, so the game has been
-        // playing a new one in memory; writing that over it would lose it.
-        if (!s.moveAside("it could not be read when the game started", key)) {
-            return false;
-        }
+    s.companions = save_recovery::noteCompanions(s.databasePath);
+    if (!s.setAsideUnreadSave(key)) {
+        return Connection::Unavailable;
     }
     if (loadExisting) {
-        save_files::finishInterruptedMove(s.databasePath);
-        s.noteCompanions();
-        s.checkLog();
-        s.noteCompanions();
+        s.settleLeftovers();
     }
-    save_files::createPrivateFile(s.databasePath);
-    Opened opened = inspect(s.databasePath);
-    if (opened.health == Health::Ok && opened.hasProtectedRows && key.state != KeyState::Ok) {
-        opened.health = Health::Corrupt;
-        opened.problem = "it holds protected values but their key file " +
-                         (key.state == KeyState::Missing ? std::string("is missing") : key.problem);
+    Opened opened;
+    if (!s.openChecked(opened, key)) {
+        return Connection::Unavailable;
     }
-    if (opened.health == Health::Corrupt) {
-        const std::string problem = opened.problem;
-        opened = Opened{};  // closes the file, as it was, before it is renamed
-        if (!s.moveAside(problem, key)) {
-            return false;
-        }
-        save_files::createPrivateFile(s.databasePath);
-        opened = inspect(s.databasePath);
-        if (opened.health == Health::Corrupt) {
-            opened.health = Health::Unavailable;
-        }
-    }
-    if (opened.health == Health::Ok) {
-        opened = prepareForWriting(std::move(opened));
-        if (opened.health == Health::Corrupt) {
-            opened.health = Health::Unavailable;
-        }
-    }
-
     if (opened.health == Health::Unavailable) {
         if (loadExisting) {
-            // Still show the player their save, even when it cannot be written for now.
-            Database reader = opened.readable ? std::move(opened.db) : Database{};
-            if (!reader && isPresent(s.databasePath)) {
-                opened.db.reset();
-                reader = openForReading(s.databasePath);
-            }
-            if (reader) {
-                if (key.state == KeyState::Ok) {
-                    s.keys.emplace(key.bytes);
-                }
-                loadRows(reader.get());
-                if (s.protectedRowsFailed > 0) {
-                    // Nothing can be copied or removed on a disk that takes no writes.
-                    warnLostValues(s.protectedRowsFailed, 0, "");
-                }
-            } else if (std::error_code notFile; fs::is_regular_file(s.databasePath, notFile)) {
-                // A save file that is there but cannot be read even so (a full or failing
-                // disk) is not a damaged one: playing a new game over it would lose it, and
-                // moving it aside would hide it. The game does not start; the save stays.
-                throw SaveRefused("the save " + printable(s.databasePath.string()) +
-                                  " cannot be read now (" + opened.problem +
-                                  "); the game does not start, so that nothing of it is lost. "
-                                  "Free some space on the disk and start the game again");
-            } else {
-                // Something that is no file at all stands there: it goes aside before the
-                // new game's first write.
-                s.unreadSave = isPresent(s.databasePath);
-            }
+            showUnwritableSave(opened, key);
         }
-        return s.unavailable("cannot write " + printable(s.databasePath.string()) + ": " +
-                             opened.problem);
+        s.unavailable("cannot write " + printable(s.databasePath.string()) + ": " + opened.problem);
+        return Connection::Unavailable;
     }
-
-    if (key.state == KeyState::Bad && isPresent(s.keyPath)) {
-        // No protected row depends on it, so nothing is lost by replacing it; keep it anyway.
-        const fs::path keyAside = save_files::asideName(s.keyPath, save_files::timestamp());
-        std::error_code moveError;
-        fs::rename(s.keyPath, keyAside, moveError);
-        if (moveError) {
-            return s.unavailable("the save key " + printable(s.keyPath.string()) + " " +
-                                 key.problem +
-                                 " and cannot be moved aside: " + moveError.message());
-        }
-        spdlog::warn("the save key {} {}; moved it to {} and making a new one",
-                     printable(s.keyPath.string()), key.problem, printable(keyAside.string()));
+    if (!s.settleKey(key)) {
+        return Connection::Unavailable;
     }
-    if (key.state != KeyState::Ok) {
-        std::string problem;
-        if (!save_files::createKeyFile(s.keyPath, key, problem)) {
-            return s.unavailable(problem);
-        }
-        spdlog::info("created a new save key {}", printable(s.keyPath.string()));
-    }
-    s.keys.emplace(key.bytes);
-
     s.db = std::move(opened.db);
     s.statements = std::move(opened.statements);
     if (loadExisting) {
-        loadRows(s.db.get());
-        if (s.protectedRowsFailed > 0 && s.protectedRowsOpened == 0) {
-            // Not one protected value opens: the key file is not the one this save was
-            // written with. The save is no use with it, so it goes aside with the key.
-            plain_.values_.clear();
-            protected_.values_.clear();
-            s.statements = CommitStatements{};
-            s.db.reset();  // still closes without a checkpoint: the files go aside as found
-            key.state = KeyState::Bad;
-            if (!s.moveAside("none of its protected values opens with the key file " +
-                                 printable(s.keyPath.string()),
-                             key)) {
-                return false;
-            }
-            return connect(true);
-        }
-        std::vector<std::string> missing;
-        const bool listed = s.listedNames.has_value();
-        if (listed) {
-            for (const std::string& name : *s.listedNames) {
-                const bool present =
-                    name == save_format::sealsRowKey ? s.sealed : protected_.values_.contains(name);
-                if (!present) {
-                    missing.push_back(name);
-                }
-            }
-        }
-        // A save of this version with protected rows and no list of them lost the list.
-        const bool listLost = !listed && opened.version >= formatVersion &&
-                              s.protectedRowsOpened + s.protectedRowsFailed > 0;
-        if (s.protectedRowsFailed > 0 || !missing.empty() || listLost) {
-            const auto copy = s.copyAside();
-            const std::string kept =
-                copy ? "; the save as it was is kept at " + printable(copy->string()) : "";
-            if (listLost && missing.empty() && s.protectedRowsFailed == 0) {
-                spdlog::warn("the list of protected saved values was removed outside the game{}",
-                             kept);
-            } else {
-                warnLostValues(s.protectedRowsFailed, missing.size(), kept);
-            }
-            if (!copy) {
-                // Without the copy the bad rows are the only trace; they stay for next time.
-                s.failedRowIds.clear();
-            }
-        }
-        if (!repairAfterLoad(missing, opened.version)) {
-            return false;
+        if (const Connection loaded = loadSaved(key, opened.version); loaded != Connection::Ready) {
+            return loaded;
         }
     } else {
         // Saving starts late (the disk was not writable at launch): everything in memory is
@@ -567,7 +411,85 @@ bool SaveStore::connect(bool loadExisting) {
     // The save is healthy and in use: closing it may fold the log in and remove it again.
     sqlite3_db_config(s.db.get(), SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
     s.unreadSave = false;
-    return true;
+    return Connection::Ready;
+}
+
+// A save that cannot be written for now is still shown to the player, read as it is.
+void SaveStore::showUnwritableSave(Opened& opened, const KeyFile& key) {
+    Impl& s = *impl_;
+    Database reader = opened.readable ? std::move(opened.db) : Database{};
+    if (!reader && isPresent(s.databasePath)) {
+        opened.db.reset();
+        reader = openForReading(s.databasePath);
+    }
+    if (reader) {
+        if (key.state == KeyState::Ok) {
+            s.keys.emplace(key.bytes);
+        }
+        loadRows(reader.get());
+        if (s.protectedRowsFailed > 0) {
+            // Nothing can be copied or removed on a disk that takes no writes.
+            save_recovery::warnLostValues(s.protectedRowsFailed, 0, "");
+        }
+    } else if (std::error_code notFile; fs::is_regular_file(s.databasePath, notFile)) {
+        // A save file that is there but cannot be read even so (a full or failing disk) is
+        // not a damaged one: playing a new game over it would lose it, and moving it aside
+        // would hide it. The game does not start; the save stays.
+        throw SaveRefused("the save " + printable(s.databasePath.string()) +
+                          " cannot be read now (" + opened.problem +
+                          "); the game does not start, so that nothing of it is lost. "
+                          "Free some space on the disk and start the game again");
+    } else {
+        // Something that is no file at all stands there: it goes aside before the new game's
+        // first write.
+        s.unreadSave = isPresent(s.databasePath);
+    }
+}
+
+// Reads the checked save into memory, keeps a copy of it when values were lost, and tidies
+// it. A key that opens none of its protected values is not this save's: both go aside and
+// the caller starts over.
+SaveStore::Connection SaveStore::loadSaved(KeyFile& key, int version) {
+    Impl& s = *impl_;
+    loadRows(s.db.get());
+    if (s.protectedRowsFailed > 0 && s.protectedRowsOpened == 0) {
+        plain_.values_.clear();
+        protected_.values_.clear();
+        s.statements = CommitStatements{};
+        s.db.reset();  // still closes without a checkpoint: the files go aside as found
+        key.state = KeyState::Bad;
+        if (!s.moveAside("none of its protected values opens with the key file " +
+                             printable(s.keyPath.string()),
+                         key)) {
+            return Connection::Unavailable;
+        }
+        return Connection::Retry;
+    }
+    std::vector<std::string> missing;
+    const bool listed = s.listedNames.has_value();
+    if (listed) {
+        for (const std::string& name : *s.listedNames) {
+            const bool present =
+                name == save_format::sealsRowKey ? s.sealed : protected_.values_.contains(name);
+            if (!present) {
+                missing.push_back(name);
+            }
+        }
+    }
+    // A save of this version with protected rows and no list of them lost the list.
+    const bool listLost =
+        !listed && version >= formatVersion && s.protectedRowsOpened + s.protectedRowsFailed > 0;
+    if (s.protectedRowsFailed > 0 || !missing.empty() || listLost) {
+        if (!save_recovery::reportLostValues(s.databasePath, s.protectedRowsFailed, missing.size(),
+                                             listLost)) {
+            // Without the copy the bad rows are the only trace; they stay for next time.
+            s.failedRowIds.clear();
+        }
+    }
+    if (!repairAfterLoad(missing, version)) {
+        return Connection::Unavailable;
+    }
+    return Connection::Ready;
 }
 
 // Brings the save's list of names up to what it holds, drops the rows that failed (their
