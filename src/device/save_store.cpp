@@ -19,11 +19,13 @@
 #include "device/save_format.hpp"
 #include "device/save_recovery.hpp"
 #include "device/save_sqlite.hpp"
+#include "device/save_store_impl.hpp"
 
 // The save on disk
 // ----------------
 // (Opening and checking the file is in save_check.cpp, what is done with a save that cannot be
-// used as it stands in save_recovery.cpp, the two views in store_view.cpp.)
+// used as it stands in save_recovery.cpp, reading a save into memory in save_load.cpp, the
+// two views in store_view.cpp.)
 // save.db is an SQLite database in WAL mode with synchronous=NORMAL: a killed game loses
 // nothing it committed, and only a power cut can lose the frames since the last
 // checkpoint (never mixing two frames). PRAGMA user_version is the format version, 2.
@@ -92,224 +94,133 @@ using save_format::RowId;
 
 // --- the store ---
 
-struct SaveStore::Impl {
-    using PendingSet = std::unordered_set<std::string_view>;
+void SaveStore::Impl::noteCompanionsNow() {
+    companions = save_recovery::noteCompanions(databasePath);
+}
 
-    fs::path directory;
-    fs::path databasePath;
-    fs::path keyPath;
-    save_files::DirectoryLock lock;
-    // When save.db is a link: the lock on the directory it leads to, so that a game on the
-    // far end of the link is kept out as surely as one on the same directory.
-    save_files::DirectoryLock linkedLock;
-
-    // Declared before the statements so they are finalized before it closes.
-    Database db;
-    CommitStatements statements;
-    std::optional<save_format::Keys> keys;
-
-    PendingSet pendingPlain;
-    PendingSet pendingProtected;
-    std::set<std::string, std::less<>> deferrable;
-    int deferredFrames = 0;
-    // The names the names row lists, sorted so it is written the same way each time.
-    std::set<std::string, std::less<>> names;
-    // Each protected row's id tag and the nonce tag of its current box; the seals row holds
-    // them. `sealed` says the save held a seals row that opened when it was loaded.
-    std::map<save_format::SealTag, save_format::SealTag> seals;
-    bool sealed = false;
-    bool sealsStale = false;
-    // Something that is not a save file stood in the save's place at launch.
-    bool unreadSave = false;
-    // A warning about saving has been logged; the next success says it works again.
-    bool saveFailing = false;
-    // Which of the save's -wal and -shm were there before SQLite opened it.
-    save_recovery::Companions companions;
-    // What the last load found: protected rows that opened with the key and those that
-    // did not, whether it had a names row, and the names that row listed.
-    std::size_t protectedRowsOpened = 0;
-    std::size_t protectedRowsFailed = 0;
-    std::vector<Bytes> failedRowIds;
-    std::optional<std::vector<std::string>> listedNames;
-
-    Bytes valueBytes;
-    Bytes scratch;
-    Bytes box;
-    Bytes nonces;
-
-    bool unavailable(const std::string& problem) {
-        if (!saveFailing) {
-            spdlog::warn("cannot save the game ({}); playing on from memory and retrying", problem);
-            saveFailing = true;
-        }
-        return false;
+bool SaveStore::Impl::moveAside(const std::string& problem, KeyFile& key) {
+    if (const auto failure =
+            save_recovery::moveAside(databasePath, keyPath, companions, problem, key)) {
+        return unavailable(*failure);
     }
+    return true;
+}
 
-    void noteCompanionsNow() { companions = save_recovery::noteCompanions(databasePath); }
-
-    bool moveAside(const std::string& problem, KeyFile& key) {
-        if (const auto failure =
-                save_recovery::moveAside(databasePath, keyPath, companions, problem, key)) {
-            return unavailable(*failure);
-        }
-        return true;
+// The directory and the save's files are this game's to use: made private when new,
+// this user's, and held against a second game, through a link to the save too.
+bool SaveStore::Impl::claimFiles(bool loadExisting) {
+    if (const auto problem = save_files::createPrivateDirectory(directory)) {
+        return unavailable(*problem);
     }
-
-    // The directory and the save's files are this game's to use: made private when new,
-    // this user's, and held against a second game, through a link to the save too.
-    bool claimFiles(bool loadExisting) {
-        if (const auto problem = save_files::createPrivateDirectory(directory)) {
-            return unavailable(*problem);
+    if (const auto problem = save_files::directoryPermissionProblem(directory)) {
+        if (loadExisting) {
+            throw SaveRefused(*problem);
         }
-        if (const auto problem = save_files::directoryPermissionProblem(directory)) {
+        return unavailable(*problem);
+    }
+    std::string lockProblem;
+    const auto locked = lock.acquire(directory, lockProblem);
+    if (locked == save_files::DirectoryLock::Result::Busy && loadExisting) {
+        throw SaveRefused(lockProblem);
+    }
+    if (locked != save_files::DirectoryLock::Result::Locked) {
+        return unavailable(lockProblem);
+    }
+    if (std::error_code notLink; fs::is_symlink(databasePath, notLink)) {
+        std::error_code unresolved;
+        const fs::path target = fs::weakly_canonical(databasePath, unresolved).parent_path();
+        const fs::path here = fs::weakly_canonical(directory, unresolved);
+        if (!unresolved && target != here) {
+            const auto linked = linkedLock.acquire(target, lockProblem);
+            if (linked == save_files::DirectoryLock::Result::Busy && loadExisting) {
+                throw SaveRefused(lockProblem);
+            }
+            if (linked != save_files::DirectoryLock::Result::Locked) {
+                return unavailable(lockProblem);
+            }
+        }
+    }
+    for (const fs::path& file : {databasePath, withSuffix(databasePath, "-wal"),
+                                 withSuffix(databasePath, "-shm"), keyPath}) {
+        if (const auto problem = save_files::permissionProblem(file)) {
             if (loadExisting) {
                 throw SaveRefused(*problem);
             }
             return unavailable(*problem);
         }
-        std::string lockProblem;
-        const auto locked = lock.acquire(directory, lockProblem);
-        if (locked == save_files::DirectoryLock::Result::Busy && loadExisting) {
-            throw SaveRefused(lockProblem);
-        }
-        if (locked != save_files::DirectoryLock::Result::Locked) {
-            return unavailable(lockProblem);
-        }
-        if (std::error_code notLink; fs::is_symlink(databasePath, notLink)) {
-            std::error_code unresolved;
-            const fs::path target = fs::weakly_canonical(databasePath, unresolved).parent_path();
-            const fs::path here = fs::weakly_canonical(directory, unresolved);
-            if (!unresolved && target != here) {
-                const auto linked = linkedLock.acquire(target, lockProblem);
-                if (linked == save_files::DirectoryLock::Result::Busy && loadExisting) {
-                    throw SaveRefused(lockProblem);
-                }
-                if (linked != save_files::DirectoryLock::Result::Locked) {
-                    return unavailable(lockProblem);
-                }
-            }
-        }
-        for (const fs::path& file : {databasePath, withSuffix(databasePath, "-wal"),
-                                     withSuffix(databasePath, "-shm"), keyPath}) {
-            if (const auto problem = save_files::permissionProblem(file)) {
-                if (loadExisting) {
-                    throw SaveRefused(*problem);
-                }
-                return unavailable(*problem);
-            }
-        }
-        return true;
     }
+    return true;
+}
 
-    // What stood in the save's place could not be read at launch, so the game has been
-    // playing a new one in memory; writing that over it would lose it.
-    bool setAsideUnreadSave(KeyFile& key) {
-        if (unreadSave && isPresent(databasePath)) {
-            return moveAside("it could not be read when the game started", key);
+// What stood in the save's place could not be read at launch, so the game has been
+// playing a new one in memory; writing that over it would lose it.
+bool SaveStore::Impl::setAsideUnreadSave(KeyFile& key) {
+    if (unreadSave && isPresent(databasePath)) {
+        return moveAside("it could not be read when the game started", key);
+    }
+    return true;
+}
+
+// What a killed game or an outside hand left at launch: a move aside cut short, a log
+// beside a lost database, a damaged log.
+void SaveStore::Impl::settleLeftovers() {
+    save_files::finishInterruptedMove(databasePath);
+    noteCompanionsNow();
+    save_recovery::checkLog(databasePath);
+    noteCompanionsNow();
+}
+
+// Opens and checks the save; one that is no use goes aside and a new one takes its
+// place. Ends with the save ready for writing, or Unavailable with why.
+bool SaveStore::Impl::openChecked(Opened& opened, KeyFile& key) {
+    save_files::createPrivateFile(databasePath);
+    opened = inspect(databasePath);
+    if (opened.health == Health::Ok && opened.hasProtectedRows && key.state != KeyState::Ok) {
+        opened.health = Health::Corrupt;
+        opened.problem = "it holds protected values but their key file " +
+                         (key.state == KeyState::Missing ? std::string("is missing") : key.problem);
+    }
+    if (opened.health == Health::Corrupt) {
+        const std::string problem = opened.problem;
+        opened = Opened{};  // closes the file, as it was, before it is renamed
+        if (!moveAside(problem, key)) {
+            return false;
         }
-        return true;
-    }
-
-    // What a killed game or an outside hand left at launch: a move aside cut short, a log
-    // beside a lost database, a damaged log.
-    void settleLeftovers() {
-        save_files::finishInterruptedMove(databasePath);
-        noteCompanionsNow();
-        save_recovery::checkLog(databasePath);
-        noteCompanionsNow();
-    }
-
-    // Opens and checks the save; one that is no use goes aside and a new one takes its
-    // place. Ends with the save ready for writing, or Unavailable with why.
-    bool openChecked(Opened& opened, KeyFile& key) {
         save_files::createPrivateFile(databasePath);
         opened = inspect(databasePath);
-        if (opened.health == Health::Ok && opened.hasProtectedRows && key.state != KeyState::Ok) {
-            opened.health = Health::Corrupt;
-            opened.problem =
-                "it holds protected values but their key file " +
-                (key.state == KeyState::Missing ? std::string("is missing") : key.problem);
-        }
         if (opened.health == Health::Corrupt) {
-            const std::string problem = opened.problem;
-            opened = Opened{};  // closes the file, as it was, before it is renamed
-            if (!moveAside(problem, key)) {
-                return false;
-            }
-            save_files::createPrivateFile(databasePath);
-            opened = inspect(databasePath);
-            if (opened.health == Health::Corrupt) {
-                opened.health = Health::Unavailable;
-            }
+            opened.health = Health::Unavailable;
         }
-        if (opened.health == Health::Ok) {
-            opened = prepareForWriting(std::move(opened));
-            if (opened.health == Health::Corrupt) {
-                opened.health = Health::Unavailable;
-            }
+    }
+    if (opened.health == Health::Ok) {
+        opened = prepareForWriting(std::move(opened));
+        if (opened.health == Health::Corrupt) {
+            opened.health = Health::Unavailable;
         }
-        return true;
     }
+    return true;
+}
 
-    // The key the save's protected values are sealed under from here on: the one read, or
-    // a new one in place of a missing or bad one.
-    bool settleKey(KeyFile& key) {
-        if (key.state == KeyState::Bad && isPresent(keyPath)) {
-            // No protected row depends on it, so nothing is lost by replacing it; keep it
-            // anyway.
-            if (const auto failure = save_recovery::moveKeyAside(keyPath, key)) {
-                return unavailable(*failure);
-            }
+// The key the save's protected values are sealed under from here on: the one read, or
+// a new one in place of a missing or bad one.
+bool SaveStore::Impl::settleKey(KeyFile& key) {
+    if (key.state == KeyState::Bad && isPresent(keyPath)) {
+        // No protected row depends on it, so nothing is lost by replacing it; keep it
+        // anyway.
+        if (const auto failure = save_recovery::moveKeyAside(keyPath, key)) {
+            return unavailable(*failure);
         }
-        if (key.state != KeyState::Ok) {
-            std::string problem;
-            if (!save_files::createKeyFile(keyPath, key, problem)) {
-                return unavailable(problem);
-            }
-            spdlog::info("created a new save key {}", printable(keyPath.string()));
+    }
+    if (key.state != KeyState::Ok) {
+        std::string problem;
+        if (!save_files::createKeyFile(keyPath, key, problem)) {
+            return unavailable(problem);
         }
-        keys.emplace(key.bytes);
-        return true;
+        spdlog::info("created a new save key {}", printable(keyPath.string()));
     }
-
-    // Seals the names row and binds it to the protected-row write.
-    int writeNames(sqlite3_stmt* write) {
-        std::vector<std::string_view> list(names.begin(), names.end());
-        const Value text(std::in_place_type<std::string>, save_format::encodeNames(list));
-        unsigned char nonce[save_format::nonceBytes];
-        randombytes_buf(nonce, sizeof nonce);
-        return writeProtected(write, save_format::namesRowKey, text, nonce);
-    }
-
-    // Seals the seals row itself; it is the one row not listed in it.
-    int writeSeals(sqlite3_stmt* write) {
-        std::vector<std::pair<save_format::SealTag, save_format::SealTag>> list(seals.begin(),
-                                                                                seals.end());
-        const Value text(std::in_place_type<std::string>, save_format::encodeSeals(list));
-        unsigned char nonce[save_format::nonceBytes];
-        randombytes_buf(nonce, sizeof nonce);
-        sealsStale = false;
-        return writeProtected(write, save_format::sealsRowKey, text, nonce);
-    }
-
-    static save_format::SealTag tagOf(const unsigned char* bytes) {
-        save_format::SealTag tag{};
-        std::memcpy(tag.data(), bytes, tag.size());
-        return tag;
-    }
-
-    int writeProtected(sqlite3_stmt* write, std::string_view key, const Value& value,
-                       const unsigned char* nonce) {
-        const RowId id = keys->rowIdOf(key);
-        if (key != save_format::sealsRowKey) {
-            seals[tagOf(id.data())] = tagOf(nonce);
-        }
-        keys->seal(key, value, id, nonce, box, scratch);
-        sqlite3_bind_blob(write, 1, id.data(), static_cast<int>(id.size()), SQLITE_STATIC);
-        sqlite3_bind_blob(write, 2, box.data(), static_cast<int>(box.size()), SQLITE_STATIC);
-        return run(write);
-    }
-};
+    keys.emplace(key.bytes);
+    return true;
+}
 
 SaveStore::SaveStore()
     : plain_(*this, false), protected_(*this, true), impl_(std::make_unique<Impl>()) {}
@@ -412,257 +323,6 @@ SaveStore::Connection SaveStore::connectOnce(bool loadExisting) {
     sqlite3_db_config(s.db.get(), SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
     s.unreadSave = false;
     return Connection::Ready;
-}
-
-// A save that cannot be written for now is still shown to the player, read as it is.
-void SaveStore::showUnwritableSave(Opened& opened, const KeyFile& key) {
-    Impl& s = *impl_;
-    Database reader = opened.readable ? std::move(opened.db) : Database{};
-    if (!reader && isPresent(s.databasePath)) {
-        opened.db.reset();
-        reader = openForReading(s.databasePath);
-    }
-    if (reader) {
-        if (key.state == KeyState::Ok) {
-            s.keys.emplace(key.bytes);
-        }
-        loadRows(reader.get());
-        if (s.protectedRowsFailed > 0) {
-            // Nothing can be copied or removed on a disk that takes no writes.
-            save_recovery::warnLostValues(s.protectedRowsFailed, 0, "");
-        }
-    } else if (std::error_code notFile; fs::is_regular_file(s.databasePath, notFile)) {
-        // A save file that is there but cannot be read even so (a full or failing disk) is
-        // not a damaged one: playing a new game over it would lose it, and moving it aside
-        // would hide it. The game does not start; the save stays.
-        throw SaveRefused("the save " + printable(s.databasePath.string()) +
-                          " cannot be read now (" + opened.problem +
-                          "); the game does not start, so that nothing of it is lost. "
-                          "Free some space on the disk and start the game again");
-    } else {
-        // Something that is no file at all stands there: it goes aside before the new game's
-        // first write.
-        s.unreadSave = isPresent(s.databasePath);
-    }
-}
-
-// Reads the checked save into memory, keeps a copy of it when values were lost, and tidies
-// it. A key that opens none of its protected values is not this save's: both go aside and
-// the caller starts over.
-SaveStore::Connection SaveStore::loadSaved(KeyFile& key, int version) {
-    Impl& s = *impl_;
-    loadRows(s.db.get());
-    if (s.protectedRowsFailed > 0 && s.protectedRowsOpened == 0) {
-        plain_.values_.clear();
-        protected_.values_.clear();
-        s.statements = CommitStatements{};
-        s.db.reset();  // still closes without a checkpoint: the files go aside as found
-        key.state = KeyState::Bad;
-        if (!s.moveAside("none of its protected values opens with the key file " +
-                             printable(s.keyPath.string()),
-                         key)) {
-            return Connection::Unavailable;
-        }
-        return Connection::Retry;
-    }
-    std::vector<std::string> missing;
-    const bool listed = s.listedNames.has_value();
-    if (listed) {
-        for (const std::string& name : *s.listedNames) {
-            const bool present =
-                name == save_format::sealsRowKey ? s.sealed : protected_.values_.contains(name);
-            if (!present) {
-                missing.push_back(name);
-            }
-        }
-    }
-    // A save of this version with protected rows and no list of them lost the list.
-    const bool listLost =
-        !listed && version >= formatVersion && s.protectedRowsOpened + s.protectedRowsFailed > 0;
-    if (s.protectedRowsFailed > 0 || !missing.empty() || listLost) {
-        if (!save_recovery::reportLostValues(s.databasePath, s.protectedRowsFailed, missing.size(),
-                                             listLost)) {
-            // Without the copy the bad rows are the only trace; they stay for next time.
-            s.failedRowIds.clear();
-        }
-    }
-    if (!repairAfterLoad(missing, version)) {
-        return Connection::Unavailable;
-    }
-    return Connection::Ready;
-}
-
-// Brings the save's list of names up to what it holds, drops the rows that failed (their
-// copy is kept) and moves a version 1 save on to this version, in one transaction.
-bool SaveStore::repairAfterLoad(const std::vector<std::string>& missing, int version) {
-    Impl& s = *impl_;
-    sqlite3* db = s.db.get();
-    const std::set<std::string, std::less<>> held = [&] {
-        std::set<std::string, std::less<>> out;
-        for (const auto& entry : protected_.values_) {
-            out.insert(entry.first);
-        }
-        if (!out.empty() || s.sealed) {
-            out.emplace(save_format::sealsRowKey);
-        }
-        return out;
-    }();
-    const bool namesChanged =
-        s.listedNames
-            ? !missing.empty() || std::set<std::string, std::less<>>(s.listedNames->begin(),
-                                                                     s.listedNames->end()) != held
-            : !held.empty();
-    s.names = held;
-    for (const Bytes& id : s.failedRowIds) {
-        if (id.size() >= save_format::sealTagBytes) {
-            s.seals.erase(Impl::tagOf(id.data()));
-        }
-    }
-    if (!namesChanged && s.failedRowIds.empty() && version == formatVersion && !s.sealsStale) {
-        return true;
-    }
-    CommitStatements& st = s.statements;
-    int rc = run(st.begin.get());
-    for (const Bytes& id : s.failedRowIds) {
-        if (rc != SQLITE_DONE) {
-            break;
-        }
-        sqlite3_bind_blob(st.removeProtected.get(), 1, id.data(), static_cast<int>(id.size()),
-                          SQLITE_STATIC);
-        rc = run(st.removeProtected.get());
-    }
-    if (rc == SQLITE_DONE) {
-        rc = s.writeNames(st.writeProtected.get());
-    }
-    if (rc == SQLITE_DONE) {
-        rc = s.writeSeals(st.writeProtected.get());
-    }
-    if (rc == SQLITE_DONE && version != formatVersion) {
-        rc = execute(db, "PRAGMA user_version = 2");
-    }
-    if (rc == SQLITE_DONE) {
-        rc = run(st.commit.get());
-    }
-    if (rc != SQLITE_DONE) {
-        const std::string problem = errorText(db, rc);
-        if (sqlite3_get_autocommit(db) == 0) {
-            run(st.rollback.get());
-        }
-        // The save still reads as it did; the repair is tried again at the next start.
-        spdlog::warn("could not tidy the save after loading it: {}", problem);
-        s.sealsStale = true;
-    }
-    s.failedRowIds.clear();
-    return true;
-}
-
-void SaveStore::loadRows(sqlite3* db) {
-    Impl& s = *impl_;
-    s.protectedRowsOpened = 0;
-    s.protectedRowsFailed = 0;
-    s.failedRowIds.clear();
-    s.listedNames.reset();
-    s.seals.clear();
-    s.sealed = false;
-    s.sealsStale = false;
-    {
-        int rc = SQLITE_OK;
-        const auto version = queryText(db, "PRAGMA user_version", rc);
-        if (!version || *version == "0") {
-            return;  // a new save: no tables yet, nothing saved
-        }
-    }
-    const auto blobOf = [](sqlite3_stmt* row, int column) {
-        return std::span(static_cast<const unsigned char*>(sqlite3_column_blob(row, column)),
-                         static_cast<std::size_t>(sqlite3_column_bytes(row, column)));
-    };
-    const auto forEachRow = [db](const char* sql, const char* what, const auto& use) {
-        int rc = SQLITE_OK;
-        Statement rows = prepare(db, sql, rc);
-        while (rc == SQLITE_OK && (rc = sqlite3_step(rows.get())) == SQLITE_ROW) {
-            use(rows.get());
-            rc = SQLITE_OK;
-        }
-        if (rc != SQLITE_DONE) {
-            // What was read so far stays; the rest of the game goes on without it.
-            spdlog::warn("could not read every {} saved value: {}", what, errorText(db, rc));
-        }
-    };
-
-    forEachRow("SELECT key, type, value FROM plain", "plain", [&](sqlite3_stmt* row) {
-        const unsigned char* name = sqlite3_column_text(row, 0);
-        std::string key = name == nullptr ? std::string()
-                                          : std::string(reinterpret_cast<const char*>(name),
-                                                        sqlite3_column_bytes(row, 0));
-        std::optional<Value> value =
-            save_format::decodeValue(sqlite3_column_int64(row, 1), blobOf(row, 2));
-        if (value) {
-            plain_.values_.insert_or_assign(std::move(key), std::move(*value));
-        } else {
-            spdlog::warn("the saved value '{}' is unreadable and is ignored", printable(key));
-        }
-    });
-    if (!s.keys) {
-        return;
-    }
-    // Every row that opened, with the tags the seals row must hold for it.
-    struct Opened {
-        Bytes id;
-        save_format::SealTag idTag;
-        save_format::SealTag nonceTag;
-        std::string name;
-    };
-    std::vector<Opened> opened;
-    std::optional<std::vector<std::pair<save_format::SealTag, save_format::SealTag>>> listedSeals;
-    forEachRow("SELECT id, box FROM protected", "protected", [&](sqlite3_stmt* row) {
-        const auto id = blobOf(row, 0);
-        const auto box = blobOf(row, 1);
-        auto entry = s.keys->open(id, box, s.scratch);
-        if (!entry) {
-            ++s.protectedRowsFailed;
-            s.failedRowIds.emplace_back(id.begin(), id.end());
-            return;
-        }
-        ++s.protectedRowsOpened;
-        if (entry->first == save_format::sealsRowKey) {
-            const std::string* text = std::get_if<std::string>(&entry->second);
-            listedSeals = text != nullptr ? save_format::decodeSeals(*text) : std::nullopt;
-            return;
-        }
-        // A row that opened has at least its nonce and a full id.
-        opened.push_back({Bytes(id.begin(), id.end()), Impl::tagOf(id.data()),
-                          Impl::tagOf(box.data()), entry->first});
-        if (entry->first == save_format::namesRowKey) {
-            const std::string* text = std::get_if<std::string>(&entry->second);
-            s.listedNames = text != nullptr ? save_format::decodeNames(*text) : std::nullopt;
-            return;
-        }
-        protected_.values_.insert_or_assign(std::move(entry->first), std::move(entry->second));
-    });
-    s.sealed = listedSeals.has_value();
-    const std::map<save_format::SealTag, save_format::SealTag> listed =
-        listedSeals ? std::map<save_format::SealTag, save_format::SealTag>(listedSeals->begin(),
-                                                                           listedSeals->end())
-                    : std::map<save_format::SealTag, save_format::SealTag>{};
-    for (const Opened& row : opened) {
-        const auto it = listed.find(row.idTag);
-        if (!s.sealed || (it != listed.end() && it->second == row.nonceTag)) {
-            s.seals[row.idTag] = row.nonceTag;
-            continue;
-        }
-        // A box of this install that is not the one this save holds now: one put back from
-        // an older copy of the save. It reads as never written, like an edited one.
-        --s.protectedRowsOpened;
-        ++s.protectedRowsFailed;
-        s.failedRowIds.push_back(row.id);
-        if (row.name == save_format::namesRowKey) {
-            s.listedNames.reset();
-        } else {
-            protected_.values_.erase(row.name);
-        }
-    }
-    // A save from before the seals row gets one, of its rows as they are.
-    s.sealsStale = !s.sealed && !opened.empty();
 }
 
 bool SaveStore::commit() {
