@@ -106,8 +106,6 @@ bool SaveStore::Impl::moveAside(const std::string& problem, KeyFile& key) {
     return true;
 }
 
-// The directory and the save's files are this game's to use: made private when new,
-// this user's, and held against a second game, through a link to the save too.
 bool SaveStore::Impl::claimFiles(bool loadExisting) {
     if (const auto problem = save_files::createPrivateDirectory(directory)) {
         return unavailable(*problem);
@@ -152,8 +150,6 @@ bool SaveStore::Impl::claimFiles(bool loadExisting) {
     return true;
 }
 
-// What stood in the save's place could not be read at launch, so the game has been
-// playing a new one in memory; writing that over it would lose it.
 bool SaveStore::Impl::setAsideUnreadSave(KeyFile& key) {
     if (unreadSave && isPresent(databasePath)) {
         return moveAside("it could not be read when the game started", key);
@@ -161,8 +157,6 @@ bool SaveStore::Impl::setAsideUnreadSave(KeyFile& key) {
     return true;
 }
 
-// What a killed game or an outside hand left at launch: a move aside cut short, a log
-// beside a lost database, a damaged log.
 void SaveStore::Impl::settleLeftovers() {
     save_files::finishInterruptedMove(databasePath);
     noteCompanionsNow();
@@ -170,8 +164,6 @@ void SaveStore::Impl::settleLeftovers() {
     noteCompanionsNow();
 }
 
-// Opens and checks the save; one that is no use goes aside and a new one takes its
-// place. Ends with the save ready for writing, or Unavailable with why.
 bool SaveStore::Impl::openChecked(Opened& opened, KeyFile& key) {
     save_files::createPrivateFile(databasePath);
     opened = inspect(databasePath);
@@ -201,8 +193,6 @@ bool SaveStore::Impl::openChecked(Opened& opened, KeyFile& key) {
     return true;
 }
 
-// The key the save's protected values are sealed under from here on: the one read, or
-// a new one in place of a missing or bad one.
 bool SaveStore::Impl::settleKey(KeyFile& key) {
     if (key.state == KeyState::Bad && isPresent(keyPath)) {
         // No protected row depends on it, so nothing is lost by replacing it; keep it
