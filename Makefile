@@ -56,8 +56,9 @@ fuzz: deps
 
 # Pictures of the game's models to look at by eye, drawn offscreen into DIR:
 #   make previews DIR=/tmp/previews [MODELS="crew sharks"]
-previews: build
+previews:
 	@test -n "$(DIR)" || { echo 'make previews: say where the pictures go, e.g. make previews DIR=/tmp/previews' >&2; exit 2; }
+	@$(MAKE) --no-print-directory build
 	./build/tools/raft_previews "$(DIR)" $(MODELS)
 
 format:
