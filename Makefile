@@ -9,7 +9,7 @@ endif
 CMAKE_FLAGS ?=
 FUZZ_SECONDS ?= 60
 
-.PHONY: all deps build play test sanitize bench dev fuzz format format-check clean
+.PHONY: all deps build play test sanitize bench dev fuzz previews format format-check clean
 
 all: build
 
@@ -53,6 +53,13 @@ fuzz: deps
 	@CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DRAFT_BUILD_FUZZ=ON -DRAFT_BUILD_TESTS=OFF >/dev/null
 	@cmake --build build-fuzz -j $(JOBS)
 	FUZZ_SECONDS=$(FUZZ_SECONDS) bash fuzz/run.sh build-fuzz
+
+# Pictures of the game's models to look at by eye, drawn offscreen into DIR:
+#   make previews DIR=/tmp/previews [MODELS="crew sharks"]
+previews:
+	@test -n "$(DIR)" || { echo 'make previews: say where the pictures go, e.g. make previews DIR=/tmp/previews' >&2; exit 2; }
+	@$(MAKE) --no-print-directory build
+	./build/tools/raft_previews "$(DIR)" $(MODELS)
 
 format:
 	@git ls-files '*.cpp' '*.hpp' | xargs clang-format -i

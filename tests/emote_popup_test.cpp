@@ -6,8 +6,6 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -20,7 +18,6 @@
 #include "engine/widget.hpp"
 #include "fx/emote_popup.hpp"
 #include "log_capture.hpp"
-#include "render/offscreen.hpp"
 #include "scenes/raft_models.hpp"
 
 using namespace raft;
@@ -172,69 +169,4 @@ TEST_F(EmotePopupTest, SurvivesTheCharacterOrTheBubbleGoingMidPop) {
     character->destroy();
     run(popup->lifetime);
     EXPECT_EQ(engine.findById(id), nullptr);
-}
-
-// RAFT_MODEL_PREVIEW=1 draws the bubble over a figure on a raft through the game's camera
-// at its swell, its full size and its shrink, to /tmp/models/emote_<moment>.png, and close
-// up at full size to emote_zoom.png.
-TEST(EmotePopupPreview, Preview) {
-    if (std::getenv("RAFT_MODEL_PREVIEW") == nullptr) {
-        GTEST_SKIP() << "set RAFT_MODEL_PREVIEW to draw the emote";
-    }
-    std::filesystem::create_directories("/tmp/models");
-    struct Moment {
-        const char* name;
-        float seconds;
-        float orthographicSize;
-    };
-    for (const Moment& m : {Moment{"swell", 0.12f, 12.0f}, Moment{"full", 0.8f, 12.0f},
-                            Moment{"shrink", 1.7f, 12.0f}, Moment{"zoom", 0.8f, 3.0f}}) {
-        engine::Engine engine{1};
-        EmotePopup* popup = nullptr;
-        engine.registerScene("T", [&](engine::Scene& scene) {
-            const glm::vec3 standAt{0.8f, 0.875f, -1.2f};
-            auto& cameraObject = scene.createObject("Main Camera");
-            cameraObject.setTag("MainCamera");
-            cameraObject.transform().setLocalPosition((m.orthographicSize < 12.0f
-                                                           ? standAt + glm::vec3(0.0f, 1.0f, 0.0f)
-                                                           : glm::vec3(0.0f)) +
-                                                      glm::vec3(0.0f, 30.0f, -30.0f));
-            cameraObject.transform().setLocalEulerAngles({45.0f, 0.0f, 0.0f});
-            cameraObject.addBehaviour<engine::Camera>().orthographicSize = m.orthographicSize;
-            auto& sea = scene.createObject("SeaFloor").addBehaviour<engine::Shape>();
-            sea.kind = engine::Shape::Kind::Water;
-            sea.size = {90.0f, 0.0f, 90.0f};
-            sea.colour = {0.12f, 0.55f, 0.78f, 1.0f};
-            scenes::buildRaftModel(scene.createObject("Rafts"), 3);
-
-            // A stand-in crew member, about as tall as one.
-            auto& figure = scene.createObject("Figure");
-            figure.transform().setLocalPosition(standAt);
-            auto add = [&](engine::Shape::Kind kind, glm::vec3 at, glm::vec3 size,
-                           engine::Colour colour) {
-                auto& part = figure.createChild("Part");
-                part.transform().setLocalPosition(at);
-                auto& shape = part.addBehaviour<engine::Shape>();
-                shape.kind = kind;
-                shape.size = size;
-                shape.colour = colour;
-            };
-            add(engine::Shape::Kind::Cylinder, {0.0f, 0.3f, 0.0f}, {0.34f, 0.6f, 0.3f},
-                {0.25f, 0.35f, 0.6f, 1.0f});
-            add(engine::Shape::Kind::Cylinder, {0.0f, 0.72f, 0.0f}, {0.42f, 0.3f, 0.32f},
-                {0.9f, 0.35f, 0.25f, 1.0f});
-            add(engine::Shape::Kind::Sphere, {0.0f, 0.98f, 0.0f}, glm::vec3(0.3f),
-                {0.96f, 0.78f, 0.6f, 1.0f});
-            popup = &figure.addBehaviour<EmotePopup>();
-        });
-        engine.loadScene("T");
-        engine.tick(frame);
-        ASSERT_TRUE(popup->show("Happy"));
-        for (float t = 0.0f; t + frame * 0.5f < m.seconds; t += frame) {
-            engine.tick(frame);
-        }
-        raft::render::Offscreen offscreen;
-        offscreen.draw(engine);
-        raft::test::writePng(offscreen, std::string("/tmp/models/emote_") + m.name + ".png");
-    }
 }

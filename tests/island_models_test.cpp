@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
-#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -19,7 +18,6 @@
 #include "game/motion/appear_scale_change.hpp"
 #include "game/motion/random_enable.hpp"
 #include "render/meshes.hpp"
-#include "render/offscreen.hpp"
 #include "scenes/island_models.hpp"
 #include "scenes/raft_models.hpp"
 
@@ -207,69 +205,4 @@ TEST(IslandModels, OpenedChestPopsInAndStays) {
     forEachCorner(*model->findChild("Body"), [&](const auto&, glm::vec3 p) { body.add(p); });
     forEachCorner(*model->findChild("Gold"), [&](const auto&, glm::vec3 p) { heap.add(p); });
     EXPECT_GT(heap.max.y, body.max.y + 0.1f);
-}
-
-// RAFT_MODEL_PREVIEW=<folder> draws each look with its chest, and again with the chest
-// opened, beside a raft through the game's camera zoomed out as it is at an island
-// (island_<look>.png, island_<look>_open.png), close up on the island (..._zoom.png) and
-// on the chest (..._chest.png).
-TEST(IslandModels, Preview) {
-    const char* folder = std::getenv("RAFT_MODEL_PREVIEW");
-    if (folder == nullptr) {
-        GTEST_SKIP() << "set RAFT_MODEL_PREVIEW to a folder to draw the islands in";
-    }
-    std::filesystem::create_directories(folder);
-    constexpr glm::vec3 islandAt{-9.5f, 0.0f, 1.5f};
-    struct View {
-        const char* suffix;
-        glm::vec3 target;
-        float size;
-    };
-    const View views[] = {{"", {-5.0f, 0.0f, 1.0f}, 16.0f},
-                          {"_zoom", islandAt, 5.5f},
-                          {"_chest", islandAt + islandChestSpot, 1.4f}};
-    for (int look = 0; look < islandLookCount; ++look) {
-        for (const bool open : {false, true}) {
-            for (const View& view : views) {
-                engine::Engine engine{1};
-                engine::SceneObject* island = nullptr;
-                engine.registerScene("T", [&](engine::Scene& scene) {
-                    auto& camera = scene.createObject("Main Camera");
-                    camera.setTag("MainCamera");
-                    camera.transform().setLocalPosition(view.target +
-                                                        glm::vec3(0.0f, 30.0f, -30.0f));
-                    camera.transform().setLocalEulerAngles({45.0f, 0.0f, 0.0f});
-                    camera.addBehaviour<engine::Camera>().orthographicSize = view.size;
-                    auto& sea = scene.createObject("SeaFloor").addBehaviour<engine::Shape>();
-                    sea.kind = engine::Shape::Kind::Water;
-                    sea.size = {90.0f, 0.0f, 90.0f};
-                    sea.colour = {0.12f, 0.55f, 0.78f, 1.0f};
-                    scenes::buildRaftModel(scene.createObject("Rafts"), 3);
-                    island = &scene.createObject("Island");
-                    island->transform().setLocalPosition(islandAt);
-                    buildIsland(*island);
-                });
-                engine.loadScene("T");
-                engine.tick(frame);
-                for (int i = 0; i < islandLookCount; ++i) {
-                    island->findChild("Look_" + std::to_string(i))->setActive(i == look);
-                }
-                if (open) {
-                    auto* chest = island->findChild("Chest");
-                    chest->setActive(false);
-                    auto& opened = island->createChild("OpenedChest");
-                    opened.transform().setLocalPosition(chest->transform().localPosition());
-                    buildOpenedChest(opened);
-                }
-                for (int i = 0; i < 40; ++i) {
-                    engine.tick(frame);
-                }
-                render::Offscreen offscreen;
-                offscreen.draw(engine);
-                raft::test::writePng(offscreen, std::string(folder) + "/island_" +
-                                                    std::to_string(look) + (open ? "_open" : "") +
-                                                    view.suffix + ".png");
-            }
-        }
-    }
 }

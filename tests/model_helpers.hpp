@@ -2,17 +2,13 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <functional>
-#include <string>
 
 #include <glm/glm.hpp>
 
 #include "engine/scene_object.hpp"
-#include "render/offscreen.hpp"
 
-// What the model tests share: a box grown point by point, a walk over a subtree, and the
-// frame of a preview written out as a PNG to look at.
+// What the model tests share: a box grown point by point and a walk over a subtree.
 namespace raft::test {
 
 struct Bounds {
@@ -30,13 +26,6 @@ inline void forEachDescendant(const engine::SceneObject& object,
     for (const auto& child : object.children()) {
         forEachDescendant(*child, visit);
     }
-}
-
-inline void writePng(const render::Offscreen& offscreen, const std::string& path) {
-    std::string error;
-    const auto png = offscreen.encodePng(error);
-    ASSERT_TRUE(png) << error;
-    std::ofstream(path, std::ios::binary) << *png;
 }
 
 }  // namespace raft::test

@@ -5,8 +5,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <functional>
 #include <set>
 #include <string>
@@ -17,7 +15,6 @@
 #include "engine/engine.hpp"
 #include "engine/scene.hpp"
 #include "engine/shape.hpp"
-#include "render/offscreen.hpp"
 #include "scenes/raft_models.hpp"
 
 using namespace raft;
@@ -211,26 +208,5 @@ TEST_F(RaftModelTest, TheMiddleOfEveryPartTapsThatPart) {
         const glm::vec3 world = part.object->transform().transformPoint(part.colliderCenter);
         const glm::vec3 screen = engine.mainCamera()->worldToScreenPoint(world);
         EXPECT_EQ(engine.tapAt({screen.x, screen.y}), part.object);
-    }
-}
-
-// RAFT_MODEL_PREVIEW=1 draws every level through the game's camera to
-// /tmp/models/level_<n>.png, each variant group showing one of its looks.
-TEST_F(RaftModelTest, Preview) {
-    if (std::getenv("RAFT_MODEL_PREVIEW") == nullptr) {
-        GTEST_SKIP() << "set RAFT_MODEL_PREVIEW to draw the rafts";
-    }
-    std::filesystem::create_directories("/tmp/models");
-    for (int level = 0; level < raftLevelCount; ++level) {
-        load(level);
-        for (const auto& group : model.variants) {
-            for (std::size_t i = 0; i < group.size(); ++i) {
-                group[i]->setActive(i == static_cast<std::size_t>(level) % group.size());
-            }
-        }
-        engine.tick(1.0f / 60.0f);
-        raft::render::Offscreen offscreen;
-        offscreen.draw(engine);
-        raft::test::writePng(offscreen, "/tmp/models/level_" + std::to_string(level) + ".png");
     }
 }

@@ -14,6 +14,7 @@
 #include <SDL2/SDL_image.h>
 
 #include "game_fixture.hpp"
+#include "log_capture.hpp"
 
 #include "app/game_app.hpp"
 #include "device/save_store.hpp"
@@ -496,6 +497,25 @@ TEST_F(RenderTest, CanvasesAndSpritesStackInDrawOrder) {
     EXPECT_TRUE(picture.rgb(270, 480 - 120).bluish()) << "the panel round it";
     EXPECT_TRUE(picture.rgb(270, 480 - 300).reddish()) << "the child over its parent";
     EXPECT_FALSE(picture.rgb(270, 480 - 420).bluish()) << "nothing drawn there";
+}
+
+// A name the atlas lacks is said once per name for the run, however often it is drawn, so a
+// misspelt sprite is noticed without flooding the log.
+TEST_F(RenderTest, AMissingSpriteNameIsWarnedOncePerName) {
+    load([](Scene& scene) {
+        auto& canvas = addCanvas(scene);
+        addSprite(canvas, "Wodo", red, {0, 0}, {100, 100});
+        addSprite(canvas, "Wodo", blue, {0, 200}, {100, 100});
+        addSprite(canvas, "Plnak", blue, {0, -200}, {100, 100});
+        addSprite(canvas, "Wood", blue, {200, 0}, {100, 100});
+    });
+    LogCapture log;
+    for (int i = 0; i < 3; ++i) {
+        draw();
+    }
+    EXPECT_EQ(log.warnings("No sprite named 'Wodo'"), 1) << log.text();
+    EXPECT_EQ(log.warnings("No sprite named 'Plnak'"), 1) << log.text();
+    EXPECT_EQ(log.warnings(), 2) << log.text();
 }
 
 // A window scaled off the design size by an odd factor, filtering as the window does: a

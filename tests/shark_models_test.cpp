@@ -5,8 +5,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -17,7 +15,6 @@
 #include "engine/engine.hpp"
 #include "engine/scene.hpp"
 #include "engine/shape.hpp"
-#include "render/offscreen.hpp"
 #include "scenes/raft_models.hpp"
 #include "scenes/shark_models.hpp"
 
@@ -78,19 +75,6 @@ Bounds solidBounds(const engine::SceneObject& body) {
         }
     });
     return b;
-}
-
-void addCameraAndSea(engine::Scene& scene, float orthographicSize = 12.0f,
-                     glm::vec3 lookingAt = {}) {
-    auto& cameraObject = scene.createObject("Main Camera");
-    cameraObject.setTag("MainCamera");
-    cameraObject.transform().setLocalPosition(lookingAt + glm::vec3(0.0f, 30.0f, -30.0f));
-    cameraObject.transform().setLocalEulerAngles({45.0f, 0.0f, 0.0f});
-    cameraObject.addBehaviour<engine::Camera>().orthographicSize = orthographicSize;
-    auto& sea = scene.createObject("SeaFloor").addBehaviour<engine::Shape>();
-    sea.kind = engine::Shape::Kind::Water;
-    sea.size = {90.0f, 0.0f, 90.0f};
-    sea.colour = {0.12f, 0.55f, 0.78f, 1.0f};
 }
 
 struct SharkModelTest : ::testing::TestWithParam<bool> {
@@ -244,74 +228,3 @@ INSTANTIATE_TEST_SUITE_P(BothSharks, SharkModelTest, ::testing::Bool(),
                          [](const ::testing::TestParamInfo<bool>& shark) {
                              return shark.param ? "Attacker" : "Passer";
                          });
-
-// RAFT_MODEL_PREVIEW=1 draws a passer and an attacker on each side of a raft, facing it, in
-// each clip through the game's camera to /tmp/models/shark_<shot>.png, and close up on the
-// left side (seen in profile), the far side (facing the camera) and the near side (from
-// behind) to shark_<shot>_<side>.png.
-TEST(SharkModels, Preview) {
-    if (std::getenv("RAFT_MODEL_PREVIEW") == nullptr) {
-        GTEST_SKIP() << "set RAFT_MODEL_PREVIEW to draw the sharks";
-    }
-    std::filesystem::create_directories("/tmp/models");
-    struct Shot {
-        const char* name;
-        const char* clip;
-        float seconds;
-    };
-    struct Placed {
-        glm::vec3 at;
-        float yaw;
-        bool attacker;
-    };
-    const Placed placed[] = {
-        {{-4.4f, 0.0f, -1.2f}, 90.0f, false}, {{-4.6f, 0.0f, 2.2f}, 90.0f, true},
-        {{4.4f, 0.0f, 2.2f}, -90.0f, false},  {{4.6f, 0.0f, -1.2f}, -90.0f, true},
-        {{-1.3f, 0.0f, 4.9f}, 180.0f, false}, {{1.4f, 0.0f, 5.1f}, 180.0f, true},
-        {{1.3f, 0.0f, -4.5f}, 0.0f, false},   {{-1.4f, 0.0f, -4.7f}, 0.0f, true},
-    };
-    struct View {
-        const char* suffix;
-        glm::vec3 target;
-        float size;
-    };
-    const View views[] = {{"", {}, 12.0f},
-                          {"_left", {-4.5f, 0.5f, 0.5f}, 3.2f},
-                          {"_far", {0.0f, 0.5f, 5.0f}, 3.0f},
-                          {"_near", {0.0f, 0.5f, -4.6f}, 3.0f}};
-    for (const Shot& shot :
-         {Shot{"swim", "shark_swim", 0.3f}, Shot{"open", "shark_attackup", 0.26f},
-          Shot{"bite", "shark_attackup", 0.4f}, Shot{"rise", "shark_attackup", 0.13f},
-          Shot{"shake", "shark_attackup", 0.55f}, Shot{"drop", "shark_attackup", 0.7f},
-          Shot{"dying", "shark_die", 0.35f}, Shot{"dead", "shark_die", 1.5f}}) {
-        for (const View& view : views) {
-            engine::Engine engine{1};
-            std::vector<SharkModel> sharks;
-            engine.registerScene("T", [&](engine::Scene& scene) {
-                addCameraAndSea(scene, view.size, view.target);
-                scenes::buildRaftModel(scene.createObject("Rafts"), 3);
-                for (const Placed& p : placed) {
-                    auto& root = scene.createObject("Shark");
-                    root.transform().setLocalPosition(p.at);
-                    root.transform().setLocalEulerAngles({0.0f, p.yaw, 0.0f});
-                    sharks.push_back(buildSharkModel(root, p.attacker));
-                }
-            });
-            engine.loadScene("T");
-            engine.tick(frame);
-            for (const SharkModel& shark : sharks) {
-                shark.player->wrapMode = std::string_view(shot.clip) == "shark_die"
-                                             ? engine::AnimationPlayer::WrapMode::Once
-                                             : engine::AnimationPlayer::WrapMode::Loop;
-                shark.player->play(shot.clip);
-            }
-            for (float t = 0.0f; t + frame * 0.5f < shot.seconds; t += frame) {
-                engine.tick(frame);
-            }
-            raft::render::Offscreen offscreen;
-            offscreen.draw(engine);
-            raft::test::writePng(
-                offscreen, std::string("/tmp/models/shark_") + shot.name + view.suffix + ".png");
-        }
-    }
-}

@@ -17,12 +17,15 @@
 #include "device/save_check.hpp"
 #include "device/save_files.hpp"
 #include "device/save_format.hpp"
+#include "device/save_recovery.hpp"
 #include "device/save_sqlite.hpp"
-#include "device/save_wal.hpp"
+#include "device/save_store_impl.hpp"
 
 // The save on disk
 // ----------------
-// (Opening and checking the file is in save_check.cpp, the two views in store_view.cpp.)
+// (Opening and checking the file is in save_check.cpp, what is done with a save that cannot be
+// used as it stands in save_recovery.cpp, reading a save into memory in save_load.cpp, the
+// two views in store_view.cpp.)
 // save.db is an SQLite database in WAL mode with synchronous=NORMAL: a killed game loses
 // nothing it committed, and only a power cut can lose the frames since the last
 // checkpoint (never mixing two frames). PRAGMA user_version is the format version, 2.
@@ -89,235 +92,125 @@ using save_files::withSuffix;
 using save_format::Bytes;
 using save_format::RowId;
 
-namespace {
-
-// Protected names stay out of the log as they stay out of the file; the count and the
-// copy aside are what the player needs.
-void warnLostValues(std::size_t failedRows, std::size_t missingNames,
-                    const std::string& whatWasKept) {
-    spdlog::warn(
-        "{} protected saved value(s) failed their integrity check (changed or removed outside "
-        "the game) and read as never written{}",
-        std::max(failedRows, missingNames), whatWasKept);
-}
-
-}  // namespace
-
 // --- the store ---
 
-struct SaveStore::Impl {
-    using PendingSet = std::unordered_set<std::string_view>;
+void SaveStore::Impl::noteCompanionsNow() {
+    companions = save_recovery::noteCompanions(databasePath);
+}
 
-    fs::path directory;
-    fs::path databasePath;
-    fs::path keyPath;
-    save_files::DirectoryLock lock;
-    // When save.db is a link: the lock on the directory it leads to, so that a game on the
-    // far end of the link is kept out as surely as one on the same directory.
-    save_files::DirectoryLock linkedLock;
-
-    // Declared before the statements so they are finalized before it closes.
-    Database db;
-    CommitStatements statements;
-    std::optional<save_format::Keys> keys;
-
-    PendingSet pendingPlain;
-    PendingSet pendingProtected;
-    std::set<std::string, std::less<>> deferrable;
-    int deferredFrames = 0;
-    // The names the names row lists, sorted so it is written the same way each time.
-    std::set<std::string, std::less<>> names;
-    // Each protected row's id tag and the nonce tag of its current box; the seals row holds
-    // them. `sealed` says the save held a seals row that opened when it was loaded.
-    std::map<save_format::SealTag, save_format::SealTag> seals;
-    bool sealed = false;
-    bool sealsStale = false;
-    // Something that is not a save file stood in the save's place at launch.
-    bool unreadSave = false;
-    // A warning about saving has been logged; the next success says it works again.
-    bool saveFailing = false;
-    // Whether the save's -wal and -shm were there before SQLite opened it.
-    bool hadLog = false;
-    bool hadIndex = false;
-    // What the last load found: protected rows that opened with the key and those that
-    // did not, whether it had a names row, and the names that row listed.
-    std::size_t protectedRowsOpened = 0;
-    std::size_t protectedRowsFailed = 0;
-    std::vector<Bytes> failedRowIds;
-    std::optional<std::vector<std::string>> listedNames;
-
-    Bytes valueBytes;
-    Bytes scratch;
-    Bytes box;
-    Bytes nonces;
-
-    bool unavailable(const std::string& problem) {
-        if (!saveFailing) {
-            spdlog::warn("cannot save the game ({}); playing on from memory and retrying", problem);
-            saveFailing = true;
-        }
-        return false;
+bool SaveStore::Impl::moveAside(const std::string& problem, KeyFile& key) {
+    if (const auto failure =
+            save_recovery::moveAside(databasePath, keyPath, companions, problem, key)) {
+        return unavailable(*failure);
     }
+    return true;
+}
 
-    void noteCompanions() {
-        hadLog = isPresent(withSuffix(databasePath, "-wal"));
-        hadIndex = isPresent(withSuffix(databasePath, "-shm"));
+bool SaveStore::Impl::claimFiles(bool loadExisting) {
+    if (const auto problem = save_files::createPrivateDirectory(directory)) {
+        return unavailable(*problem);
     }
-
-    // Renames the save (and the key file when it is bad) to dated names and says where.
-    bool moveAside(const std::string& problem, KeyFile& key) {
-        // A -wal or -shm that SQLite made while the save was checked holds nothing of the
-        // player's: only what was there before goes aside.
-        std::error_code ignored;
-        if (!hadLog && fs::file_size(withSuffix(databasePath, "-wal"), ignored) == 0) {
-            fs::remove(withSuffix(databasePath, "-wal"), ignored);
+    if (const auto problem = save_files::directoryPermissionProblem(directory)) {
+        if (loadExisting) {
+            throw SaveRefused(*problem);
         }
-        if (!hadIndex) {
-            fs::remove(withSuffix(databasePath, "-shm"), ignored);
-        }
-        const std::string stamp = save_files::timestamp();
-        const fs::path aside = save_files::asideName(databasePath, stamp);
-        std::string error;
-        bool moved = save_files::moveAside(databasePath, aside, error);
-        std::string keyNote;
-        if (moved && key.state == KeyState::Bad && isPresent(keyPath)) {
-            const fs::path keyAside = save_files::asideName(keyPath, stamp);
-            std::error_code keyError;
-            fs::rename(keyPath, keyAside, keyError);
-            moved = !keyError;
-            error = keyError.message();
-            keyNote = " and its key file to " + printable(keyAside.string());
-            key.state = KeyState::Missing;
-        }
-        if (!moved) {
-            return unavailable("the save " + printable(databasePath.string()) +
-                               " cannot be used (" + problem + ") nor moved aside: " + error);
-        }
-        spdlog::error("the save {} cannot be used ({}); moved it to {}{} and starting a new game",
-                      printable(databasePath.string()), problem, printable(aside.string()),
-                      keyNote);
-        return true;
+        return unavailable(*problem);
     }
-
-    // Looks at the write-ahead log before SQLite does: SQLite deletes a log that lies
-    // beside an empty database, and stops without a word at a damaged frame.
-    void checkLog() {
-        const fs::path log = withSuffix(databasePath, "-wal");
-        std::string bytes;
-        if (!isPresent(log) || !save_files::readWholeFile(log, bytes) || bytes.empty()) {
-            return;
-        }
-        std::error_code ec;
-        const bool noDatabase =
-            !isPresent(databasePath) || (fs::file_size(databasePath, ec) == 0 && !ec);
-        const auto asideName = [&] {
-            return save_files::asideName(databasePath, save_files::timestamp());
-        };
-        std::string problem;
-        if (noDatabase) {
-            const fs::path aside = asideName();
-            const char* what = isPresent(databasePath) ? "is empty" : "is missing";
-            if (!save_files::moveAside(databasePath, aside, problem)) {
-                // Playing a new game over the log would lose what it holds.
-                throw SaveRefused("the save " + printable(databasePath.string()) + " " + what +
-                                  " beside its write-ahead log, which cannot be moved aside: " +
-                                  problem + "; the game does not start, so that nothing is lost");
+    std::string lockProblem;
+    const auto locked = lock.acquire(directory, lockProblem);
+    if (locked == save_files::DirectoryLock::Result::Busy && loadExisting) {
+        throw SaveRefused(lockProblem);
+    }
+    if (locked != save_files::DirectoryLock::Result::Locked) {
+        return unavailable(lockProblem);
+    }
+    if (std::error_code notLink; fs::is_symlink(databasePath, notLink)) {
+        std::error_code unresolved;
+        const fs::path target = fs::weakly_canonical(databasePath, unresolved).parent_path();
+        const fs::path here = fs::weakly_canonical(directory, unresolved);
+        if (!unresolved && target != here) {
+            const auto linked = linkedLock.acquire(target, lockProblem);
+            if (linked == save_files::DirectoryLock::Result::Busy && loadExisting) {
+                throw SaveRefused(lockProblem);
             }
-            const std::string outcome = recoverFrom(bytes)
-                                            ? "rebuilt the save from the log's last commit"
-                                            : "the log does not hold the whole save, so a new "
-                                              "game starts";
-            spdlog::error(
-                "the save {} {} beside a write-ahead log of {} bytes; moved them to {}; {}",
-                printable(databasePath.string()), what, bytes.size(), printable(aside.string()),
-                outcome);
-            return;
+            if (linked != save_files::DirectoryLock::Result::Locked) {
+                return unavailable(lockProblem);
+            }
         }
-        const save_wal::Scan scan = save_wal::scan(bytes);
-        if (scan.framesAfterDamage == 0) {
-            return;
-        }
-        const fs::path aside = asideName();
-        const bool copied = save_files::copyAside(databasePath, aside, problem);
-        spdlog::error(
-            "the save's write-ahead log {} is damaged: the save opens at its last good commit "
-            "and {} later frame(s) are lost; {}",
-            printable(log.string()), scan.framesAfterDamage,
-            copied ? "the save as it was is kept at " + printable(aside.string())
-                   : "no copy could be kept: " + problem);
     }
+    for (const fs::path& file : {databasePath, withSuffix(databasePath, "-wal"),
+                                 withSuffix(databasePath, "-shm"), keyPath}) {
+        if (const auto problem = save_files::permissionProblem(file)) {
+            if (loadExisting) {
+                throw SaveRefused(*problem);
+            }
+            return unavailable(*problem);
+        }
+    }
+    return true;
+}
 
-    bool recoverFrom(const std::string& log) {
-        std::optional<std::string> image = save_wal::rebuild(log);
-        if (!image || image->size() < 100) {
+bool SaveStore::Impl::setAsideUnreadSave(KeyFile& key) {
+    if (unreadSave && isPresent(databasePath)) {
+        return moveAside("it could not be read when the game started", key);
+    }
+    return true;
+}
+
+void SaveStore::Impl::settleLeftovers() {
+    save_files::finishInterruptedMove(databasePath);
+    noteCompanionsNow();
+    save_recovery::checkLog(databasePath);
+    noteCompanionsNow();
+}
+
+bool SaveStore::Impl::openChecked(Opened& opened, KeyFile& key) {
+    save_files::createPrivateFile(databasePath);
+    opened = inspect(databasePath);
+    if (opened.health == Health::Ok && opened.hasProtectedRows && key.state != KeyState::Ok) {
+        opened.health = Health::Corrupt;
+        opened.problem = "it holds protected values but their key file " +
+                         (key.state == KeyState::Missing ? std::string("is missing") : key.problem);
+    }
+    if (opened.health == Health::Corrupt) {
+        const std::string problem = opened.problem;
+        opened = Opened{};  // closes the file, as it was, before it is renamed
+        if (!moveAside(problem, key)) {
             return false;
         }
-        // The rebuilt file says it is in WAL mode; reading it as a plain database needs no
-        // log beside it. The game switches it back when it opens it.
-        (*image)[18] = 1;
-        (*image)[19] = 1;
-        const fs::path rebuilt = withSuffix(databasePath, ".rebuilt");
+        save_files::createPrivateFile(databasePath);
+        opened = inspect(databasePath);
+        if (opened.health == Health::Corrupt) {
+            opened.health = Health::Unavailable;
+        }
+    }
+    if (opened.health == Health::Ok) {
+        opened = prepareForWriting(std::move(opened));
+        if (opened.health == Health::Corrupt) {
+            opened.health = Health::Unavailable;
+        }
+    }
+    return true;
+}
+
+bool SaveStore::Impl::settleKey(KeyFile& key) {
+    if (key.state == KeyState::Bad && isPresent(keyPath)) {
+        // No protected row depends on it, so nothing is lost by replacing it; keep it
+        // anyway.
+        if (const auto failure = save_recovery::moveKeyAside(keyPath, key)) {
+            return unavailable(*failure);
+        }
+    }
+    if (key.state != KeyState::Ok) {
         std::string problem;
-        std::error_code ignored;
-        if (!save_files::writeFileDurably(rebuilt, *image, problem) || !isUsableImage(rebuilt)) {
-            fs::remove(rebuilt, ignored);
-            return false;
+        if (!save_files::createKeyFile(keyPath, key, problem)) {
+            return unavailable(problem);
         }
-        fs::rename(rebuilt, databasePath, ignored);
-        return !ignored;
+        spdlog::info("created a new save key {}", printable(keyPath.string()));
     }
-
-    // Keeps a dated copy of the save's files as they are, for a save that is still used
-    // but lost values on loading; the copy is what the player can go back to.
-    std::optional<fs::path> copyAside() {
-        const fs::path aside = save_files::asideName(databasePath, save_files::timestamp());
-        std::string problem;
-        if (!save_files::copyAside(databasePath, aside, problem)) {
-            spdlog::error("could not keep a copy of the save at {}: {}", printable(aside.string()),
-                          problem);
-            return std::nullopt;
-        }
-        return aside;
-    }
-
-    // Seals the names row and binds it to the protected-row write.
-    int writeNames(sqlite3_stmt* write) {
-        std::vector<std::string_view> list(names.begin(), names.end());
-        const Value text(std::in_place_type<std::string>, save_format::encodeNames(list));
-        unsigned char nonce[save_format::nonceBytes];
-        randombytes_buf(nonce, sizeof nonce);
-        return writeProtected(write, save_format::namesRowKey, text, nonce);
-    }
-
-    // Seals the seals row itself; it is the one row not listed in it.
-    int writeSeals(sqlite3_stmt* write) {
-        std::vector<std::pair<save_format::SealTag, save_format::SealTag>> list(seals.begin(),
-                                                                                seals.end());
-        const Value text(std::in_place_type<std::string>, save_format::encodeSeals(list));
-        unsigned char nonce[save_format::nonceBytes];
-        randombytes_buf(nonce, sizeof nonce);
-        sealsStale = false;
-        return writeProtected(write, save_format::sealsRowKey, text, nonce);
-    }
-
-    static save_format::SealTag tagOf(const unsigned char* bytes) {
-        save_format::SealTag tag{};
-        std::memcpy(tag.data(), bytes, tag.size());
-        return tag;
-    }
-
-    int writeProtected(sqlite3_stmt* write, std::string_view key, const Value& value,
-                       const unsigned char* nonce) {
-        const RowId id = keys->rowIdOf(key);
-        if (key != save_format::sealsRowKey) {
-            seals[tagOf(id.data())] = tagOf(nonce);
-        }
-        keys->seal(key, value, id, nonce, box, scratch);
-        sqlite3_bind_blob(write, 1, id.data(), static_cast<int>(id.size()), SQLITE_STATIC);
-        sqlite3_bind_blob(write, 2, box.data(), static_cast<int>(box.size()), SQLITE_STATIC);
-        return run(write);
-    }
-};
+    keys.emplace(key.bytes);
+    return true;
+}
 
 SaveStore::SaveStore()
     : plain_(*this, false), protected_(*this, true), impl_(std::make_unique<Impl>()) {}
@@ -361,198 +254,50 @@ void SaveStore::markDirty(bool isProtected, std::string_view key) {
     (isProtected ? impl_->pendingProtected : impl_->pendingPlain).insert(key);
 }
 
+// Opening the save, as a fixed order of steps; each that fails has said why. A save whose
+// key opens none of its values goes aside with that key, and the steps run once more on
+// what is left there, as on a new install.
 bool SaveStore::connect(bool loadExisting) {
-    Impl& s = *impl_;
-    if (const auto problem = save_files::createPrivateDirectory(s.directory)) {
-        return s.unavailable(*problem);
+    Connection outcome = connectOnce(loadExisting);
+    while (outcome == Connection::Retry) {
+        outcome = connectOnce(loadExisting);
     }
-    if (const auto problem = save_files::directoryPermissionProblem(s.directory)) {
-        if (loadExisting) {
-            throw SaveRefused(*problem);
-        }
-        return s.unavailable(*problem);
-    }
-    std::string lockProblem;
-    const auto locked = s.lock.acquire(s.directory, lockProblem);
-    if (locked == save_files::DirectoryLock::Result::Busy && loadExisting) {
-        throw SaveRefused(lockProblem);
-    }
-    if (locked != save_files::DirectoryLock::Result::Locked) {
-        return s.unavailable(lockProblem);
-    }
-    if (std::error_code notLink; fs::is_symlink(s.databasePath, notLink)) {
-        std::error_code unresolved;
-        const fs::path target = fs::weakly_canonical(s.databasePath, unresolved).parent_path();
-        const fs::path here = fs::weakly_canonical(s.directory, unresolved);
-        if (!unresolved && target != here) {
-            const auto linked = s.linkedLock.acquire(target, lockProblem);
-            if (linked == save_files::DirectoryLock::Result::Busy && loadExisting) {
-                throw SaveRefused(lockProblem);
-            }
-            if (linked != save_files::DirectoryLock::Result::Locked) {
-                return s.unavailable(lockProblem);
-            }
-        }
-    }
-    for (const fs::path& file : {s.databasePath, withSuffix(s.databasePath, "-wal"),
-                                 withSuffix(s.databasePath, "-shm"), s.keyPath}) {
-        if (const auto problem = save_files::permissionProblem(file)) {
-            if (loadExisting) {
-                throw SaveRefused(*problem);
-            }
-            return s.unavailable(*problem);
-        }
-    }
+    return outcome == Connection::Ready;
+}
 
+SaveStore::Connection SaveStore::connectOnce(bool loadExisting) {
+    Impl& s = *impl_;
+    if (!s.claimFiles(loadExisting)) {
+        return Connection::Unavailable;
+    }
     KeyFile key;
     save_files::readKeyFile(s.keyPath, key);
-    s.noteCompanions();
-    if (s.unreadSave && isPresent(s.databasePath)) {
-        // What stood in the save's place could not be read at launch, so the game has been
-        // playing a new one in memory; writing that over it would lose it.
-        if (!s.moveAside("it could not be read when the game started", key)) {
-            return false;
-        }
+    s.companions = save_recovery::noteCompanions(s.databasePath);
+    if (!s.setAsideUnreadSave(key)) {
+        return Connection::Unavailable;
     }
     if (loadExisting) {
-        save_files::finishInterruptedMove(s.databasePath);
-        s.noteCompanions();
-        s.checkLog();
-        s.noteCompanions();
+        s.settleLeftovers();
     }
-    save_files::createPrivateFile(s.databasePath);
-    Opened opened = inspect(s.databasePath);
-    if (opened.health == Health::Ok && opened.hasProtectedRows && key.state != KeyState::Ok) {
-        opened.health = Health::Corrupt;
-        opened.problem = "it holds protected values but their key file " +
-                         (key.state == KeyState::Missing ? std::string("is missing") : key.problem);
+    Opened opened;
+    if (!s.openChecked(opened, key)) {
+        return Connection::Unavailable;
     }
-    if (opened.health == Health::Corrupt) {
-        const std::string problem = opened.problem;
-        opened = Opened{};  // closes the file, as it was, before it is renamed
-        if (!s.moveAside(problem, key)) {
-            return false;
-        }
-        save_files::createPrivateFile(s.databasePath);
-        opened = inspect(s.databasePath);
-        if (opened.health == Health::Corrupt) {
-            opened.health = Health::Unavailable;
-        }
-    }
-    if (opened.health == Health::Ok) {
-        opened = prepareForWriting(std::move(opened));
-        if (opened.health == Health::Corrupt) {
-            opened.health = Health::Unavailable;
-        }
-    }
-
     if (opened.health == Health::Unavailable) {
         if (loadExisting) {
-            // Still show the player their save, even when it cannot be written for now.
-            Database reader = opened.readable ? std::move(opened.db) : Database{};
-            if (!reader && isPresent(s.databasePath)) {
-                opened.db.reset();
-                reader = openForReading(s.databasePath);
-            }
-            if (reader) {
-                if (key.state == KeyState::Ok) {
-                    s.keys.emplace(key.bytes);
-                }
-                loadRows(reader.get());
-                if (s.protectedRowsFailed > 0) {
-                    // Nothing can be copied or removed on a disk that takes no writes.
-                    warnLostValues(s.protectedRowsFailed, 0, "");
-                }
-            } else if (std::error_code notFile; fs::is_regular_file(s.databasePath, notFile)) {
-                // A save file that is there but cannot be read even so (a full or failing
-                // disk) is not a damaged one: playing a new game over it would lose it, and
-                // moving it aside would hide it. The game does not start; the save stays.
-                throw SaveRefused("the save " + printable(s.databasePath.string()) +
-                                  " cannot be read now (" + opened.problem +
-                                  "); the game does not start, so that nothing of it is lost. "
-                                  "Free some space on the disk and start the game again");
-            } else {
-                // Something that is no file at all stands there: it goes aside before the
-                // new game's first write.
-                s.unreadSave = isPresent(s.databasePath);
-            }
+            showUnwritableSave(opened, key);
         }
-        return s.unavailable("cannot write " + printable(s.databasePath.string()) + ": " +
-                             opened.problem);
+        s.unavailable("cannot write " + printable(s.databasePath.string()) + ": " + opened.problem);
+        return Connection::Unavailable;
     }
-
-    if (key.state == KeyState::Bad && isPresent(s.keyPath)) {
-        // No protected row depends on it, so nothing is lost by replacing it; keep it anyway.
-        const fs::path keyAside = save_files::asideName(s.keyPath, save_files::timestamp());
-        std::error_code moveError;
-        fs::rename(s.keyPath, keyAside, moveError);
-        if (moveError) {
-            return s.unavailable("the save key " + printable(s.keyPath.string()) + " " +
-                                 key.problem +
-                                 " and cannot be moved aside: " + moveError.message());
-        }
-        spdlog::warn("the save key {} {}; moved it to {} and making a new one",
-                     printable(s.keyPath.string()), key.problem, printable(keyAside.string()));
+    if (!s.settleKey(key)) {
+        return Connection::Unavailable;
     }
-    if (key.state != KeyState::Ok) {
-        std::string problem;
-        if (!save_files::createKeyFile(s.keyPath, key, problem)) {
-            return s.unavailable(problem);
-        }
-        spdlog::info("created a new save key {}", printable(s.keyPath.string()));
-    }
-    s.keys.emplace(key.bytes);
-
     s.db = std::move(opened.db);
     s.statements = std::move(opened.statements);
     if (loadExisting) {
-        loadRows(s.db.get());
-        if (s.protectedRowsFailed > 0 && s.protectedRowsOpened == 0) {
-            // Not one protected value opens: the key file is not the one this save was
-            // written with. The save is no use with it, so it goes aside with the key.
-            plain_.values_.clear();
-            protected_.values_.clear();
-            s.statements = CommitStatements{};
-            s.db.reset();  // still closes without a checkpoint: the files go aside as found
-            key.state = KeyState::Bad;
-            if (!s.moveAside("none of its protected values opens with the key file " +
-                                 printable(s.keyPath.string()),
-                             key)) {
-                return false;
-            }
-            return connect(true);
-        }
-        std::vector<std::string> missing;
-        const bool listed = s.listedNames.has_value();
-        if (listed) {
-            for (const std::string& name : *s.listedNames) {
-                const bool present =
-                    name == save_format::sealsRowKey ? s.sealed : protected_.values_.contains(name);
-                if (!present) {
-                    missing.push_back(name);
-                }
-            }
-        }
-        // A save of this version with protected rows and no list of them lost the list.
-        const bool listLost = !listed && opened.version >= formatVersion &&
-                              s.protectedRowsOpened + s.protectedRowsFailed > 0;
-        if (s.protectedRowsFailed > 0 || !missing.empty() || listLost) {
-            const auto copy = s.copyAside();
-            const std::string kept =
-                copy ? "; the save as it was is kept at " + printable(copy->string()) : "";
-            if (listLost && missing.empty() && s.protectedRowsFailed == 0) {
-                spdlog::warn("the list of protected saved values was removed outside the game{}",
-                             kept);
-            } else {
-                warnLostValues(s.protectedRowsFailed, missing.size(), kept);
-            }
-            if (!copy) {
-                // Without the copy the bad rows are the only trace; they stay for next time.
-                s.failedRowIds.clear();
-            }
-        }
-        if (!repairAfterLoad(missing, opened.version)) {
-            return false;
+        if (const Connection loaded = loadSaved(key, opened.version); loaded != Connection::Ready) {
+            return loaded;
         }
     } else {
         // Saving starts late (the disk was not writable at launch): everything in memory is
@@ -567,180 +312,7 @@ bool SaveStore::connect(bool loadExisting) {
     // The save is healthy and in use: closing it may fold the log in and remove it again.
     sqlite3_db_config(s.db.get(), SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
     s.unreadSave = false;
-    return true;
-}
-
-// Brings the save's list of names up to what it holds, drops the rows that failed (their
-// copy is kept) and moves a version 1 save on to this version, in one transaction.
-bool SaveStore::repairAfterLoad(const std::vector<std::string>& missing, int version) {
-    Impl& s = *impl_;
-    sqlite3* db = s.db.get();
-    const std::set<std::string, std::less<>> held = [&] {
-        std::set<std::string, std::less<>> out;
-        for (const auto& entry : protected_.values_) {
-            out.insert(entry.first);
-        }
-        if (!out.empty() || s.sealed) {
-            out.emplace(save_format::sealsRowKey);
-        }
-        return out;
-    }();
-    const bool namesChanged =
-        s.listedNames
-            ? !missing.empty() || std::set<std::string, std::less<>>(s.listedNames->begin(),
-                                                                     s.listedNames->end()) != held
-            : !held.empty();
-    s.names = held;
-    for (const Bytes& id : s.failedRowIds) {
-        if (id.size() >= save_format::sealTagBytes) {
-            s.seals.erase(Impl::tagOf(id.data()));
-        }
-    }
-    if (!namesChanged && s.failedRowIds.empty() && version == formatVersion && !s.sealsStale) {
-        return true;
-    }
-    CommitStatements& st = s.statements;
-    int rc = run(st.begin.get());
-    for (const Bytes& id : s.failedRowIds) {
-        if (rc != SQLITE_DONE) {
-            break;
-        }
-        sqlite3_bind_blob(st.removeProtected.get(), 1, id.data(), static_cast<int>(id.size()),
-                          SQLITE_STATIC);
-        rc = run(st.removeProtected.get());
-    }
-    if (rc == SQLITE_DONE) {
-        rc = s.writeNames(st.writeProtected.get());
-    }
-    if (rc == SQLITE_DONE) {
-        rc = s.writeSeals(st.writeProtected.get());
-    }
-    if (rc == SQLITE_DONE && version != formatVersion) {
-        rc = execute(db, "PRAGMA user_version = 2");
-    }
-    if (rc == SQLITE_DONE) {
-        rc = run(st.commit.get());
-    }
-    if (rc != SQLITE_DONE) {
-        const std::string problem = errorText(db, rc);
-        if (sqlite3_get_autocommit(db) == 0) {
-            run(st.rollback.get());
-        }
-        // The save still reads as it did; the repair is tried again at the next start.
-        spdlog::warn("could not tidy the save after loading it: {}", problem);
-        s.sealsStale = true;
-    }
-    s.failedRowIds.clear();
-    return true;
-}
-
-void SaveStore::loadRows(sqlite3* db) {
-    Impl& s = *impl_;
-    s.protectedRowsOpened = 0;
-    s.protectedRowsFailed = 0;
-    s.failedRowIds.clear();
-    s.listedNames.reset();
-    s.seals.clear();
-    s.sealed = false;
-    s.sealsStale = false;
-    {
-        int rc = SQLITE_OK;
-        const auto version = queryText(db, "PRAGMA user_version", rc);
-        if (!version || *version == "0") {
-            return;  // a new save: no tables yet, nothing saved
-        }
-    }
-    const auto blobOf = [](sqlite3_stmt* row, int column) {
-        return std::span(static_cast<const unsigned char*>(sqlite3_column_blob(row, column)),
-                         static_cast<std::size_t>(sqlite3_column_bytes(row, column)));
-    };
-    const auto forEachRow = [db](const char* sql, const char* what, const auto& use) {
-        int rc = SQLITE_OK;
-        Statement rows = prepare(db, sql, rc);
-        while (rc == SQLITE_OK && (rc = sqlite3_step(rows.get())) == SQLITE_ROW) {
-            use(rows.get());
-            rc = SQLITE_OK;
-        }
-        if (rc != SQLITE_DONE) {
-            // What was read so far stays; the rest of the game goes on without it.
-            spdlog::warn("could not read every {} saved value: {}", what, errorText(db, rc));
-        }
-    };
-
-    forEachRow("SELECT key, type, value FROM plain", "plain", [&](sqlite3_stmt* row) {
-        const unsigned char* name = sqlite3_column_text(row, 0);
-        std::string key = name == nullptr ? std::string()
-                                          : std::string(reinterpret_cast<const char*>(name),
-                                                        sqlite3_column_bytes(row, 0));
-        std::optional<Value> value =
-            save_format::decodeValue(sqlite3_column_int64(row, 1), blobOf(row, 2));
-        if (value) {
-            plain_.values_.insert_or_assign(std::move(key), std::move(*value));
-        } else {
-            spdlog::warn("the saved value '{}' is unreadable and is ignored", printable(key));
-        }
-    });
-    if (!s.keys) {
-        return;
-    }
-    // Every row that opened, with the tags the seals row must hold for it.
-    struct Opened {
-        Bytes id;
-        save_format::SealTag idTag;
-        save_format::SealTag nonceTag;
-        std::string name;
-    };
-    std::vector<Opened> opened;
-    std::optional<std::vector<std::pair<save_format::SealTag, save_format::SealTag>>> listedSeals;
-    forEachRow("SELECT id, box FROM protected", "protected", [&](sqlite3_stmt* row) {
-        const auto id = blobOf(row, 0);
-        const auto box = blobOf(row, 1);
-        auto entry = s.keys->open(id, box, s.scratch);
-        if (!entry) {
-            ++s.protectedRowsFailed;
-            s.failedRowIds.emplace_back(id.begin(), id.end());
-            return;
-        }
-        ++s.protectedRowsOpened;
-        if (entry->first == save_format::sealsRowKey) {
-            const std::string* text = std::get_if<std::string>(&entry->second);
-            listedSeals = text != nullptr ? save_format::decodeSeals(*text) : std::nullopt;
-            return;
-        }
-        // A row that opened has at least its nonce and a full id.
-        opened.push_back({Bytes(id.begin(), id.end()), Impl::tagOf(id.data()),
-                          Impl::tagOf(box.data()), entry->first});
-        if (entry->first == save_format::namesRowKey) {
-            const std::string* text = std::get_if<std::string>(&entry->second);
-            s.listedNames = text != nullptr ? save_format::decodeNames(*text) : std::nullopt;
-            return;
-        }
-        protected_.values_.insert_or_assign(std::move(entry->first), std::move(entry->second));
-    });
-    s.sealed = listedSeals.has_value();
-    const std::map<save_format::SealTag, save_format::SealTag> listed =
-        listedSeals ? std::map<save_format::SealTag, save_format::SealTag>(listedSeals->begin(),
-                                                                           listedSeals->end())
-                    : std::map<save_format::SealTag, save_format::SealTag>{};
-    for (const Opened& row : opened) {
-        const auto it = listed.find(row.idTag);
-        if (!s.sealed || (it != listed.end() && it->second == row.nonceTag)) {
-            s.seals[row.idTag] = row.nonceTag;
-            continue;
-        }
-        // A box of this install that is not the one this save holds now: one put back from
-        // an older copy of the save. It reads as never written, like an edited one.
-        --s.protectedRowsOpened;
-        ++s.protectedRowsFailed;
-        s.failedRowIds.push_back(row.id);
-        if (row.name == save_format::namesRowKey) {
-            s.listedNames.reset();
-        } else {
-            protected_.values_.erase(row.name);
-        }
-    }
-    // A save from before the seals row gets one, of its rows as they are.
-    s.sealsStale = !s.sealed && !opened.empty();
+    return Connection::Ready;
 }
 
 bool SaveStore::commit() {

@@ -39,6 +39,12 @@ struct KeyEqual {
 using ValueMap = std::unordered_map<std::string, Value, KeyHash, KeyEqual>;
 
 class SaveStore;
+namespace save_check {
+struct Opened;
+}
+namespace save_files {
+struct KeyFile;
+}
 
 // The save may not be used at all, and nothing was touched: another copy of the game holds
 // it, or its files belong to another user. The game says so and stops rather than play a
@@ -139,6 +145,10 @@ class SaveStore {
     void markDirty(bool isProtected, std::string_view key);
     // Opens the file for writing; on the first try also loads what it holds.
     bool connect(bool loadExisting);
+    enum class Connection { Ready, Unavailable, Retry };
+    Connection connectOnce(bool loadExisting);
+    void showUnwritableSave(save_check::Opened& opened, const save_files::KeyFile& key);
+    Connection loadSaved(save_files::KeyFile& key, int version);
     void loadRows(sqlite3* db);
     bool writePending();
     bool repairAfterLoad(const std::vector<std::string>& missing, int version);

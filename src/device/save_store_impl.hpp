@@ -1,0 +1,139 @@
+#pragma once
+
+#include <sodium.h>
+#include <sqlite3.h>
+
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <unordered_set>
+#include <vector>
+
+#include <spdlog/spdlog.h>
+
+#include "device/save_check.hpp"
+#include "device/save_files.hpp"
+#include "device/save_format.hpp"
+#include "device/save_recovery.hpp"
+#include "device/save_sqlite.hpp"
+#include "device/save_store.hpp"
+
+// The store's own state, shared by the files that make up SaveStore (save_store.cpp opens
+// and commits, save_load.cpp reads a save into memory); nothing outside them includes it.
+namespace raft::device {
+
+struct SaveStore::Impl {
+    using PendingSet = std::unordered_set<std::string_view>;
+
+    std::filesystem::path directory;
+    std::filesystem::path databasePath;
+    std::filesystem::path keyPath;
+    save_files::DirectoryLock lock;
+    // When save.db is a link: the lock on the directory it leads to, so that a game on the
+    // far end of the link is kept out as surely as one on the same directory.
+    save_files::DirectoryLock linkedLock;
+
+    // Declared before the statements so they are finalized before it closes.
+    save_sqlite::Database db;
+    save_check::CommitStatements statements;
+    std::optional<save_format::Keys> keys;
+
+    PendingSet pendingPlain;
+    PendingSet pendingProtected;
+    std::set<std::string, std::less<>> deferrable;
+    int deferredFrames = 0;
+    // The names the names row lists, sorted so it is written the same way each time.
+    std::set<std::string, std::less<>> names;
+    // Each protected row's id tag and the nonce tag of its current box; the seals row holds
+    // them. `sealed` says the save held a seals row that opened when it was loaded.
+    std::map<save_format::SealTag, save_format::SealTag> seals;
+    bool sealed = false;
+    bool sealsStale = false;
+    // Something that is not a save file stood in the save's place at launch.
+    bool unreadSave = false;
+    // A warning about saving has been logged; the next success says it works again.
+    bool saveFailing = false;
+    // Which of the save's -wal and -shm were there before SQLite opened it.
+    save_recovery::Companions companions;
+    // What the last load found: protected rows that opened with the key and those that
+    // did not, whether it had a names row, and the names that row listed.
+    std::size_t protectedRowsOpened = 0;
+    std::size_t protectedRowsFailed = 0;
+    std::vector<save_format::Bytes> failedRowIds;
+    std::optional<std::vector<std::string>> listedNames;
+
+    save_format::Bytes valueBytes;
+    save_format::Bytes scratch;
+    save_format::Bytes box;
+    save_format::Bytes nonces;
+
+    bool unavailable(const std::string& problem) {
+        if (!saveFailing) {
+            spdlog::warn("cannot save the game ({}); playing on from memory and retrying", problem);
+            saveFailing = true;
+        }
+        return false;
+    }
+
+    void noteCompanionsNow();
+    bool moveAside(const std::string& problem, save_files::KeyFile& key);
+    // The directory and the save's files are this game's to use: made private when new,
+    // this user's, and held against a second game, through a link to the save too.
+    bool claimFiles(bool loadExisting);
+    // What stood in the save's place could not be read at launch, so the game has been
+    // playing a new one in memory; writing that over it would lose it.
+    bool setAsideUnreadSave(save_files::KeyFile& key);
+    // What a killed game or an outside hand left at launch: a move aside cut short, a log
+    // beside a lost database, a damaged log.
+    void settleLeftovers();
+    // Opens and checks the save; one that is no use goes aside and a new one takes its
+    // place. Ends with the save ready for writing, or Unavailable with why.
+    bool openChecked(save_check::Opened& opened, save_files::KeyFile& key);
+    // The key the save's protected values are sealed under from here on: the one read, or
+    // a new one in place of a missing or bad one.
+    bool settleKey(save_files::KeyFile& key);
+
+    // Seals the names row and binds it to the protected-row write.
+    int writeNames(sqlite3_stmt* write) {
+        std::vector<std::string_view> list(names.begin(), names.end());
+        const Value text(std::in_place_type<std::string>, save_format::encodeNames(list));
+        unsigned char nonce[save_format::nonceBytes];
+        randombytes_buf(nonce, sizeof nonce);
+        return writeProtected(write, save_format::namesRowKey, text, nonce);
+    }
+
+    // Seals the seals row itself; it is the one row not listed in it.
+    int writeSeals(sqlite3_stmt* write) {
+        std::vector<std::pair<save_format::SealTag, save_format::SealTag>> list(seals.begin(),
+                                                                                seals.end());
+        const Value text(std::in_place_type<std::string>, save_format::encodeSeals(list));
+        unsigned char nonce[save_format::nonceBytes];
+        randombytes_buf(nonce, sizeof nonce);
+        sealsStale = false;
+        return writeProtected(write, save_format::sealsRowKey, text, nonce);
+    }
+
+    static save_format::SealTag tagOf(const unsigned char* bytes) {
+        save_format::SealTag tag{};
+        std::memcpy(tag.data(), bytes, tag.size());
+        return tag;
+    }
+
+    int writeProtected(sqlite3_stmt* write, std::string_view key, const Value& value,
+                       const unsigned char* nonce) {
+        const save_format::RowId id = keys->rowIdOf(key);
+        if (key != save_format::sealsRowKey) {
+            seals[tagOf(id.data())] = tagOf(nonce);
+        }
+        keys->seal(key, value, id, nonce, box, scratch);
+        sqlite3_bind_blob(write, 1, id.data(), static_cast<int>(id.size()), SQLITE_STATIC);
+        sqlite3_bind_blob(write, 2, box.data(), static_cast<int>(box.size()), SQLITE_STATIC);
+        return save_sqlite::run(write);
+    }
+};
+
+}  // namespace raft::device
