@@ -33,6 +33,7 @@
 #include "game/state/game_controller.hpp"
 #include "kits/ad_kit.hpp"
 #include "kits/notification_kit.hpp"
+#include "tuning/sheet_file.hpp"
 
 namespace raft::app {
 
@@ -374,6 +375,8 @@ std::string dumpState(GameApp& app) {
     out["activeScene"] = scene != nullptr ? scene->name() : std::string();
     out["activePanels"] = std::move(panels);
     out["notifications"] = notificationSchedule(app);
+    // What the run played with, so a replay can be run with the same sheet.
+    out["tuning"] = tuning::inForce(tuning::of(app.engine()));
     return out.dump(2);
 }
 

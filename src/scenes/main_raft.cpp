@@ -27,6 +27,7 @@
 #include "scenes/authoring.hpp"
 #include "scenes/main_scene_parts.hpp"
 #include "scenes/raft_models.hpp"
+#include "tuning/tuning.hpp"
 
 namespace raft::scenes {
 
@@ -40,11 +41,6 @@ using Kind = engine::Shape::Kind;
 
 // A shake is a slide of 0.2 units to the left and back in 0.16 s, every 0.76 s, the first
 // a third of a second into the bite: a jolt per bite, not a blur.
-constexpr float shakeStartDuration = 0.3f;
-constexpr float shakeWaitDuration = 0.6f;
-constexpr float shakeMoveDuration = 0.08f;
-constexpr float shakeMoveSpeed = 2.5f;
-constexpr float damageInterval = 1.0f;
 
 // The health bar hangs over its part, 1.4 units wide at 0.014 units a canvas unit: wide
 // enough to read at phone size, narrow enough not to cover the next part.
@@ -55,16 +51,8 @@ constexpr float barInset = 4.0f;
 // The upgrade animation: the new raft swells in from a splash while planks fly onto it
 // and a "LEVEL UP!" appears once the raft has its size. Long enough to enjoy, short
 // enough that the next catch is not kept waiting.
-constexpr float upgradeAnimationLength = 1.6f;
-constexpr float raftGrowDuration = 1.2f;
-constexpr float raftGrowSpeed = 2.2f;  // scale units per second
-constexpr float splashDuration = 0.9f;
-constexpr float levelUpDelay = 0.55f;
-constexpr int flyingPlanks = 6;
 
 // The wheel turns a little over half a turn a second while someone stands at it.
-constexpr float wheelSpinDegrees = 200.0f;
-constexpr float wheelReach = 1.2f;
 
 // ---- Looks --------------------------------------------------------------------------------
 
@@ -155,6 +143,7 @@ void showPicked(const RaftModel& model, const LookPicks& picks) {
 // A raft as the player finds it: its looks, its parts dressed, one look of each variant
 // group picked, and the wheel ready to turn.
 engine::SceneObject& buildPlayableRaft(engine::SceneObject& rafts, int level, LookPicks& picks) {
+    const auto& t = tuning::of(rafts);
     const RaftModel model = buildRaftModel(rafts, level);
     for (const RaftPartSpot& spot : model.parts) {
         dressPart(spot);
@@ -167,11 +156,11 @@ engine::SceneObject& buildPlayableRaft(engine::SceneObject& rafts, int level, Lo
     showPicked(model, picks);
     if (model.steeringWheel != nullptr) {
         auto& spin = model.steeringWheel->addBehaviour<game::AutoRotate>();
-        spin.rotateSpeed = model.wheelSpinAxis * wheelSpinDegrees;
+        spin.rotateSpeed = model.wheelSpinAxis * t.number("raft.wheel.spin");
         spin.enabled = false;
         auto& wheel = model.steeringWheel->addBehaviour<game::ShipWheel>();
         wheel.autoRotate = &spin;
-        wheel.rotateDistance = wheelReach;
+        wheel.rotateDistance = t.number("raft.wheel.reach");
     }
     return *model.root;
 }
@@ -181,6 +170,7 @@ engine::SceneObject& buildPlayableRaft(engine::SceneObject& rafts, int level, Lo
 engine::SceneObject& buildUpgradeAnimation(engine::SceneObject& rafts, int level,
                                            const LookPicks& picks) {
     auto& animation = rafts.createChild("UpgradeAnimation_" + std::to_string(level));
+    const auto& t = tuning::of(rafts);
 
     auto& splash = addShape(animation, "Splash", Kind::Cylinder, {0.0f, 0.05f, 0.0f},
                             {7.0f, 0.05f, 9.0f}, foamWhite);
@@ -188,7 +178,7 @@ engine::SceneObject& buildUpgradeAnimation(engine::SceneObject& rafts, int level
     ring.startScale = glm::vec3(0.2f);
     ring.maxScale = glm::vec3(1.15f);
     ring.finalScale = glm::vec3(0.0f);
-    ring.duration = splashDuration;
+    ring.duration = t.number("raft.upgrade.splashDuration");
     ring.speed = 3.0f;
 
     const RaftModel model = buildRaftModel(animation, level);
@@ -197,10 +187,10 @@ engine::SceneObject& buildUpgradeAnimation(engine::SceneObject& rafts, int level
     grow.startScale = glm::vec3(0.35f);
     grow.maxScale = glm::vec3(1.12f);
     grow.finalScale = glm::vec3(1.0f);
-    grow.duration = raftGrowDuration;
-    grow.speed = raftGrowSpeed;
+    grow.duration = t.number("raft.upgrade.growDuration");
+    grow.speed = t.number("raft.upgrade.growSpeed");
 
-    for (int i = 0; i < flyingPlanks; ++i) {
+    for (int i = 0; i < t.whole("raft.upgrade.flyingPlanks"); ++i) {
         const float side = i % 2 == 0 ? -1.0f : 1.0f;
         const float row = static_cast<float>(i / 2) - 1.0f;
         auto& plank = addShape(animation, "FlyingPlank", Kind::Box,
@@ -238,7 +228,7 @@ engine::SceneObject& buildUpgradeAnimation(engine::SceneObject& rafts, int level
     label.bold = true;
     label.colour = levelUpGold;
     auto& late = animation.addBehaviour<game::DelayEnable>();
-    late.delay = levelUpDelay;
+    late.delay = t.number("raft.upgrade.levelUpDelay");
     late.target = &banner;
 
     return animation;
@@ -275,6 +265,7 @@ void buildSailingGroup(engine::SceneObject& group) {
 }  // namespace
 
 void buildRaft(engine::Scene& scene) {
+    const auto& t = tuning::of(scene);
     auto& allRaftsParent = scene.createObject("AllRaftsParent");
     auto& allLevelRafts = allRaftsParent.createChild("AllLevelRafts");
 
@@ -286,7 +277,7 @@ void buildRaft(engine::Scene& scene) {
         if (level > 0) {
             presentation.upgradeAnimations.push_back(
                 &buildUpgradeAnimation(allLevelRafts, level, picks));
-            presentation.animationLengths.push_back(upgradeAnimationLength);
+            presentation.animationLengths.push_back(t.number("raft.upgrade.length"));
         }
     }
     auto& anchored = allRaftsParent.createChild("Lv0Group");
@@ -308,11 +299,11 @@ void buildRaft(engine::Scene& scene) {
         scene.createObject("AllLevelRaftController").addBehaviour<game::AllLevelRaftController>();
     damage.allLevelRafts = &allLevelRafts;
     damage.allRaftsParent = &allRaftsParent;
-    damage.startDuration = shakeStartDuration;
-    damage.waitDuration = shakeWaitDuration;
-    damage.moveDuration = shakeMoveDuration;
-    damage.moveSpeed = shakeMoveSpeed;
-    damage.attackInterval = damageInterval;
+    damage.startDuration = t.number("raft.shake.start");
+    damage.waitDuration = t.number("raft.shake.wait");
+    damage.moveDuration = t.number("raft.shake.move");
+    damage.moveSpeed = t.number("raft.shake.speed");
+    damage.attackInterval = t.number("raft.damageInterval");
 }
 
 }  // namespace raft::scenes

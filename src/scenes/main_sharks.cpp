@@ -24,6 +24,7 @@
 #include "scenes/main_scene_parts.hpp"
 #include "scenes/palette.hpp"
 #include "scenes/shark_models.hpp"
+#include "tuning/tuning.hpp"
 
 namespace raft::scenes {
 
@@ -35,23 +36,10 @@ using authoring::addWidget;
 
 // ---- Editor values ------------------------------------------------------------------------
 
-// A spawn tick every 20 s: a passing shark crosses the view every so often, never two
-// on top of each other, and a due attack waits at most 20 s for its tick.
-constexpr float spawnInterval = 20.0f;
-constexpr float searchInterval = 1.0f;
-// One attack in every five minutes of play: the first comes about five and a half minutes
-// into a new game (the count grows by one every 61 frames at 60 a second, and then waits
-// for a tick), early enough to meet in a first session, rare enough that its 15 s of
-// biting stay an event.
-constexpr float attackSharkSpawnInterval = 300.0f;
-// Seconds between the crew's hits, by weapon. With every attacker starting at 1000 life a
-// rock (16 a hit) wears a shark down over four attacks, a spear (32) over two, and a bow
-// (48) kills one at about its thirteenth second.
-constexpr std::array<float, 4> weaponDamageIntervals{1.0f, 0.8f, 0.7f, 0.6f};
+// Intervals, speeds and the attacker's spots are in the tuning sheet under "sharks." and
+// "sharkAttack." (tuning/sheet.hpp), with their reasons.
 
-// Passing sharks enter off the sides of the view, ahead of the bow and behind the stern,
-// and cross at an easy 2.2 units a second: about ten seconds in view.
-constexpr float passingSpeed = 2.2f;
+// Passing sharks enter off the sides of the view, ahead of the bow and behind the stern.
 struct Entry {
     glm::vec3 at;
     float heading;  // degrees about y; 90 swims toward +x
@@ -62,16 +50,6 @@ constexpr Entry passingEntries[] = {
     {{-11.0f, 0.0f, -6.8f}, 90.0f},
     {{11.0f, 0.0f, -7.6f}, -90.0f},
 };
-
-// The attacker comes in from the right, ahead of the raft, and stops beside its right
-// edge, facing it: nearer for the narrow rafts of levels 0 to 2, further out from level 3.
-// From 10 to 11 units away at 5 units a second it is at the raft in about two seconds.
-constexpr glm::vec3 attackSpawns[2] = {{11.0f, 0.0f, 5.0f}, {12.0f, 0.0f, 5.5f}};
-constexpr glm::vec3 attackPoints[2] = {{3.8f, 0.0f, 0.3f}, {4.3f, 0.0f, 0.0f}};
-constexpr float attackFacing = -90.0f;  // toward the raft, -x
-
-// A killed shark sinks slowly, for the three seconds before it is removed.
-constexpr glm::vec3 sinkSpeed{0.0f, -0.35f, 0.0f};
 
 // The overhead display: a world canvas over the shark, 2.3 units wide, read at a glance:
 // the name, the level, the life bar, the bite's time bar and its seconds. A bar's box is
@@ -119,8 +97,9 @@ engine::SceneTemplate damageNumberTemplate() {
             auto& motion = root.addBehaviour<game::RiseAndFade>();
             motion.widget = &widget;
             motion.label = &label;
-            motion.rise = 70.0f;
-            motion.lifetime = 0.9f;
+            const auto& t = tuning::of(root);
+            motion.rise = t.number("sharks.damageNumberRise");
+            motion.lifetime = t.number("sharks.damageNumberLifetime");
         }};
 }
 
@@ -154,10 +133,14 @@ engine::SceneTemplate attackSharkTemplate() {
                 root.setTag("AttackShark");
                 const SharkModel model = buildSharkModel(root, true);
                 auto& attack = root.addBehaviour<game::Shark_Attack>();
+                const auto& t = tuning::of(root);
+                attack.attackSharkMovingSpeed = t.number("sharkAttack.speed");
+                attack.attackSharkStoppingDistance = t.number("sharkAttack.stopDistance");
+                attack.attackDuration = t.number("sharkAttack.biteDuration");
                 attack.anim = model.player;
                 buildOverheadDisplay(root, attack);
                 auto& sink = root.addBehaviour<game::AutoMovement>();
-                sink.speed = sinkSpeed;
+                sink.speed = t.vector("sharks.sinkSpeed");
                 sink.enabled = false;
                 attack.dieMovement = &sink;
             }};
@@ -169,13 +152,19 @@ engine::SceneTemplate passingSharkTemplate() {
                 root.addBehaviour<game::Shark_NPC>();
                 // Its spawn point is its parent and faces its way, so ahead in the
                 // parent's space is ahead.
-                root.addBehaviour<game::AutoMovement>().speed = {0.0f, 0.0f, passingSpeed};
+                root.addBehaviour<game::AutoMovement>().speed = {
+                    0.0f, 0.0f, tuning::of(root).number("sharks.passingSpeed")};
             }};
 }
 
 }  // namespace
 
 void buildSharks(engine::Scene& scene) {
+    const auto& t = tuning::of(scene);
+    const glm::vec3 attackSpawns[2] = {t.vector("sharks.attackSpawn.small"),
+                                       t.vector("sharks.attackSpawn.big")};
+    const glm::vec3 attackPoints[2] = {t.vector("sharks.attackPoint.small"),
+                                       t.vector("sharks.attackPoint.big")};
     auto& sharks = scene.createObject("Sharks");
     auto& passing = sharks.createChild("PassingSpawnPoints");
     for (const Entry& entry : passingEntries) {
@@ -186,9 +175,9 @@ void buildSharks(engine::Scene& scene) {
     }
 
     auto& spawner = sharks.addBehaviour<game::SharkSpawnController>();
-    spawner.spawnInterval = spawnInterval;
-    spawner.searchInterval = searchInterval;
-    spawner.attackSharkSpawnInterval = attackSharkSpawnInterval;
+    spawner.spawnInterval = t.number("sharks.spawnInterval");
+    spawner.searchInterval = t.number("sharks.searchInterval");
+    spawner.attackSharkSpawnInterval = t.number("sharks.attackInterval");
     spawner.NPC_sharkTemplate = passingSharkTemplate();
     spawner.Attack_sharkTemplate = attackSharkTemplate();
     for (std::size_t i = 0; i < 2; ++i) {
@@ -197,13 +186,15 @@ void buildSharks(engine::Scene& scene) {
         spawn.transform().setLocalRotation(engine::lookRotation(attackPoints[i] - attackSpawns[i]));
         auto& bite = sharks.createChild("AttackPoint_" + std::to_string(i));
         bite.transform().setLocalPosition(attackPoints[i]);
-        bite.transform().setLocalEulerAngles({0.0f, attackFacing, 0.0f});
+        bite.transform().setLocalEulerAngles({0.0f, t.number("sharks.attackFacing"), 0.0f});
         spawner.Attack_SpawnPoints[i] = &spawn;
         spawner.Attack_Points[i] = &bite;
     }
 
     auto& controller = scene.createObject("SharkController").addBehaviour<game::SharkController>();
-    controller.weaponDamageIntervals = weaponDamageIntervals;
+    controller.weaponDamageIntervals = {
+        t.number("sharks.hitInterval.none"), t.number("sharks.hitInterval.stone"),
+        t.number("sharks.hitInterval.spear"), t.number("sharks.hitInterval.bow")};
 }
 
 }  // namespace raft::scenes

@@ -20,6 +20,7 @@
 #include "scenes/island_models.hpp"
 #include "scenes/main_scene_parts.hpp"
 #include "scenes/palette.hpp"
+#include "tuning/tuning.hpp"
 
 namespace raft::scenes {
 
@@ -38,30 +39,12 @@ using Align = engine::Label::Align;
 // The island needs 26.5 units at 3 a second, about 8.8 s, to reach its stay point; the
 // meter's last stretch lasts about 11.4 s at either speed (0.12 at 3 x 0.0035 a second
 // for the small rafts, 0.04 at 0.0035 from level 4 on), so the island is there first.
-constexpr float arrivingProgressSmallRaft = 0.88f;
-constexpr float arrivingProgressBigRaft = 0.96f;
-constexpr float arrivedProgress = 1.0f;
 
 // The island comes from ahead, off screen, stops left of the raft (further out beside the
 // bigger rafts) and drifts on behind it until it is gone.
-constexpr glm::vec3 islandSpawnAt{-8.0f, 0.0f, 28.0f};
-constexpr glm::vec3 islandStaySmallRaft{-8.0f, 0.0f, 1.5f};
-constexpr glm::vec3 islandStayBigRaft{-9.5f, 0.0f, 1.5f};
-constexpr glm::vec3 islandRemovedAt{-9.5f, 0.0f, -32.0f};
-constexpr float islandSpeed = 3.0f;
-constexpr float islandDestroyDistance = 0.5f;
 
 // The camera: the normal view looks down at the raft; the island view turns a little to
 // the island and zooms out to take in both. All three reach their view in the same time.
-constexpr float cameraDistance = 42.43f;  // from the sea point in the middle of the view
-constexpr glm::vec3 normalViewCentre{0.0f, 0.0f, 0.0f};
-constexpr glm::vec3 normalViewAngles{45.0f, 0.0f, 0.0f};
-constexpr glm::vec3 islandViewCentreSmallRaft{-4.6f, 0.0f, 0.6f};
-constexpr glm::vec3 islandViewCentreBigRaft{-5.0f, 0.0f, 0.4f};
-constexpr glm::vec3 islandViewAngles{50.0f, -14.0f, 0.0f};
-constexpr float normalViewSize = 12.0f;
-constexpr float islandViewSize = 16.0f;
-constexpr float cameraGlideSeconds = 2.2f;
 
 // The meter: a slim track along the left edge between the counters and the upgrade panel,
 // the island at its top, the raft climbing it and the percentage under it.
@@ -88,24 +71,29 @@ engine::SceneObject& cameraPose(engine::SceneObject& parent, const char* name, g
                                 glm::vec3 angles) {
     auto& pose = parent.createChild(name);
     pose.transform().setLocalEulerAngles(angles);
-    pose.transform().setLocalPosition(centre - pose.transform().forward() * cameraDistance);
+    pose.transform().setLocalPosition(
+        centre - pose.transform().forward() * tuning::of(parent).number("voyage.camera.distance"));
     return pose;
 }
 
 void buildIslands(engine::Scene& scene) {
+    const auto& t = tuning::of(scene);
     auto& root = scene.createObject("Islands");
     auto& controller = root.addBehaviour<game::IslandController>();
     controller.islandTemplate = {"Island", [](engine::SceneObject& o) { buildIsland(o); }};
-    controller.islandSpawnPoint = &point(root, "IslandSpawnPoint", islandSpawnAt);
-    controller.islandStayPoints = {&point(root, "IslandStayPoint_Small", islandStaySmallRaft),
-                                   &point(root, "IslandStayPoint_Big", islandStayBigRaft)};
-    controller.islandDestroyPoint = &point(root, "IslandDestroyPoint", islandRemovedAt);
+    controller.islandSpawnPoint = &point(root, "IslandSpawnPoint", t.vector("voyage.island.spawn"));
+    controller.islandStayPoints = {
+        &point(root, "IslandStayPoint_Small", t.vector("voyage.island.stay.small")),
+        &point(root, "IslandStayPoint_Big", t.vector("voyage.island.stay.big"))};
+    controller.islandDestroyPoint =
+        &point(root, "IslandDestroyPoint", t.vector("voyage.island.removed"));
     controller.islandParent = &root;
-    controller.islandMoveSpeed = islandSpeed;
-    controller.destroyDistance = islandDestroyDistance;
+    controller.islandMoveSpeed = t.number("voyage.island.speed");
+    controller.destroyDistance = t.number("voyage.island.destroyDistance");
 }
 
 void buildCamera(engine::Scene& scene) {
+    const auto& t = tuning::of(scene);
     engine::SceneObject* camera = scene.findWithTag("MainCamera");
     if (camera == nullptr) {
         spdlog::error("main scene: no main camera; the island view is left out");
@@ -114,14 +102,17 @@ void buildCamera(engine::Scene& scene) {
     auto& root = scene.createObject("CameraController");
     auto& controller = root.addBehaviour<game::CameraController>();
     controller.mainCamera = camera;
-    auto& normal = cameraPose(root, "NormalCameraPosition", normalViewCentre, normalViewAngles);
+    auto& normal = cameraPose(root, "NormalCameraPosition", t.vector("voyage.camera.normalCentre"),
+                              t.vector("voyage.camera.normalAngles"));
     controller.normalCameraPosition = &normal;
     controller.islandCameraPositions = {
-        &cameraPose(root, "IslandCameraPosition_Small", islandViewCentreSmallRaft,
-                    islandViewAngles),
-        &cameraPose(root, "IslandCameraPosition_Big", islandViewCentreBigRaft, islandViewAngles)};
-    controller.normalSize = normalViewSize;
-    controller.islandSize = islandViewSize;
+        &cameraPose(root, "IslandCameraPosition_Small",
+                    t.vector("voyage.camera.islandCentre.small"),
+                    t.vector("voyage.camera.islandAngles")),
+        &cameraPose(root, "IslandCameraPosition_Big", t.vector("voyage.camera.islandCentre.big"),
+                    t.vector("voyage.camera.islandAngles"))};
+    controller.normalSize = t.number("voyage.camera.normalSize");
+    controller.islandSize = t.number("voyage.camera.islandSize");
 
     // Speeds from the longest way of each kind, so the glide, turn and zoom end together.
     float way = 0.0f;
@@ -132,16 +123,19 @@ void buildCamera(engine::Scene& scene) {
         turn = std::max(turn, glm::degrees(glm::angle(glm::inverse(normal.transform().rotation()) *
                                                       pose->transform().rotation())));
     }
-    controller.cameraMoveSpeed = way / cameraGlideSeconds;
-    controller.cameraRotateSpeed = turn / cameraGlideSeconds;
-    controller.sizeChangeSpeed = (islandViewSize - normalViewSize) / cameraGlideSeconds;
+    controller.cameraMoveSpeed = way / t.number("voyage.camera.glide");
+    controller.cameraRotateSpeed = turn / t.number("voyage.camera.glide");
+    controller.sizeChangeSpeed =
+        (t.number("voyage.camera.islandSize") - t.number("voyage.camera.normalSize")) /
+        t.number("voyage.camera.glide");
 }
 
 void buildMeter(engine::Scene& scene, engine::SceneObject& hud) {
+    const auto& t = tuning::of(scene);
     auto& voyage = scene.createObject("TravelController").addBehaviour<game::TravelController>();
-    voyage.arrivingIslandProgressLv012 = arrivingProgressSmallRaft;
-    voyage.arrivingIslandProgressLv3Plus = arrivingProgressBigRaft;
-    voyage.arrivedIslandProgress = arrivedProgress;
+    voyage.arrivingIslandProgressLv012 = t.number("voyage.arrivingProgress.small");
+    voyage.arrivingIslandProgressLv3Plus = t.number("voyage.arrivingProgress.big");
+    voyage.arrivedIslandProgress = t.number("voyage.arrivedProgress");
 
     auto& group = child(hud, "TravelGroup", engine::Anchor::Left, meterAt, meterSize);
     group.getBehaviour<engine::Widget>()->pivot = {0.0f, 0.5f};
