@@ -67,8 +67,7 @@ TEST(TuningSheet, ChangesTheBuiltScene) {
          40.0f},
         {"sharks.attackInterval = 60.0",
          [](GameApp& app) {
-             return built<raft::game::SharkSpawnController>(app, "Sharks")
-                 .attackSharkSpawnInterval;
+             return built<raft::game::SharkSpawnController>(app, "Sharks").attackSharkSpawnInterval;
          },
          60.0f},
         {"sharks.hitInterval.bow = 0.25",
@@ -121,8 +120,9 @@ TEST(TuningSheet, RefusesBadValuesByLineAndKeepsTheirDefaults) {
         {"gathering.textOffset = [0.0, 1.0]",
          "sheet.toml:3: gathering.textOffset: wants [x, y, z], each from -10 to 10 (units), "
          "not a list of 2"},
-        {"[gathering.spawnInterval]\nx = 1", "sheet.toml:3: gathering.spawnInterval: wants a "
-                                             "number from 0.05 to 60 (s), not a table"},
+        {"[gathering.spawnInterval]\nx = 1",
+         "sheet.toml:3: gathering.spawnInterval: wants a "
+         "number from 0.05 to 60 (s), not a table"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);
@@ -134,7 +134,8 @@ TEST(TuningSheet, RefusesBadValuesByLineAndKeepsTheirDefaults) {
         EXPECT_NE(problems[0].find(c.message), std::string::npos) << problems[0];
         EXPECT_EQ(values.number("gathering.spawnInterval"),
                   tuning::compiled("gathering.spawnInterval"));
-        EXPECT_EQ(values.whole("sharkAttack.dropIcons"), tuning::compiledWhole("sharkAttack.dropIcons"));
+        EXPECT_EQ(values.whole("sharkAttack.dropIcons"),
+                  tuning::compiledWhole("sharkAttack.dropIcons"));
         EXPECT_EQ(values.number("sharks.spawnInterval"), 30.0f);
         EXPECT_EQ(values.number("raft.wheel.reach"), 2.0f);
     }
@@ -142,8 +143,8 @@ TEST(TuningSheet, RefusesBadValuesByLineAndKeepsTheirDefaults) {
 
 TEST(TuningSheet, ASheetThatDoesNotParseOrReadChangesNothing) {
     tuning::Tuning values;
-    auto problems = tuning::readSheetText("sharks.spawnInterval = 30.0\nbroken = [\n",
-                                          "sheet.toml", values);
+    auto problems =
+        tuning::readSheetText("sharks.spawnInterval = 30.0\nbroken = [\n", "sheet.toml", values);
     ASSERT_EQ(problems.size(), 1u);
     EXPECT_NE(problems[0].find("sheet.toml:"), std::string::npos) << problems[0];
     EXPECT_NE(problems[0].find("every tuning value keeps its default"), std::string::npos);

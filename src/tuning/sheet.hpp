@@ -71,6 +71,8 @@ inline constexpr Entry sheet[] = {
            "a spear (32 a hit) over two attacks"),
     number("sharks.hitInterval.bow", 0.6f, 0.05f, 60.0f, "s",
            "a bow (48 a hit) kills one at about its thirteenth second"),
+    number("sharks.passingLifetime", 30.0f, 1.0f, 600.0f, "s",
+           "a passing shark is removed this long after it spawns, well past the view"),
     number("sharks.passingSpeed", 2.2f, 0.1f, 50.0f, "units/s",
            "an easy crossing: about ten seconds in view"),
     vector("sharks.attackSpawn.small", {11.0f, 0.0f, 5.0f}, -100.0f, 100.0f, "units",
@@ -132,8 +134,7 @@ inline constexpr Entry sheet[] = {
     vector("voyage.camera.islandAngles", {50.0f, -14.0f, 0.0f}, -360.0f, 360.0f, "degrees",
            "turned a little to the island"),
     number("voyage.camera.normalSize", 12.0f, 1.0f, 100.0f, "units", "the view's half height"),
-    number("voyage.camera.islandSize", 16.0f, 1.0f, 100.0f, "units",
-           "zoomed out to take in both"),
+    number("voyage.camera.islandSize", 16.0f, 1.0f, 100.0f, "units", "zoomed out to take in both"),
     number("voyage.camera.glide", 2.2f, 0.05f, 30.0f, "s",
            "place, turn and zoom all reach the view in this time"),
 

@@ -148,15 +148,15 @@ using Problems = std::vector<std::pair<std::size_t, std::string>>;  // by line
 void walk(const toml::table& table, const std::string& prefix, std::string_view name,
           Tuning& tuning, Problems& problems) {
     for (auto&& [key, node] : table) {
-        const std::string path = prefix.empty() ? std::string(key.str())
-                                                : prefix + "." + std::string(key.str());
+        const std::string path =
+            prefix.empty() ? std::string(key.str()) : prefix + "." + std::string(key.str());
         const auto index = Tuning::find(path);
         if (!index && node.is_table()) {
             walk(*node.as_table(), path, name, tuning, problems);
             continue;
         }
-        const auto line = key.source().begin.line != 0 ? key.source().begin.line
-                                                        : node.source().begin.line;
+        const auto line =
+            key.source().begin.line != 0 ? key.source().begin.line : node.source().begin.line;
         const std::string where = std::string(name) + ":" + std::to_string(line) + ": " + path;
         if (!index) {
             problems.emplace_back(line, where + ": unknown key; ignored");
@@ -240,9 +240,8 @@ std::string keysTable() {
         if (entry.kind != Kind::Text) {
             range = plain(entry.min) + " to " + plain(entry.max);
         }
-        out += "| `" + std::string(entry.key) + "` | `" +
-               cell(written(Tuning::defaults(), i)) + "` | " + cell(entry.unit) + " | " + range +
-               " | " + cell(entry.reason) + " |\n";
+        out += "| `" + std::string(entry.key) + "` | `" + cell(written(Tuning::defaults(), i)) +
+               "` | " + cell(entry.unit) + " | " + range + " | " + cell(entry.reason) + " |\n";
     }
     return out;
 }

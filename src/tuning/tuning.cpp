@@ -34,9 +34,13 @@ const Tuning& of(const engine::Engine& engine) {
     return provided != nullptr ? *provided : Tuning::defaults();
 }
 
-const Tuning& of(const engine::Scene& scene) { return of(scene.engine()); }
+const Tuning& of(const engine::Scene& scene) {
+    return of(scene.engine());
+}
 
-const Tuning& of(const engine::SceneObject& object) { return of(object.scene()); }
+const Tuning& of(const engine::SceneObject& object) {
+    return of(object.scene());
+}
 
 namespace {
 

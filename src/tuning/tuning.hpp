@@ -44,7 +44,9 @@ struct Key {
 };
 
 // The compiled default of a number, for a field's initialiser in game code.
-consteval float compiled(Key<Kind::Number> key) { return sheet[key.index].value[0]; }
+consteval float compiled(Key<Kind::Number> key) {
+    return sheet[key.index].value[0];
+}
 consteval int compiledWhole(Key<Kind::Whole> key) {
     return static_cast<int>(sheet[key.index].value[0]);
 }
