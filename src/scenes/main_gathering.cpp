@@ -38,19 +38,6 @@ using authoring::addShape;
 
 // ---- Looks --------------------------------------------------------------------------------
 
-constexpr engine::Colour logBrown{0.50f, 0.32f, 0.16f, 1.0f};
-constexpr engine::Colour barkDark{0.36f, 0.22f, 0.10f, 1.0f};
-constexpr engine::Colour jerrycanBlue{0.14f, 0.42f, 0.92f, 1.0f};
-constexpr engine::Colour capWhite{0.95f, 0.95f, 0.92f, 1.0f};
-constexpr engine::Colour barrelGrey{0.62f, 0.64f, 0.68f, 1.0f};
-constexpr engine::Colour hoopDark{0.36f, 0.38f, 0.42f, 1.0f};
-constexpr engine::Colour sackBeige{0.78f, 0.64f, 0.40f, 1.0f};
-constexpr engine::Colour ropeRed{0.72f, 0.20f, 0.16f, 1.0f};
-constexpr engine::Colour rockGrey{0.46f, 0.45f, 0.43f, 1.0f};
-constexpr engine::Colour rockDark{0.36f, 0.36f, 0.35f, 1.0f};
-constexpr engine::Colour weedGreen{0.24f, 0.52f, 0.28f, 1.0f};
-constexpr engine::Colour foamWhite{0.74f, 0.90f, 0.97f, 1.0f};
-
 using Kind = engine::Shape::Kind;
 
 // A look starts inactive; the Resource shows the one it picks.
@@ -63,29 +50,33 @@ engine::SceneObject& look(engine::SceneObject& root, const char* name) {
 // A brown log lying along the current, as drifting logs do, with a stub of a branch.
 engine::SceneObject& woodLook(engine::SceneObject& root) {
     auto& wood = look(root, "Wood");
-    addShape(wood, "Log", Kind::Cylinder, {0, 0, 0}, {0.5f, 1.6f, 0.5f}, logBrown, {90, 0, 0});
-    addShape(wood, "Branch", Kind::Cylinder, {0.22f, 0.2f, 0.3f}, {0.14f, 0.45f, 0.14f}, barkDark,
-             {0, 0, -40});
+    addShape(wood, "Log", Kind::Cylinder, {0, 0, 0}, {0.5f, 1.6f, 0.5f},
+             tuning::of(root).colour("palette.gathering.logBrown"), {90, 0, 0});
+    addShape(wood, "Branch", Kind::Cylinder, {0.22f, 0.2f, 0.3f}, {0.14f, 0.45f, 0.14f},
+             tuning::of(root).colour("palette.gathering.barkDark"), {0, 0, -40});
     return wood;
 }
 
 // A blue jerrycan bobbing upright, white cap on one shoulder.
 engine::SceneObject& plasticLook(engine::SceneObject& root) {
     auto& plastic = look(root, "Plastic");
-    addShape(plastic, "Can", Kind::Box, {0, 0.12f, 0}, {0.75f, 0.85f, 0.45f}, jerrycanBlue);
-    addShape(plastic, "Cap", Kind::Cylinder, {0.22f, 0.6f, 0}, {0.2f, 0.16f, 0.2f}, capWhite);
-    addShape(plastic, "Handle", Kind::Box, {-0.1f, 0.6f, 0}, {0.32f, 0.12f, 0.14f}, jerrycanBlue);
+    addShape(plastic, "Can", Kind::Box, {0, 0.12f, 0}, {0.75f, 0.85f, 0.45f},
+             tuning::of(root).colour("palette.gathering.jerrycanBlue"));
+    addShape(plastic, "Cap", Kind::Cylinder, {0.22f, 0.6f, 0}, {0.2f, 0.16f, 0.2f},
+             tuning::of(root).colour("palette.gathering.capWhite"));
+    addShape(plastic, "Handle", Kind::Box, {-0.1f, 0.6f, 0}, {0.32f, 0.12f, 0.14f},
+             tuning::of(root).colour("palette.gathering.jerrycanBlue"));
     return plastic;
 }
 
 // A grey oil barrel on its side, with two dark hoops.
 engine::SceneObject& metalLook(engine::SceneObject& root) {
     auto& metal = look(root, "Metal");
-    addShape(metal, "Barrel", Kind::Cylinder, {0, 0, 0}, {0.8f, 1.0f, 0.8f}, barrelGrey,
-             {0, 0, 90});
+    addShape(metal, "Barrel", Kind::Cylinder, {0, 0, 0}, {0.8f, 1.0f, 0.8f},
+             tuning::of(root).colour("palette.gathering.barrelGrey"), {0, 0, 90});
     for (const float x : {-0.25f, 0.25f}) {
-        addShape(metal, "Hoop", Kind::Cylinder, {x, 0, 0}, {0.85f, 0.07f, 0.85f}, hoopDark,
-                 {0, 0, 90});
+        addShape(metal, "Hoop", Kind::Cylinder, {x, 0, 0}, {0.85f, 0.07f, 0.85f},
+                 tuning::of(root).colour("palette.gathering.hoopDark"), {0, 0, 90});
     }
     return metal;
 }
@@ -93,9 +84,12 @@ engine::SceneObject& metalLook(engine::SceneObject& root) {
 // A fat sack tied at the neck with red rope.
 engine::SceneObject& bagLook(engine::SceneObject& root) {
     auto& bag = look(root, "Sack");
-    addShape(bag, "Body", Kind::Sphere, {0, 0.12f, 0}, {1.25f, 1.0f, 1.1f}, sackBeige);
-    addShape(bag, "Tie", Kind::Cylinder, {0, 0.65f, 0}, {0.3f, 0.1f, 0.3f}, ropeRed);
-    addShape(bag, "Tuft", Kind::Cone, {0, 0.85f, 0}, {0.42f, 0.32f, 0.42f}, sackBeige);
+    addShape(bag, "Body", Kind::Sphere, {0, 0.12f, 0}, {1.25f, 1.0f, 1.1f},
+             tuning::of(root).colour("palette.gathering.sackBeige"));
+    addShape(bag, "Tie", Kind::Cylinder, {0, 0.65f, 0}, {0.3f, 0.1f, 0.3f},
+             tuning::of(root).colour("palette.gathering.ropeRed"));
+    addShape(bag, "Tuft", Kind::Cone, {0, 0.85f, 0}, {0.42f, 0.32f, 0.42f},
+             tuning::of(root).colour("palette.gathering.sackBeige"));
     return bag;
 }
 
@@ -134,16 +128,22 @@ const engine::SceneTemplate floatingBag{
 const engine::SceneTemplate rock{
     "Rock", [](engine::SceneObject& root) {
         auto& boulders = root.createChild("Boulders");
-        addShape(boulders, "Boulder", Kind::Sphere, {0, 0, 0}, {1.6f, 0.9f, 1.3f}, rockGrey);
+        addShape(boulders, "Boulder", Kind::Sphere, {0, 0, 0}, {1.6f, 0.9f, 1.3f},
+                 tuning::of(root).colour("palette.gathering.rockGrey"));
         addShape(boulders, "Stone", Kind::Sphere, {0.75f, -0.05f, -0.4f}, {0.8f, 0.6f, 0.7f},
-                 rockGrey);
+                 tuning::of(root).colour("palette.gathering.rockGrey"));
         auto& reef = root.createChild("Reef");
-        addShape(reef, "Slab", Kind::Sphere, {0, -0.1f, 0}, {2.0f, 0.5f, 1.2f}, rockDark);
-        addShape(reef, "Pebble", Kind::Sphere, {-0.7f, 0.0f, 0.5f}, {0.5f, 0.4f, 0.5f}, rockGrey);
+        addShape(reef, "Slab", Kind::Sphere, {0, -0.1f, 0}, {2.0f, 0.5f, 1.2f},
+                 tuning::of(root).colour("palette.gathering.rockDark"));
+        addShape(reef, "Pebble", Kind::Sphere, {-0.7f, 0.0f, 0.5f}, {0.5f, 0.4f, 0.5f},
+                 tuning::of(root).colour("palette.gathering.rockGrey"));
         auto& stack = root.createChild("Stack");
-        addShape(stack, "Base", Kind::Sphere, {0, 0, 0}, {1.2f, 0.8f, 1.1f}, rockGrey);
-        addShape(stack, "Top", Kind::Sphere, {0.1f, 0.5f, 0.05f}, {0.7f, 0.5f, 0.6f}, rockDark);
-        addShape(stack, "Weed", Kind::Cone, {0.1f, 0.85f, 0.05f}, {0.3f, 0.35f, 0.3f}, weedGreen);
+        addShape(stack, "Base", Kind::Sphere, {0, 0, 0}, {1.2f, 0.8f, 1.1f},
+                 tuning::of(root).colour("palette.gathering.rockGrey"));
+        addShape(stack, "Top", Kind::Sphere, {0.1f, 0.5f, 0.05f}, {0.7f, 0.5f, 0.6f},
+                 tuning::of(root).colour("palette.gathering.rockDark"));
+        addShape(stack, "Weed", Kind::Cone, {0.1f, 0.85f, 0.05f}, {0.3f, 0.35f, 0.3f},
+                 tuning::of(root).colour("palette.gathering.weedGreen"));
         root.addBehaviour<game::RandomEnable>().items = {&boulders, &reef, &stack};
         const auto& t = tuning::of(root);
         auto& move = root.addBehaviour<game::DelayedMovement>();
@@ -214,7 +214,8 @@ void buildGathering(engine::Scene& scene) {
     engine::Collider::sphere(cube, touchRadius, {}, true);
     cube.addBehaviour<game::TouchSphere>().stayInterval = t.number("gathering.stayInterval");
     addShape(cube, "Foam", Kind::Cylinder, {0, 0.02f, 0},
-             {2.0f * touchRadius, 0.02f, 2.0f * touchRadius}, foamWhite);
+             {2.0f * touchRadius, 0.02f, 2.0f * touchRadius},
+             tuning::of(scene).colour("palette.gathering.foamWhite"));
     cube.setActive(false);
 
     auto& touch = scene.createObject("TouchController").addBehaviour<game::TouchController>();

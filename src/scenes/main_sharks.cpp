@@ -22,7 +22,6 @@
 #include "game/sharks/shark_spawn_controller.hpp"
 #include "scenes/authoring.hpp"
 #include "scenes/main_scene_parts.hpp"
-#include "scenes/palette.hpp"
 #include "scenes/shark_models.hpp"
 #include "tuning/tuning.hpp"
 
@@ -63,11 +62,6 @@ constexpr float barWidth = 100.0f;
 constexpr float lifeBarY = 92.0f;  // the middle of its box
 constexpr float timeBarY = 58.0f;
 
-constexpr engine::Colour lifeRed{0.92f, 0.22f, 0.20f, 1.0f};
-constexpr engine::Colour timeGold{1.0f, 0.82f, 0.30f, 1.0f};
-constexpr engine::Colour barTrack{0.05f, 0.08f, 0.12f, 0.75f};
-constexpr engine::Colour hitWhite{1.0f, 0.96f, 0.90f, 1.0f};
-
 // ---- Building -----------------------------------------------------------------------------
 
 engine::Widget& addBar(engine::SceneObject& canvas, const char* name, float y,
@@ -76,7 +70,7 @@ engine::Widget& addBar(engine::SceneObject& canvas, const char* name, float y,
     auto& trackWidget =
         addWidget(track, engine::Anchor::BottomLeft, {barLeft, y}, {barWidth, barWidth});
     trackWidget.pivot = {0.0f, 0.5f};
-    addSprite(track, "HealthBar", barTrack);
+    addSprite(track, "HealthBar", tuning::of(canvas).colour("palette.sharks.barTrack"));
     auto& fill = canvas.createChild(name);
     auto& fillWidget =
         addWidget(fill, engine::Anchor::BottomLeft, {barLeft, y}, {barWidth, barWidth});
@@ -93,7 +87,8 @@ engine::SceneTemplate damageNumberTemplate() {
             auto& widget = addWidget(root, engine::Anchor::Top, {40.0f, 34.0f}, {120.0f, 44.0f});
             auto& text = root.createChild("text");
             addWidget(text, engine::Anchor::Stretch, {}, {});
-            auto& label = addLabel(text, "", 40, hitWhite, engine::Label::Align::Center);
+            auto& label = addLabel(text, "", 40, tuning::of(root).colour("palette.sharks.hitWhite"),
+                                   engine::Label::Align::Center);
             auto& motion = root.addBehaviour<game::RiseAndFade>();
             motion.widget = &widget;
             motion.label = &label;
@@ -113,16 +108,22 @@ void buildOverheadDisplay(engine::SceneObject& shark, game::Shark_Attack& attack
 
     auto& name = canvasObject.createChild("SharkName");
     addWidget(name, engine::Anchor::Top, {0.0f, -4.0f}, {displaySize.x + 60.0f, 36.0f});
-    attack.sharkName = &addLabel(name, "", 32, palette::foam, engine::Label::Align::Center);
+    attack.sharkName = &addLabel(name, "", 32, tuning::of(shark).colour("palette.foam"),
+                                 engine::Label::Align::Center);
     auto& level = canvasObject.createChild("SharkLevel");
     addWidget(level, engine::Anchor::Top, {0.0f, -40.0f}, {displaySize.x + 60.0f, 26.0f});
-    attack.sharkLevel = &addLabel(level, "", 24, palette::sand, engine::Label::Align::Center);
+    attack.sharkLevel = &addLabel(level, "", 24, tuning::of(shark).colour("palette.sand"),
+                                  engine::Label::Align::Center);
 
-    attack.sharkHealth = &addBar(canvasObject, "SharkHealth", lifeBarY, lifeRed);
-    attack.sharkTime = &addBar(canvasObject, "SharkTime", timeBarY, timeGold);
+    attack.sharkHealth = &addBar(canvasObject, "SharkHealth", lifeBarY,
+                                 tuning::of(shark).colour("palette.sharks.lifeRed"));
+    attack.sharkTime = &addBar(canvasObject, "SharkTime", timeBarY,
+                               tuning::of(shark).colour("palette.sharks.timeGold"));
     auto& seconds = canvasObject.createChild("SharkTimeText");
     addWidget(seconds, engine::Anchor::BottomLeft, {barLeft, 8.0f}, {barWidth, 26.0f});
-    attack.sharkTimeText = &addLabel(seconds, "", 24, timeGold, engine::Label::Align::Center);
+    attack.sharkTimeText =
+        &addLabel(seconds, "", 24, tuning::of(shark).colour("palette.sharks.timeGold"),
+                  engine::Label::Align::Center);
 
     attack.sharkCanvas = &canvasObject;
     attack.sharkDamageDisplayTemplate = damageNumberTemplate();

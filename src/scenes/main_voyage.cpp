@@ -19,7 +19,6 @@
 #include "scenes/authoring.hpp"
 #include "scenes/island_models.hpp"
 #include "scenes/main_scene_parts.hpp"
-#include "scenes/palette.hpp"
 #include "tuning/tuning.hpp"
 
 namespace raft::scenes {
@@ -55,8 +54,6 @@ constexpr float trackWidth = 14.0f;
 constexpr float trackBottom = 40.0f;
 constexpr glm::vec2 markerSize{44.0f, 44.0f};
 constexpr glm::vec2 islandIconSize{48.0f, 48.0f};
-constexpr engine::Colour trackColour{0.02f, 0.10f, 0.18f, 0.55f};
-constexpr engine::Colour fillColour{0.98f, 0.82f, 0.45f, 1.0f};
 
 // ---------------------------------------------------------------------------------------
 
@@ -141,23 +138,23 @@ void buildMeter(engine::Scene& scene, engine::SceneObject& hud) {
     group.getBehaviour<engine::Widget>()->pivot = {0.0f, 0.5f};
     auto& track = child(group, "Track", engine::Anchor::Bottom, {0.0f, trackBottom},
                         {trackWidth, trackLength});
-    addSprite(track, "Bar", trackColour);
+    addSprite(track, "Bar", tuning::of(hud).colour("palette.voyage.trackColour"));
     // The bar and the marker grow from the bottom of the track.
     auto& fill = child(track, "TravelBar", engine::Anchor::Bottom, {}, {trackWidth, 0.0f});
-    auto& bar = addSprite(fill, "Bar", fillColour);
+    auto& bar = addSprite(fill, "Bar", tuning::of(hud).colour("palette.voyage.fillColour"));
     auto& destination = child(track, "Island", engine::Anchor::Top,
                               {0.0f, islandIconSize.y * 0.5f + 4.0f}, islandIconSize);
     addSprite(destination, "Island", engine::Colour::white());
     // Named over the island, so the bar reads as the way there and not as a gauge.
     authoring::addLabel(child(track, "VoyageCaption", engine::Anchor::Top,
                               {0.0f, islandIconSize.y * 0.5f + 24.0f}, {80.0f, 18.0f}),
-                        "VOYAGE", 14, palette::foam, Align::Center);
+                        "VOYAGE", 14, tuning::of(hud).colour("palette.foam"), Align::Center);
     auto& marker = child(track, "HeadIcon", engine::Anchor::Bottom, {}, markerSize);
     marker.getBehaviour<engine::Widget>()->pivot = {0.5f, 0.5f};
     addSprite(marker, "RaftMarker", engine::Colour::white());
     auto& percentage = authoring::addLabel(
         child(group, "TravelPercentage", engine::Anchor::Bottom, {0.0f, 6.0f}, {64.0f, 26.0f}),
-        "0%", 20, palette::foam, Align::Center);
+        "0%", 20, tuning::of(hud).colour("palette.foam"), Align::Center);
     group.setActive(false);
 
     voyage.travelGroup = &group;
@@ -184,40 +181,42 @@ void buildIslandPanel(engine::SceneObject& canvas) {
     // Three columns of one height and, under them across the card, the line about the next
     // weapon: squeezed between the buttons it ran into them.
     auto& card = child(panel, "Card", engine::Anchor::Bottom, {0, 12}, {516, 246});
-    addSprite(card, "Panel", palette::ink);
-    text(card, "Heading", {0, -8}, {480, 28}, "ISLAND", 22, palette::sand);
+    addSprite(card, "Panel", tuning::of(canvas).colour("palette.ink"));
+    text(card, "Heading", {0, -8}, {480, 28}, "ISLAND", 22,
+         tuning::of(canvas).colour("palette.sand"));
     constexpr float columnTop = -40.0f;
     constexpr glm::vec2 sideButton{136, 166};
 
     // The chest, on the left.
     auto& chest = button(card, "chestButton", engine::Anchor::TopLeft, {14, columnTop}, sideButton,
-                         "Button", palette::sand);
+                         "Button", tuning::of(canvas).colour("palette.sand"));
     chest.onClick = [&island] { island.ChestButtonOnClick(); };
     addSprite(child(chest.sceneObject(), "Icon", engine::Anchor::Top, {0, -8}, {100, 100}), "Chest",
               engine::Colour::white());
-    text(chest.sceneObject(), "Text", {0, -112}, {130, 40}, "OPEN", 28, palette::navy);
+    text(chest.sceneObject(), "Text", {0, -112}, {130, 40}, "OPEN", 28,
+         tuning::of(canvas).colour("palette.navy"));
     island.chestButton = &chest.sceneObject();
 
     // The weapon, in the middle: the next one's icon and the offer.
     auto& weapon = child(card, "Weapon", engine::Anchor::Top, {0, columnTop}, {208, sideButton.y});
     auto& disc = child(weapon, "IconDisc", engine::Anchor::Top, {0, -8}, {72, 72});
-    addSprite(disc, "Circle", palette::navy);
+    addSprite(disc, "Circle", tuning::of(canvas).colour("palette.navy"));
     island.nextWeaponIcon =
         &addSprite(child(disc, "nextWeaponIcon", engine::Anchor::Center, {}, {54, 54}),
                    "Rock_Color", engine::Colour::white());
     auto& get = button(weapon, "weaponButton", engine::Anchor::Top, {0, -94}, {176, 56}, "Button",
-                       palette::buyGreen);
+                       tuning::of(canvas).colour("palette.buyGreen"));
     get.onClick = [&island] { island.GetWeaponButtonOnClick(); };
     island.weaponButtonLabel = &text(get.sceneObject(), "Text", {0, -10}, {170, 36}, "Get Stone",
                                      24, engine::Colour::white());
     island.weaponButton = &get.sceneObject();
-    island.nextWeaponStats =
-        &text(card, "nextWeaponStats", {0, columnTop - sideButton.y - 6}, {488, 30},
-              "Stone: available after 1 shark attack", 17, palette::foam);
+    island.nextWeaponStats = &text(card, "nextWeaponStats", {0, columnTop - sideButton.y - 6},
+                                   {488, 30}, "Stone: available after 1 shark attack", 17,
+                                   tuning::of(canvas).colour("palette.foam"));
 
     // Back to sea, on the right.
     auto& leave = button(card, "leaveIslandButton", engine::Anchor::TopRight, {-14, columnTop},
-                         sideButton, "Button", palette::buyGreen);
+                         sideButton, "Button", tuning::of(canvas).colour("palette.buyGreen"));
     leave.onClick = [&island] { island.LeaveIslandButtonOnClick(); };
     addSprite(child(leave.sceneObject(), "Icon", engine::Anchor::Top, {0, -14}, {88, 88}),
               "RaftMarker", engine::Colour::white());

@@ -53,6 +53,11 @@ constexpr Entry colour(std::string_view key, std::array<float, 4> rgba, std::str
     return {key, Kind::Colour, rgba, {}, 0.0f, 1.0f, "rgba", reason};
 }
 
+// A colour brighter than white, which the renderer draws as a highlight that glows.
+constexpr Entry glow(std::string_view key, std::array<float, 4> rgba, std::string_view reason) {
+    return {key, Kind::Colour, rgba, {}, 0.0f, 4.0f, "rgba", reason};
+}
+
 constexpr Entry tag(std::string_view key, std::string_view text, std::string_view reason) {
     return {key, Kind::Text, {}, text, 0.0f, 0.0f, "tag", reason};
 }

@@ -30,7 +30,7 @@ std::string wanted(const Entry& entry) {
         case Kind::Vector:
             return "[x, y, z], each " + range + unit;
         case Kind::Colour:
-            return "[red, green, blue] or [red, green, blue, alpha], each from 0 to 1";
+            return "[red, green, blue] or [red, green, blue, alpha], each " + range;
         case Kind::Text:
             return "a text that is not empty";
     }
