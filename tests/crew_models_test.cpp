@@ -401,7 +401,7 @@ void writeZoomed(const render::Offscreen& offscreen, SDL_Rect from, int times,
 
 void addCamera(engine::Scene& scene, glm::vec3 lookingAt, float size) {
     auto& camera = scene.createObject("Main Camera");
-    camera.setTag("MainCamera");
+    camera.setTag(raft::engine::mainCameraTag);
     camera.transform().setLocalPosition(lookingAt + glm::vec3(0.0f, 30.0f, -30.0f));
     camera.transform().setLocalEulerAngles({45.0f, 0.0f, 0.0f});
     camera.addBehaviour<engine::Camera>().orthographicSize = size;

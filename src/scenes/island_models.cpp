@@ -410,7 +410,7 @@ void buildIsland(engine::SceneObject& root) {
         picker.items.push_back(&look);
     }
     auto& chest = group(root, "Chest", islandChestSpot);
-    chest.setTag("Chest");
+    chest.setTag(tuning::of(root).text("tags.chest"));
     buildChestModel(chest, false);
 }
 

@@ -98,7 +98,7 @@ engine::SceneObject& bagLook(engine::SceneObject& root) {
 // once it has floated out of the play area.
 void floating(engine::SceneObject& root, float radius) {
     const auto& t = tuning::of(root);
-    root.setTag("FloatObject");
+    root.setTag(t.text("tags.floatObject"));
     root.transform().setLocalPosition({0.0f, 0.2f, 0.0f});
     engine::Collider::sphere(root, radius);
     root.addBehaviour<game::AutoMovement>().speed = {0.0f, 0.0f, t.number("gathering.driftSpeed")};
@@ -219,7 +219,7 @@ void buildGathering(engine::Scene& scene) {
     cube.setActive(false);
 
     auto& touch = scene.createObject("TouchController").addBehaviour<game::TouchController>();
-    if (auto* camera = scene.findWithTag("MainCamera")) {
+    if (auto* camera = scene.findWithTag(engine::mainCameraTag)) {
         touch.cam = camera->getBehaviour<engine::Camera>();
     }
     touch.cube = &cube;

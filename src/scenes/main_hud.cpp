@@ -241,7 +241,7 @@ void buildCollection(engine::Scene& scene, engine::SceneObject& canvas,
     }
     system.nextManagerIndexes = {0, 0, 0};
     system.canvas = canvas.getBehaviour<engine::Canvas>();
-    if (engine::SceneObject* camera = scene.findWithTag("MainCamera")) {
+    if (engine::SceneObject* camera = scene.findWithTag(engine::mainCameraTag)) {
         system.mainCamera = camera->getBehaviour<engine::Camera>();
     }
     if (system.mainCamera == nullptr) {

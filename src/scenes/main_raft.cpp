@@ -88,7 +88,7 @@ void addFlames(engine::SceneObject& display, glm::vec3 at) {
 // collider a tap reaches, named after the part so scripts can tap it.
 void dressPart(const RaftPartSpot& spot) {
     auto& display = spot.object->createChild("DamageDisplay");
-    display.setTag("DamageDisplay");
+    display.setTag(tuning::of(spot.object->scene()).text("tags.damageDisplay"));
 
     auto& canvasObject = display.createChild("Canvas");
     canvasObject.transform().setLocalPosition(spot.barOffset);

@@ -57,14 +57,14 @@ void buildGulls(engine::Scene& scene) {
 
 void buildMainScene(engine::Scene& scene) {
     auto& cameraObject = scene.createObject("Main Camera");
-    cameraObject.setTag("MainCamera");
+    cameraObject.setTag(engine::mainCameraTag);
     cameraObject.transform().setLocalPosition({0.0f, 30.0f, -30.0f});
     cameraObject.transform().setLocalEulerAngles({45.0f, 0.0f, 0.0f});
     auto& camera = cameraObject.addBehaviour<engine::Camera>();
     camera.orthographicSize = 12.0f;
 
     auto& seaFloor = scene.createObject("SeaFloor");
-    seaFloor.setTag("SeaFloor");
+    seaFloor.setTag(tuning::of(scene).text("tags.seaFloor"));
     seaFloor.setLayer(seaFloorLayer);
     engine::Collider::box(seaFloor, {400.0f, 0.1f, 400.0f});
     auto& sea = seaFloor.addBehaviour<engine::Shape>();

@@ -131,7 +131,7 @@ void buildOverheadDisplay(engine::SceneObject& shark, game::Shark_Attack& attack
 
 engine::SceneTemplate attackSharkTemplate() {
     return {"AttackShark", [](engine::SceneObject& root) {
-                root.setTag("AttackShark");
+                root.setTag(tuning::of(root).text("tags.attackShark"));
                 const SharkModel model = buildSharkModel(root, true);
                 auto& attack = root.addBehaviour<game::Shark_Attack>();
                 const auto& t = tuning::of(root);
@@ -170,7 +170,7 @@ void buildSharks(engine::Scene& scene) {
     auto& passing = sharks.createChild("PassingSpawnPoints");
     for (const Entry& entry : passingEntries) {
         auto& point = passing.createChild("SharkSpawnPoint");
-        point.setTag("SharkSpawnPoint");
+        point.setTag(t.text("tags.sharkSpawnPoint"));
         point.transform().setLocalPosition(entry.at);
         point.transform().setLocalEulerAngles({0.0f, entry.heading, 0.0f});
     }

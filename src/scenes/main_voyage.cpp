@@ -91,7 +91,7 @@ void buildIslands(engine::Scene& scene) {
 
 void buildCamera(engine::Scene& scene) {
     const auto& t = tuning::of(scene);
-    engine::SceneObject* camera = scene.findWithTag("MainCamera");
+    engine::SceneObject* camera = scene.findWithTag(engine::mainCameraTag);
     if (camera == nullptr) {
         spdlog::error("main scene: no main camera; the island view is left out");
         return;

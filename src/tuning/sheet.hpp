@@ -298,6 +298,18 @@ inline constexpr Entry sheet[] = {
     colour("palette.island.gemRed", {0.90f, 0.16f, 0.22f, 1.0f}, "gem red"),
     glow("palette.island.glintWhite", {1.8f, 1.75f, 1.45f, 1.0f},
          "the sun on the wet rock: brighter than white, so it glows"),
+
+    // ---- tags: what the game looks objects up by; the scenes set them, the game finds them
+    tag("tags.floatObject", "FloatObject", "a drifting catch, what the touch volume sweeps up"),
+    tag("tags.seaFloor", "SeaFloor", "the plane a touch's ray lands on"),
+    tag("tags.attackShark", "AttackShark", "the attacker the crew fights"),
+    tag("tags.sharkSpawnPoint", "SharkSpawnPoint", "where a passing shark enters"),
+    tag("tags.damageDisplay", "DamageDisplay",
+        "a raft part's health bar, which the repairs and the repair hint look for"),
+    tag("tags.human", "Human", "a crew member"),
+    tag("tags.wayPoint", "WayPoint", "a spot on deck the crew walks to"),
+    tag("tags.chest", "Chest", "the island's chest, where its materials fly from"),
+    tag("tags.cameraLerp", "CameraLerp", "the object that carries the camera's follow"),
 };
 
 }  // namespace raft::tuning

@@ -11,6 +11,7 @@
 #include "game/sharks/shark_controller.hpp"
 #include "game/sharks/shark_levels.hpp"
 #include "game/state/data_controller.hpp"
+#include "tuning/tuning.hpp"
 
 namespace raft::game {
 
@@ -64,7 +65,7 @@ void SharkSpawnController::onFrame(float deltaTime) {
 }
 
 void SharkSpawnController::SearchSpawnPoints() {
-    NPC_SpawnPoints = engine().findAllWithTag("SharkSpawnPoint");
+    NPC_SpawnPoints = engine().findAllWithTag(tuning::of(engine()).text("tags.sharkSpawnPoint"));
     spawnStarted = !NPC_SpawnPoints.empty();
     searchingSpawnPoints = NPC_SpawnPoints.empty();
 }

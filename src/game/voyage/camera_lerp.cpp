@@ -7,6 +7,7 @@
 
 #include "engine/engine.hpp"
 #include "engine/scene_object.hpp"
+#include "tuning/tuning.hpp"
 
 namespace raft::game {
 
@@ -15,7 +16,7 @@ CameraLerp* CameraLerp::getInstance() {
     if (engine == nullptr) {
         return nullptr;
     }
-    engine::SceneObject* carrier = engine->findWithTag("CameraLerp");
+    engine::SceneObject* carrier = engine->findWithTag(tuning::of(*engine).text("tags.cameraLerp"));
     return carrier != nullptr ? carrier->getBehaviour<CameraLerp>() : nullptr;
 }
 
