@@ -39,20 +39,13 @@ using Kind = engine::Shape::Kind;
 
 // ---- Editor values ------------------------------------------------------------------------
 
-// A shake is a slide of 0.2 units to the left and back in 0.16 s, every 0.76 s, the first
-// a third of a second into the bite: a jolt per bite, not a blur.
+// The shake, the upgrade animation and the wheel are in the tuning sheet under "raft.".
 
 // The health bar hangs over its part, 1.4 units wide at 0.014 units a canvas unit: wide
 // enough to read at phone size, narrow enough not to cover the next part.
 constexpr glm::vec2 barCanvasSize{108.0f, 100.0f};
 constexpr float barUnitsPerUnit = 0.014f;
 constexpr float barInset = 4.0f;
-
-// The upgrade animation: the new raft swells in from a splash while planks fly onto it
-// and a "LEVEL UP!" appears once the raft has its size. Long enough to enjoy, short
-// enough that the next catch is not kept waiting.
-
-// The wheel turns a little over half a turn a second while someone stands at it.
 
 // ---- Looks --------------------------------------------------------------------------------
 

@@ -34,16 +34,8 @@ using Align = engine::Label::Align;
 
 // --- editor values ----------------------------------------------------------------------
 
-// The voyage: the island is called up near the end of the meter and the raft parks at 100 %.
-// The island needs 26.5 units at 3 a second, about 8.8 s, to reach its stay point; the
-// meter's last stretch lasts about 11.4 s at either speed (0.12 at 3 x 0.0035 a second
-// for the small rafts, 0.04 at 0.0035 from level 4 on), so the island is there first.
-
-// The island comes from ahead, off screen, stops left of the raft (further out beside the
-// bigger rafts) and drifts on behind it until it is gone.
-
-// The camera: the normal view looks down at the raft; the island view turns a little to
-// the island and zooms out to take in both. All three reach their view in the same time.
+// When the island is called up, where it sails and the camera's two views are in the
+// tuning sheet under "voyage." (tuning/sheet.hpp), with their reasons.
 
 // The meter: a slim track along the left edge between the counters and the upgrade panel,
 // the island at its top, the raft climbing it and the percentage under it.
