@@ -9,7 +9,7 @@ endif
 CMAKE_FLAGS ?=
 FUZZ_SECONDS ?= 60
 
-.PHONY: all deps build play test sanitize bench dev fuzz previews format format-check clean
+.PHONY: all deps build play test sanitize bench dev fuzz previews format format-check clean tuning-table
 
 all: build
 
@@ -69,3 +69,7 @@ format-check:
 
 clean:
 	rm -rf build build-asan build-bench build-dev build-fuzz
+
+# Rewrites the README's table of tuning keys from the game's own description of them.
+tuning-table: build
+	@bash scripts/tuning-table.sh build/src/raft README.md

@@ -93,6 +93,11 @@ inline void followTheSave(raft::app::GameApp& app) {
     raft::game::followSave(app.engine());
 }
 
+// Where the benchmarks hold a finger: in front of the raft (upstream, +z) in the right-hand
+// lanes, or mirrored in the left-hand ones.
+inline constexpr glm::vec3 rightLanesSpot{4.3f, 0.0f, 5.0f};
+inline constexpr glm::vec3 leftLanesSpot{-rightLanesSpot.x, rightLanesSpot.y, rightLanesSpot.z};
+
 // A finger pressed and held on the sea at a world point, where the materials' lanes pass.
 inline void holdFingerAt(raft::app::GameApp& app, const glm::vec3& world) {
     auto& engine = app.engine();

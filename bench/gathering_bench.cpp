@@ -37,9 +37,7 @@ void BM_GatheringFrame(benchmark::State& state) {
         state.SkipWithError("the main scene did not start");
         return;
     }
-    // In front of the raft (upstream, +z) in the right-hand lanes.
-    const glm::vec3 spot{4.3f, 0.0f, 5.0f};
-    engine.input().press(glm::vec2(engine.mainCamera()->worldToScreenPoint(spot)));
+    engine.input().press(glm::vec2(engine.mainCamera()->worldToScreenPoint(rightLanesSpot)));
     app->frames(1800);  // half a minute in, so the sea is as full as it gets
     const double before = stock();
     for (auto _ : state) {

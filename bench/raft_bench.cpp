@@ -48,7 +48,7 @@ std::unique_ptr<GameApp> startAttack(const TempDir& dir) {
     if (auto* sharks = raft::game::SharkSpawnController::instance(app->engine())) {
         sharks->isPaused = true;
     }
-    holdFingerAt(*app, {4.3f, 0.0f, 5.0f});
+    holdFingerAt(*app, rightLanesSpot);
     return app;
 }
 

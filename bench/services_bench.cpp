@@ -50,7 +50,7 @@ void BM_WholeGameFrame(benchmark::State& state) {
     DataController::catchLevel = 20;
     DataController::weaponLevel = 3;
     followTheSave(*app);
-    holdFingerAt(*app, {-4.3f, 0.0f, 5.0f});
+    holdFingerAt(*app, leftLanesSpot);
     auto& engine = app->engine();
     // An attack whenever none is under way, so one almost always is.
     const auto keepAttacking = [&] {

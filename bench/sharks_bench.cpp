@@ -25,6 +25,7 @@
 #include "game/sharks/shark_spawn_controller.hpp"
 #include "game/state/data_controller.hpp"
 #include "scenes/raft_models.hpp"
+#include "tuning/tuning.hpp"
 
 namespace {
 
@@ -58,7 +59,7 @@ std::unique_ptr<GameApp> startFight(const TempDir& dir) {
         DataController::SetRaftItemHealth(part, 40);
     }
     followTheSave(*app);
-    holdFingerAt(*app, {-4.3f, 0.0f, 5.0f});
+    holdFingerAt(*app, leftLanesSpot);
     SharkSpawnController::instance(app->engine())->debugSpawnAttackShark = true;
     for (int i = 0; i < 600; ++i) {
         app->frame();
@@ -135,7 +136,9 @@ std::size_t sharkBound(GameApp& app, std::size_t bubbleObjects) {
         objectsOf(app, spawner->Attack_sharkTemplate, [&](SceneObject& shark) {
             number = objectsOf(app, shark.getBehaviour<Shark_Attack>()->sharkDamageDisplayTemplate);
         });
-    const auto passingAtOnce = static_cast<std::size_t>(std::ceil(30.0f / spawner->spawnInterval));
+    const float passingLifetime = raft::tuning::Tuning::defaults().number("sharks.passingLifetime");
+    const auto passingAtOnce =
+        static_cast<std::size_t>(std::ceil(passingLifetime / spawner->spawnInterval));
     std::size_t emotes = 0;
     app.engine().activeScene()->forEachObject([&](SceneObject& o) {
         emotes += o.getBehaviour<raft::fx::EmotePopup>() != nullptr ? 1 : 0;

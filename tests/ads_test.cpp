@@ -29,8 +29,8 @@
 #include "kits/ad_kit.hpp"
 #include "kits/social_kit.hpp"
 #include "kits/sponsor_break_kit.hpp"
-#include "scenes/palette.hpp"
 #include "scratch_dir.hpp"
+#include "tuning/tuning.hpp"
 
 using raft::app::GameApp;
 using raft::game::AdController;
@@ -357,7 +357,8 @@ OfferLook lookOf(raft::engine::SceneObject* button) {
             sub != nullptr ? sub->getBehaviour<raft::engine::Label>()->text : ""};
 }
 
-const OfferLook live{true, raft::scenes::palette::buyGreen, "watch an ad"};
+const OfferLook live{true, raft::tuning::Tuning::defaults().colour("palette.buyGreen"),
+                     "watch an ad"};
 
 struct FreshInstallTest : ScratchDirTest {
     FreshInstallTest() : ScratchDirTest("raft-ads") {}
@@ -447,7 +448,7 @@ TEST_F(FreshInstallTest, WhereNoBreakCanPlayTheOffersAreGreyedWithTheReasonAndDo
         ASSERT_TRUE(offline->offlineUI->activeSelf());
         const OfferLook triple = this->triple();
         EXPECT_FALSE(triple.takesPresses);
-        EXPECT_EQ(triple.colour, raft::scenes::palette::greyedOut);
+        EXPECT_EQ(triple.colour, raft::tuning::Tuning::defaults().colour("palette.greyedOut"));
         EXPECT_EQ(triple.note, "No break available");
         const double wood = offline->offlineWood;
         run("click offlineAdButton\nwait 2\n");

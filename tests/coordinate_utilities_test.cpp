@@ -21,7 +21,7 @@ struct CoordinateTest : ::testing::Test {
         engine.setScreenSize({540, 960});
         engine.registerScene("S", [this](Scene& s) {
             auto& cam = s.createObject("cam");
-            cam.setTag("MainCamera");
+            cam.setTag(raft::engine::mainCameraTag);
             camera = &cam.addBehaviour<Camera>();
             camera->orthographicSize = 10.0f;
             canvas = &s.createObject("canvas").addBehaviour<Canvas>();

@@ -30,6 +30,7 @@
 #include "render/offscreen.hpp"
 #include "render/text_cache.hpp"
 #include "scenes/authoring.hpp"
+#include "tuning/tuning.hpp"
 
 using namespace raft::engine;
 using raft::render::Offscreen;
@@ -123,7 +124,7 @@ int differingPixels(const Picture& a, const Picture& b) {
 
 Camera& addCamera(Scene& scene, glm::vec3 position, glm::vec3 degrees, float size) {
     auto& o = scene.createObject("Main Camera");
-    o.setTag("MainCamera");
+    o.setTag(raft::engine::mainCameraTag);
     o.transform().setLocalPosition(position);
     o.transform().setLocalEulerAngles(degrees);
     auto& camera = o.addBehaviour<Camera>();
@@ -741,7 +742,8 @@ TEST(RenderCrew, TheCrewAndTheFlamesShowOnEveryRaft) {
                 canvas->sceneObject().setActive(false);
             }
         }
-        SceneObject* skipper = engine.findWithTag("Human");
+        SceneObject* skipper =
+            engine.findWithTag(raft::tuning::Tuning::defaults().text("tags.human"));
         ASSERT_NE(skipper, nullptr);
         SceneObject& raftObject = *skipper->parent()->parent();
         SceneObject* spots = raftObject.findChild("WayPoints");
@@ -772,7 +774,8 @@ TEST(RenderCrew, TheCrewAndTheFlamesShowOnEveryRaft) {
             panic->setActive(false);
             skipper->parent()->setActive(true);
         }
-        for (SceneObject* display : engine.findAllWithTag("DamageDisplay")) {
+        for (SceneObject* display :
+             engine.findAllWithTag(raft::tuning::Tuning::defaults().text("tags.damageDisplay"))) {
             if (!isUnder(display, raftObject)) {
                 continue;
             }

@@ -21,6 +21,7 @@
 #include "game/screens/ui_controller_in_game.hpp"
 #include "game/state/data_controller.hpp"
 #include "scenes/scenes.hpp"
+#include "tuning/tuning.hpp"
 
 using namespace raft::engine;
 using raft::game::DataController;
@@ -51,12 +52,12 @@ struct TouchTest : ::testing::Test {
         engine.time().fixedDeltaTime = step;
         engine.registerScene("Touch", [this](Scene& scene) {
             auto& cam = scene.createObject("cam");
-            cam.setTag("MainCamera");
+            cam.setTag(raft::engine::mainCameraTag);
             cam.transform().setLocalPosition({0, 10, 0});
             cam.transform().setLocalEulerAngles({90, 0, 0});
             cam.addBehaviour<Camera>().orthographicSize = 8.0f;
             auto& floor = scene.createObject("floor");
-            floor.setTag("SeaFloor");
+            floor.setTag(raft::tuning::Tuning::defaults().text("tags.seaFloor"));
             floor.setLayer(14);
             Collider::box(floor, {6, 0.1f, 6});
 
@@ -132,7 +133,7 @@ TEST_F(TouchTest, VolumeFollowsThePointerOnTheSeaFloorAndGoesOnRelease) {
 
     // Of two sea floors under the pointer, the farther one the ray meets wins.
     auto& deep = engine.activeScene()->createObject("deep");
-    deep.setTag("SeaFloor");
+    deep.setTag(raft::tuning::Tuning::defaults().text("tags.seaFloor"));
     deep.transform().setLocalPosition({0, -1, 0});
     Collider::box(deep, {20, 0.1f, 20});
     engine.input().pointerPosition = screenOf({-1, 0, 1});
@@ -282,7 +283,8 @@ TEST(TouchCollectionInGame, HoldingThePointerOnADriftingMaterialCreditsOneCatch)
         return v.x > 0.0f && v.x < 1.0f && v.y > 0.0f && v.y < top;
     };
     auto firstInView = [&](float top) -> SceneObject* {
-        for (SceneObject* o : engine.findAllWithTag("FloatObject")) {
+        for (SceneObject* o :
+             engine.findAllWithTag(raft::tuning::Tuning::defaults().text("tags.floatObject"))) {
             if (inView(*o, top)) {
                 return o;
             }

@@ -11,15 +11,17 @@
 namespace raft::app {
 
 GameApp::GameApp(std::unique_ptr<device::SaveStore> store, device::Culture culture,
-                 std::uint64_t seed, kits::KitSet kits)
+                 std::uint64_t seed, kits::KitSet kits, tuning::Tuning tuning)
     : device_(std::move(store), std::move(culture)),
       resident_(device_),
       kits_(std::move(kits)),
+      tuning_(std::move(tuning)),
       engine_(seed) {
     engine_.setRunContext(&deviceContext_);
     const device::CurrentDevice setUp(device_);
     kits_.provideTo(engine_);
     engine_.services().provide<game::HintSwitch>(&hints_);
+    engine_.services().provide<tuning::Tuning>(&tuning_);
     // The voyage's progress changes every frame: alone, it is committed ten times a second.
     device_.store().deferWhenAlone(game::DataController::islandProgress.key());
     engine_.addFrameEndListener([this] {

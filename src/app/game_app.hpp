@@ -14,6 +14,7 @@
 #include "engine/screen.hpp"
 #include "game/screens/tutorial_controller.hpp"
 #include "kits/kit_set.hpp"
+#include "tuning/tuning.hpp"
 
 namespace raft::render {
 class Offscreen;
@@ -29,9 +30,10 @@ class GameApp {
   public:
     static constexpr float fixedFrameTime = 1.0f / 60.0f;
 
-    // Kits left out of `kits` are recording ones, which reach nothing outside the game.
+    // Kits left out of `kits` are recording ones, which reach nothing outside the game; the
+    // scenes are built with `tuning`, the compiled defaults unless a sheet changed them.
     GameApp(std::unique_ptr<device::SaveStore> store, device::Culture culture, std::uint64_t seed,
-            kits::KitSet kits = {});
+            kits::KitSet kits = {}, tuning::Tuning tuning = {});
     ~GameApp();
     GameApp(const GameApp&) = delete;
     GameApp& operator=(const GameApp&) = delete;
@@ -82,6 +84,7 @@ class GameApp {
     DeviceContext deviceContext_{device_};
     kits::KitSet kits_;  // outlives the engine, whose scenes may still call a kit as they go
     game::HintSwitch hints_;
+    tuning::Tuning tuning_;
     engine::Engine engine_;
     FrameHooks hooks_;
     std::unique_ptr<render::Offscreen> screenshots_;  // made on the first screenshot

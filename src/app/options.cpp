@@ -11,6 +11,7 @@
 #include "app/parse.hpp"
 #include "device/culture.hpp"
 #include "device/log_text.hpp"
+#include "tuning/sheet_file.hpp"
 
 namespace raft::app {
 
@@ -89,6 +90,14 @@ ParsedOptions parseOptions(int argc, const char* const* argv) {
     std::string screenshot;
     auto* screenshotOption =
         cli.add_option("--screenshot", screenshot, "Write the last frame to this PNG file");
+    std::string tuningSheet;
+    auto* tuningOption =
+        cli.add_option("--tuning", tuningSheet,
+                       "Override tuning values from this TOML sheet (keys: --tuning-keys)")
+            ->check(CLI::ExistingFile);
+    bool tuningKeys = false;
+    cli.add_flag("--tuning-keys", tuningKeys,
+                 "Print every tuning key with its default, unit and range as a Markdown table");
     std::string windowSize;
     auto* windowSizeOption =
         cli.add_option("--window-size", windowSize,
@@ -102,6 +111,10 @@ ParsedOptions parseOptions(int argc, const char* const* argv) {
     } catch (const CLI::ParseError& error) {
         std::cerr << "raft: " << error.what() << " (see --help)\n";
         return 2;
+    }
+    if (tuningKeys) {
+        std::cout << tuning::keysTable();
+        return 0;
     }
 
     if (*secondsOption) {
@@ -146,6 +159,9 @@ ParsedOptions parseOptions(int argc, const char* const* argv) {
     }
     if (*scriptOption) {
         options.script = script;
+    }
+    if (*tuningOption) {
+        options.tuning = tuningSheet;
     }
     if (hints || noHints) {
         options.hints = hints;

@@ -34,10 +34,12 @@ struct Options {
     // --hints or --no-hints; unset, a player's run shows the first-run hints and a QA
     // script or a seeded replay does not.
     std::optional<bool> hints;
+    // A TOML sheet over the compiled tuning values.
+    std::optional<std::filesystem::path> tuning;
 };
 
-// Either the options, or the exit code to leave with at once (0 after --help, 2 after a
-// bad flag, with its one-line message already printed).
+// Either the options, or the exit code to leave with at once (0 after --help or
+// --tuning-keys, 2 after a bad flag, with its one-line message already printed).
 using ParsedOptions = std::variant<Options, int>;
 
 ParsedOptions parseOptions(int argc, const char* const* argv);

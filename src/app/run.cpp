@@ -14,6 +14,7 @@
 #include "device/log_text.hpp"
 #include "game/state/data_controller.hpp"
 #include "render/window.hpp"
+#include "tuning/sheet_file.hpp"
 
 namespace raft::app {
 
@@ -48,6 +49,14 @@ int runGame(const Options& options) {
         script = loadScript(*options.script);
         if (!script) {
             return 2;
+        }
+    }
+
+    // A sheet's mistakes are said and skipped: a designer's typo never stops a run.
+    tuning::Tuning tuning;
+    if (options.tuning) {
+        for (const std::string& problem : tuning::readSheet(*options.tuning, tuning)) {
+            spdlog::warn("{}", device::printable(problem));
         }
     }
 
@@ -97,7 +106,7 @@ int runGame(const Options& options) {
     bool written = true;
     {
         GameApp app(std::move(store), std::move(culture), seed,
-                    makeRunKits(options, dataDir, window != nullptr));
+                    makeRunKits(options, dataDir, window != nullptr), std::move(tuning));
         // A stop signal ends a script and the plain run alike, at the next frame.
         GameApp::FrameHooks hooks;
         hooks.quitRequested = [&] {

@@ -32,6 +32,7 @@
 #include "game/state/data_controller.hpp"
 #include "kits/ad_kit.hpp"
 #include "kits/notification_kit.hpp"
+#include "tuning/sheet_file.hpp"
 
 namespace raft::app {
 
@@ -373,6 +374,8 @@ std::string dumpState(GameApp& app) {
     out["activeScene"] = scene != nullptr ? scene->name() : std::string();
     out["activePanels"] = std::move(panels);
     out["notifications"] = notificationSchedule(app);
+    // What the run played with, so a replay can be run with the same sheet.
+    out["tuning"] = tuning::inForce(tuning::of(app.engine()));
     return out.dump(2);
 }
 

@@ -7,6 +7,9 @@
 
 namespace raft::engine {
 
+// The tag of the camera the game is seen through (Engine::mainCamera).
+inline constexpr const char* mainCameraTag = "MainCamera";
+
 // An orthographic camera. It looks along its object's forward (+z) with its up (+y);
 // orthographicSize is half the height of the view in world units, and the width follows
 // the screen's aspect.

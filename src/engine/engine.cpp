@@ -412,7 +412,7 @@ void Engine::identified(SceneObject& object, bool exists) {
 }
 
 Camera* Engine::mainCamera() const {
-    for (SceneObject* object : findAllWithTag("MainCamera")) {
+    for (SceneObject* object : findAllWithTag(mainCameraTag)) {
         if (auto* camera = object->getBehaviour<Camera>(); camera != nullptr && camera->enabled) {
             return camera;
         }

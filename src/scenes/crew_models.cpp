@@ -43,6 +43,7 @@
 #include "engine/scene_object.hpp"
 #include "engine/shape.hpp"
 #include "scenes/authoring.hpp"
+#include "tuning/tuning.hpp"
 
 namespace raft::scenes {
 
@@ -52,29 +53,6 @@ using authoring::addShape;
 using Kind = engine::Shape::Kind;
 
 // ---- Colours ------------------------------------------------------------------------------
-
-constexpr engine::Colour eyeDark{0.12f, 0.09f, 0.08f, 1.0f};
-constexpr engine::Colour strawYellow{0.94f, 0.80f, 0.42f, 1.0f};
-constexpr engine::Colour strawDark{0.86f, 0.70f, 0.34f, 1.0f};
-constexpr engine::Colour strawBand{0.80f, 0.30f, 0.22f, 1.0f};
-constexpr engine::Colour woodBrown{0.55f, 0.36f, 0.18f, 1.0f};
-constexpr engine::Colour woodDark{0.40f, 0.26f, 0.13f, 1.0f};
-constexpr engine::Colour woodPale{0.75f, 0.56f, 0.32f, 1.0f};
-constexpr engine::Colour ironDark{0.26f, 0.27f, 0.30f, 1.0f};
-constexpr engine::Colour ironGrey{0.58f, 0.60f, 0.63f, 1.0f};
-constexpr engine::Colour stoneGrey{0.55f, 0.54f, 0.50f, 1.0f};
-constexpr engine::Colour flintGrey{0.70f, 0.72f, 0.74f, 1.0f};
-constexpr engine::Colour lineWhite{0.95f, 0.95f, 0.92f, 1.0f};
-constexpr engine::Colour floatRed{0.92f, 0.18f, 0.15f, 1.0f};
-constexpr engine::Colour eggWhite{0.98f, 0.97f, 0.93f, 1.0f};
-constexpr engine::Colour yolkYellow{1.00f, 0.76f, 0.12f, 1.0f};
-constexpr engine::Colour featherRed{0.90f, 0.20f, 0.18f, 1.0f};
-constexpr engine::Colour parrotGreen{0.22f, 0.78f, 0.26f, 1.0f};
-constexpr engine::Colour parrotDeepGreen{0.12f, 0.56f, 0.22f, 1.0f};
-constexpr engine::Colour parrotRed{0.94f, 0.20f, 0.16f, 1.0f};
-constexpr engine::Colour parrotBlue{0.18f, 0.42f, 0.90f, 1.0f};
-constexpr engine::Colour beakYellow{1.0f, 0.80f, 0.25f, 1.0f};
-constexpr engine::Colour clawGrey{0.40f, 0.40f, 0.42f, 1.0f};
 
 // ---- The figure's measures ----------------------------------------------------------------
 
@@ -801,7 +779,7 @@ void buildHead(engine::SceneObject& chest, const CrewLook& look) {
     auto& eyes = joint(head, "Eyes", {0.0f, headY - 0.01f, 0.185f});
     for (const float side : {-1.0f, 1.0f}) {
         addShape(eyes, "Eye", Kind::Box, {side * 0.075f, 0.0f, 0.0f}, {0.05f, 0.075f, 0.03f},
-                 eyeDark);
+                 tuning::of(chest).colour("palette.crew.eyeDark"));
     }
     addShape(head, "Nose", Kind::Box, {0.0f, headY - 0.07f, 0.2f}, {0.06f, 0.06f, 0.05f},
              darker(look.skin, 0.92f));
@@ -820,11 +798,11 @@ void buildHead(engine::SceneObject& chest, const CrewLook& look) {
         const float brimY = headY + 0.15f;
         const glm::vec3 tilt{-8.0f, 0.0f, 0.0f};
         addShape(head, "Brim", Kind::Cylinder, {0.0f, brimY, -0.01f}, {0.62f, 0.035f, 0.62f},
-                 strawYellow, tilt);
+                 tuning::of(chest).colour("palette.crew.strawYellow"), tilt);
         addShape(head, "Band", Kind::Cylinder, {0.0f, brimY + 0.04f, -0.02f}, {0.31f, 0.05f, 0.31f},
-                 strawBand, tilt);
+                 tuning::of(chest).colour("palette.crew.strawBand"), tilt);
         addShape(head, "Crown", Kind::Cylinder, {0.0f, brimY + 0.11f, -0.03f}, {0.29f, 0.1f, 0.29f},
-                 strawDark, tilt);
+                 tuning::of(chest).colour("palette.crew.strawDark"), tilt);
     }
 }
 
@@ -872,34 +850,39 @@ engine::SceneObject& buildHandRod(engine::SceneObject& hand) {
         const float from = length * static_cast<float>(i) / pieces;
         const float to = length * static_cast<float>(i + 1) / pieces;
         addStick(rod, "Rod", butt + along * from, butt + along * to,
-                 0.055f - 0.01f * static_cast<float>(i), woodDark);
+                 0.055f - 0.01f * static_cast<float>(i),
+                 tuning::of(hand).colour("palette.crew.woodDark"));
     }
     const glm::vec3 tip = butt + along * length;
     addShape(rod, "Reel", Kind::Cylinder, butt + along * 0.2f + glm::vec3(0.05f, -0.03f, 0.0f),
-             {0.11f, 0.06f, 0.11f}, ironGrey, {0.0f, 0.0f, 90.0f});
+             {0.11f, 0.06f, 0.11f}, tuning::of(hand).colour("palette.crew.ironGrey"),
+             {0.0f, 0.0f, 90.0f});
     // The hand is about 0.63 above the deck and the deck 0.875 above the sea: the float
     // rides on the water some 1.5 out from the fisher's feet, clear of the log ends.
     const glm::vec3 bob{tip.x, -1.35f, tip.z};
     const glm::vec3 halfway = (tip + bob) * 0.5f;
-    addStick(rod, "Line", tip, halfway, 0.025f, lineWhite);
-    addStick(rod, "Line", halfway, bob + glm::vec3(0.0f, 0.08f, 0.0f), 0.025f, lineWhite);
-    addShape(rod, "Float", Kind::Sphere, bob, glm::vec3(0.17f), floatRed);
+    addStick(rod, "Line", tip, halfway, 0.025f, tuning::of(hand).colour("palette.crew.lineWhite"));
+    addStick(rod, "Line", halfway, bob + glm::vec3(0.0f, 0.08f, 0.0f), 0.025f,
+             tuning::of(hand).colour("palette.crew.lineWhite"));
+    addShape(rod, "Float", Kind::Sphere, bob, glm::vec3(0.17f),
+             tuning::of(hand).colour("palette.crew.floatRed"));
     addShape(rod, "FloatTop", Kind::Sphere, bob + glm::vec3(0.0f, 0.08f, 0.0f), glm::vec3(0.09f),
-             lineWhite);
+             tuning::of(hand).colour("palette.crew.lineWhite"));
     return rod;
 }
 
 // Level in front at cooking, the handle in the fist, an egg frying in the middle.
 engine::SceneObject& buildHandPan(engine::SceneObject& hand) {
     auto& pan = prop(hand, "FryPan", heldSquareIn(workPose(0.0f), true));
-    addShape(pan, "Handle", Kind::Box, {-0.04f, 0.0f, 0.1f}, {0.05f, 0.04f, 0.24f}, woodDark,
-             {0.0f, -15.0f, 0.0f});
+    addShape(pan, "Handle", Kind::Box, {-0.04f, 0.0f, 0.1f}, {0.05f, 0.04f, 0.24f},
+             tuning::of(hand).colour("palette.crew.woodDark"), {0.0f, -15.0f, 0.0f});
     const glm::vec3 middle{-0.16f, 0.02f, 0.34f};
-    addShape(pan, "Pan", Kind::Cylinder, middle, {0.34f, 0.06f, 0.34f}, ironDark);
+    addShape(pan, "Pan", Kind::Cylinder, middle, {0.34f, 0.06f, 0.34f},
+             tuning::of(hand).colour("palette.crew.ironDark"));
     addShape(pan, "EggWhite", Kind::Cylinder, middle + glm::vec3(0.0f, 0.035f, 0.0f),
-             {0.19f, 0.02f, 0.17f}, eggWhite);
+             {0.19f, 0.02f, 0.17f}, tuning::of(hand).colour("palette.crew.eggWhite"));
     addShape(pan, "Yolk", Kind::Sphere, middle + glm::vec3(0.01f, 0.055f, -0.01f),
-             {0.08f, 0.05f, 0.08f}, yolkYellow);
+             {0.08f, 0.05f, 0.08f}, tuning::of(hand).colour("palette.crew.yolkYellow"));
     return pan;
 }
 
@@ -907,14 +890,17 @@ engine::SceneObject& buildHandPan(engine::SceneObject& hand) {
 // pointing down at the work; oversized so it shows at arm's length.
 engine::SceneObject& buildHandHammer(engine::SceneObject& hand) {
     auto& hammer = prop(hand, "Hammer", heldSquareIn(hammerDown(), true));
-    addShape(hammer, "Handle", Kind::Box, {0.0f, 0.0f, 0.11f}, {0.055f, 0.055f, 0.38f}, woodPale);
-    addShape(hammer, "Head", Kind::Box, {0.0f, -0.02f, 0.29f}, {0.12f, 0.25f, 0.12f}, ironGrey);
+    addShape(hammer, "Handle", Kind::Box, {0.0f, 0.0f, 0.11f}, {0.055f, 0.055f, 0.38f},
+             tuning::of(hand).colour("palette.crew.woodPale"));
+    addShape(hammer, "Head", Kind::Box, {0.0f, -0.02f, 0.29f}, {0.12f, 0.25f, 0.12f},
+             tuning::of(hand).colour("palette.crew.ironGrey"));
     return hammer;
 }
 
 engine::SceneObject& buildHandRock(engine::SceneObject& hand) {
     auto& rock = prop(hand, "Rock", glm::quat(1.0f, 0.0f, 0.0f, 0.0f));
-    addShape(rock, "Stone", Kind::Sphere, {0.0f, -0.05f, 0.02f}, {0.23f, 0.2f, 0.22f}, stoneGrey);
+    addShape(rock, "Stone", Kind::Sphere, {0.0f, -0.05f, 0.02f}, {0.23f, 0.2f, 0.22f},
+             tuning::of(hand).colour("palette.crew.stoneGrey"));
     return rock;
 }
 
@@ -924,23 +910,25 @@ engine::SceneObject& buildHandSpear(engine::SceneObject& hand) {
     constexpr float back = -0.45f;
     constexpr float front = 0.9f;
     addShape(spear, "Shaft", Kind::Box, {0.0f, 0.0f, (back + front) * 0.5f},
-             {0.045f, 0.045f, front - back}, woodBrown);
+             {0.045f, 0.045f, front - back}, tuning::of(hand).colour("palette.crew.woodBrown"));
     addShape(spear, "Binding", Kind::Box, {0.0f, 0.0f, front - 0.02f}, {0.07f, 0.07f, 0.08f},
-             strawYellow);
+             tuning::of(hand).colour("palette.crew.strawYellow"));
     addShape(spear, "Point", Kind::Cone, {0.0f, 0.0f, front + 0.11f}, {0.1f, 0.24f, 0.06f},
-             flintGrey, {90.0f, 0.0f, 0.0f});
+             tuning::of(hand).colour("palette.crew.flintGrey"), {90.0f, 0.0f, 0.0f});
     return spear;
 }
 
 // Upright in the left hand at the draw, its string on the archer's side.
 engine::SceneObject& buildHandBow(engine::SceneObject& hand) {
     auto& bow = prop(hand, "Bow", heldSquareIn(bowDrawn(), false));
-    addShape(bow, "Grip", Kind::Box, {0.0f, 0.0f, 0.0f}, {0.06f, 0.16f, 0.06f}, woodDark);
+    addShape(bow, "Grip", Kind::Box, {0.0f, 0.0f, 0.0f}, {0.06f, 0.16f, 0.06f},
+             tuning::of(hand).colour("palette.crew.woodDark"));
     for (const float side : {-1.0f, 1.0f}) {
         addShape(bow, "Limb", Kind::Box, {0.0f, side * 0.25f, -0.05f}, {0.045f, 0.36f, 0.045f},
-                 woodBrown, {-side * 22.0f, 0.0f, 0.0f});
+                 tuning::of(hand).colour("palette.crew.woodBrown"), {-side * 22.0f, 0.0f, 0.0f});
     }
-    addShape(bow, "String", Kind::Box, {0.0f, 0.0f, -0.14f}, {0.015f, 0.78f, 0.015f}, lineWhite);
+    addShape(bow, "String", Kind::Box, {0.0f, 0.0f, -0.14f}, {0.015f, 0.78f, 0.015f},
+             tuning::of(hand).colour("palette.crew.lineWhite"));
     return bow;
 }
 
@@ -949,10 +937,12 @@ engine::SceneObject& buildHandArrow(engine::SceneObject& hand) {
     auto& arrow = prop(hand, "Arrow", heldSquareIn(bowDrawn(), true));
     constexpr float length = 0.9f;
     const glm::vec3 aim{0.0f, 0.0f, 1.0f};
-    addStick(arrow, "Shaft", glm::vec3(0.0f), aim * length, 0.025f, woodPale);
-    addShape(arrow, "Point", Kind::Cone, aim * (length + 0.06f), {0.07f, 0.13f, 0.07f}, flintGrey,
-             {90.0f, 0.0f, 0.0f});
-    addStick(arrow, "Fletching", aim * 0.02f, aim * 0.16f, 0.06f, featherRed);
+    addStick(arrow, "Shaft", glm::vec3(0.0f), aim * length, 0.025f,
+             tuning::of(hand).colour("palette.crew.woodPale"));
+    addShape(arrow, "Point", Kind::Cone, aim * (length + 0.06f), {0.07f, 0.13f, 0.07f},
+             tuning::of(hand).colour("palette.crew.flintGrey"), {90.0f, 0.0f, 0.0f});
+    addStick(arrow, "Fletching", aim * 0.02f, aim * 0.16f, 0.06f,
+             tuning::of(hand).colour("palette.crew.featherRed"));
     return arrow;
 }
 
@@ -1026,75 +1016,90 @@ CrewFigure buildCrewFigure(engine::SceneObject& root, const CrewLook& look, Crew
 // Leaning back on a forked stick, the float hanging from the tip on a short line.
 engine::SceneObject& buildRestingFishingRod(engine::SceneObject& parent) {
     auto& rest = parent.createChild("RestingFishingRod");
-    addShape(rest, "Foot", Kind::Box, {0.0f, 0.03f, 0.0f}, {0.22f, 0.06f, 0.22f}, woodDark);
-    addShape(rest, "Post", Kind::Box, {0.0f, 0.3f, 0.0f}, {0.06f, 0.5f, 0.06f}, woodBrown);
+    addShape(rest, "Foot", Kind::Box, {0.0f, 0.03f, 0.0f}, {0.22f, 0.06f, 0.22f},
+             tuning::of(parent).colour("palette.crew.woodDark"));
+    addShape(rest, "Post", Kind::Box, {0.0f, 0.3f, 0.0f}, {0.06f, 0.5f, 0.06f},
+             tuning::of(parent).colour("palette.crew.woodBrown"));
     for (const float side : {-1.0f, 1.0f}) {
         addShape(rest, "Fork", Kind::Box, {side * 0.05f, 0.6f, 0.0f}, {0.04f, 0.16f, 0.04f},
-                 woodBrown, {0.0f, 0.0f, -side * 25.0f});
+                 tuning::of(parent).colour("palette.crew.woodBrown"), {0.0f, 0.0f, -side * 25.0f});
     }
     // Leaning off to one side as well, so it shows its length from any side but its own.
     const glm::vec3 fork{0.0f, 0.62f, 0.0f};
     const glm::vec3 along = glm::normalize(glm::vec3(0.35f, 0.6f, 0.5f));
     const glm::vec3 butt = fork - along * ((fork.y - 0.02f) / along.y);
     const glm::vec3 tip = butt + along * 1.5f;
-    addStick(rest, "Rod", butt, tip, 0.05f, woodDark);
+    addStick(rest, "Rod", butt, tip, 0.05f, tuning::of(parent).colour("palette.crew.woodDark"));
     addShape(rest, "Reel", Kind::Cylinder, butt + along * 0.22f + glm::vec3(0.05f, 0.0f, 0.0f),
-             {0.11f, 0.06f, 0.11f}, ironGrey, {0.0f, 0.0f, 90.0f});
+             {0.11f, 0.06f, 0.11f}, tuning::of(parent).colour("palette.crew.ironGrey"),
+             {0.0f, 0.0f, 90.0f});
     const glm::vec3 bob = tip - glm::vec3(0.0f, 0.45f, 0.0f);
-    addStick(rest, "Line", tip, bob + glm::vec3(0.0f, 0.08f, 0.0f), 0.025f, lineWhite);
-    addShape(rest, "Float", Kind::Sphere, bob, glm::vec3(0.16f), floatRed);
+    addStick(rest, "Line", tip, bob + glm::vec3(0.0f, 0.08f, 0.0f), 0.025f,
+             tuning::of(parent).colour("palette.crew.lineWhite"));
+    addShape(rest, "Float", Kind::Sphere, bob, glm::vec3(0.16f),
+             tuning::of(parent).colour("palette.crew.floatRed"));
     addShape(rest, "FloatTop", Kind::Sphere, bob + glm::vec3(0.0f, 0.08f, 0.0f), glm::vec3(0.09f),
-             lineWhite);
+             tuning::of(parent).colour("palette.crew.lineWhite"));
     return rest;
 }
 
 // Hanging by its handle from a hook on a post, its face toward the camera.
 engine::SceneObject& buildRestingFryPan(engine::SceneObject& parent) {
     auto& rest = parent.createChild("RestingFryPan");
-    addShape(rest, "Foot", Kind::Box, {0.0f, 0.03f, 0.0f}, {0.24f, 0.06f, 0.24f}, woodDark);
-    addShape(rest, "Post", Kind::Box, {0.0f, 0.5f, 0.0f}, {0.08f, 0.9f, 0.08f}, woodBrown);
-    addShape(rest, "Arm", Kind::Box, {0.0f, 0.9f, -0.1f}, {0.06f, 0.06f, 0.24f}, woodBrown);
-    addShape(rest, "Hook", Kind::Box, {0.0f, 0.86f, -0.2f}, {0.03f, 0.1f, 0.03f}, ironGrey);
+    addShape(rest, "Foot", Kind::Box, {0.0f, 0.03f, 0.0f}, {0.24f, 0.06f, 0.24f},
+             tuning::of(parent).colour("palette.crew.woodDark"));
+    addShape(rest, "Post", Kind::Box, {0.0f, 0.5f, 0.0f}, {0.08f, 0.9f, 0.08f},
+             tuning::of(parent).colour("palette.crew.woodBrown"));
+    addShape(rest, "Arm", Kind::Box, {0.0f, 0.9f, -0.1f}, {0.06f, 0.06f, 0.24f},
+             tuning::of(parent).colour("palette.crew.woodBrown"));
+    addShape(rest, "Hook", Kind::Box, {0.0f, 0.86f, -0.2f}, {0.03f, 0.1f, 0.03f},
+             tuning::of(parent).colour("palette.crew.ironGrey"));
     // Hung a little off the plumb line, leaning back on the post, so its face shows from above.
     auto& pan = rest.createChild("Pan");
     pan.transform().setLocalPosition({0.0f, 0.82f, -0.21f});
     pan.transform().setLocalEulerAngles({-20.0f, 0.0f, 0.0f});
-    addShape(pan, "Handle", Kind::Box, {0.0f, -0.12f, 0.0f}, {0.05f, 0.24f, 0.04f}, woodDark);
-    addShape(pan, "Pan", Kind::Cylinder, {0.0f, -0.4f, 0.0f}, {0.36f, 0.06f, 0.36f}, ironDark,
-             {90.0f, 0.0f, 0.0f});
+    addShape(pan, "Handle", Kind::Box, {0.0f, -0.12f, 0.0f}, {0.05f, 0.24f, 0.04f},
+             tuning::of(parent).colour("palette.crew.woodDark"));
+    addShape(pan, "Pan", Kind::Cylinder, {0.0f, -0.4f, 0.0f}, {0.36f, 0.06f, 0.36f},
+             tuning::of(parent).colour("palette.crew.ironDark"), {90.0f, 0.0f, 0.0f});
     return rest;
 }
 
 // A green parrot with a red head and tail on a perch, looking along +z.
 engine::SceneObject& buildParrot(engine::SceneObject& parent) {
     auto& stand = parent.createChild("Parrot");
-    addShape(stand, "Base", Kind::Cylinder, {0.0f, 0.02f, 0.0f}, {0.3f, 0.04f, 0.3f}, woodDark);
-    addShape(stand, "Pole", Kind::Box, {0.0f, 0.19f, 0.0f}, {0.045f, 0.32f, 0.045f}, woodBrown);
+    addShape(stand, "Base", Kind::Cylinder, {0.0f, 0.02f, 0.0f}, {0.3f, 0.04f, 0.3f},
+             tuning::of(parent).colour("palette.crew.woodDark"));
+    addShape(stand, "Pole", Kind::Box, {0.0f, 0.19f, 0.0f}, {0.045f, 0.32f, 0.045f},
+             tuning::of(parent).colour("palette.crew.woodBrown"));
     constexpr float perchY = 0.35f;
-    addShape(stand, "Perch", Kind::Box, {0.0f, perchY, 0.0f}, {0.32f, 0.035f, 0.035f}, woodBrown);
+    addShape(stand, "Perch", Kind::Box, {0.0f, perchY, 0.0f}, {0.32f, 0.035f, 0.035f},
+             tuning::of(parent).colour("palette.crew.woodBrown"));
 
     auto& bird = stand.createChild("Bird");
     bird.transform().setLocalPosition({0.0f, perchY + 0.02f, 0.0f});
     for (const float side : {-1.0f, 1.0f}) {
         addShape(bird, "Claw", Kind::Box, {side * 0.035f, 0.0f, 0.015f}, {0.03f, 0.04f, 0.05f},
-                 clawGrey);
+                 tuning::of(parent).colour("palette.crew.clawGrey"));
     }
-    addShape(bird, "Tail", Kind::Box, {0.0f, 0.0f, -0.1f}, {0.07f, 0.2f, 0.025f}, parrotRed,
-             {-40.0f, 0.0f, 0.0f});
-    addShape(bird, "TailTip", Kind::Box, {0.0f, -0.08f, -0.17f}, {0.06f, 0.08f, 0.02f}, parrotBlue,
-             {-40.0f, 0.0f, 0.0f});
-    addShape(bird, "Body", Kind::Sphere, {0.0f, 0.1f, 0.0f}, {0.15f, 0.2f, 0.15f}, parrotGreen,
-             {-12.0f, 0.0f, 0.0f});
+    addShape(bird, "Tail", Kind::Box, {0.0f, 0.0f, -0.1f}, {0.07f, 0.2f, 0.025f},
+             tuning::of(parent).colour("palette.crew.parrotRed"), {-40.0f, 0.0f, 0.0f});
+    addShape(bird, "TailTip", Kind::Box, {0.0f, -0.08f, -0.17f}, {0.06f, 0.08f, 0.02f},
+             tuning::of(parent).colour("palette.crew.parrotBlue"), {-40.0f, 0.0f, 0.0f});
+    addShape(bird, "Body", Kind::Sphere, {0.0f, 0.1f, 0.0f}, {0.15f, 0.2f, 0.15f},
+             tuning::of(parent).colour("palette.crew.parrotGreen"), {-12.0f, 0.0f, 0.0f});
     for (const float side : {-1.0f, 1.0f}) {
         addShape(bird, "Wing", Kind::Box, {side * 0.075f, 0.09f, -0.02f}, {0.035f, 0.15f, 0.1f},
-                 parrotDeepGreen, {-15.0f, 0.0f, side * 6.0f});
+                 tuning::of(parent).colour("palette.crew.parrotDeepGreen"),
+                 {-15.0f, 0.0f, side * 6.0f});
     }
-    addShape(bird, "Head", Kind::Sphere, {0.0f, 0.22f, 0.02f}, glm::vec3(0.125f), parrotRed);
-    addShape(bird, "Beak", Kind::Cone, {0.0f, 0.2f, 0.1f}, {0.065f, 0.1f, 0.065f}, beakYellow,
-             {125.0f, 0.0f, 0.0f});
+    addShape(bird, "Head", Kind::Sphere, {0.0f, 0.22f, 0.02f}, glm::vec3(0.125f),
+             tuning::of(parent).colour("palette.crew.parrotRed"));
+    addShape(bird, "Beak", Kind::Cone, {0.0f, 0.2f, 0.1f}, {0.065f, 0.1f, 0.065f},
+             tuning::of(parent).colour("palette.crew.beakYellow"), {125.0f, 0.0f, 0.0f});
     for (const float side : {-1.0f, 1.0f}) {
         addShape(bird, "Eye", Kind::Box, {side * 0.055f, 0.235f, 0.04f}, {0.02f, 0.03f, 0.03f},
-                 eyeDark);
+                 tuning::of(parent).colour("palette.crew.eyeDark"));
     }
     return stand;
 }

@@ -20,6 +20,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <optional>
 #include <string>
 
 #include <glm/gtc/quaternion.hpp>
@@ -30,6 +31,7 @@
 #include "game/motion/auto_rotate.hpp"
 #include "game/motion/random_enable.hpp"
 #include "scenes/authoring.hpp"
+#include "tuning/tuning.hpp"
 
 namespace raft::scenes {
 
@@ -40,30 +42,7 @@ using Kind = engine::Shape::Kind;
 
 // ---- Colours ------------------------------------------------------------------------------
 
-constexpr engine::Colour sandWarm{0.97f, 0.85f, 0.58f, 1.0f};
-constexpr engine::Colour shallowsBlue{0.36f, 0.78f, 0.84f, 1.0f};
-constexpr engine::Colour grassGreen{0.45f, 0.74f, 0.30f, 1.0f};
-constexpr engine::Colour grassDark{0.36f, 0.62f, 0.25f, 1.0f};
-constexpr engine::Colour frondGreen{0.30f, 0.68f, 0.26f, 1.0f};
-constexpr engine::Colour frondDark{0.22f, 0.55f, 0.22f, 1.0f};
-constexpr engine::Colour trunkBrown{0.58f, 0.41f, 0.24f, 1.0f};
-constexpr engine::Colour trunkDark{0.48f, 0.33f, 0.19f, 1.0f};
-constexpr engine::Colour coconutBrown{0.40f, 0.26f, 0.13f, 1.0f};
-constexpr engine::Colour rockGrey{0.58f, 0.59f, 0.60f, 1.0f};
-constexpr engine::Colour rockDark{0.46f, 0.47f, 0.49f, 1.0f};
-constexpr engine::Colour hutWall{0.74f, 0.56f, 0.33f, 1.0f};
-constexpr engine::Colour thatch{0.88f, 0.72f, 0.38f, 1.0f};
-constexpr engine::Colour doorDark{0.30f, 0.20f, 0.12f, 1.0f};
-constexpr engine::Colour poleBrown{0.45f, 0.31f, 0.17f, 1.0f};
-constexpr engine::Colour flagRed{0.90f, 0.25f, 0.20f, 1.0f};
-constexpr engine::Colour chestWood{0.55f, 0.32f, 0.14f, 1.0f};
-constexpr engine::Colour lidWood{0.63f, 0.38f, 0.17f, 1.0f};
-constexpr engine::Colour gold{0.98f, 0.78f, 0.20f, 1.0f};
-constexpr engine::Colour goldBright{1.0f, 0.88f, 0.38f, 1.0f};
-constexpr engine::Colour keyholeBlack{0.12f, 0.08f, 0.05f, 1.0f};
-constexpr engine::Colour gemRed{0.90f, 0.16f, 0.22f, 1.0f};
 // Brighter than white, so the glint stays white on the side the sun leaves in shade.
-constexpr engine::Colour glintWhite{1.8f, 1.75f, 1.45f, 1.0f};
 
 // ---- Sizes --------------------------------------------------------------------------------
 
@@ -163,7 +142,7 @@ void addShallows(engine::SceneObject& look, const Dome& beach) {
         const glm::vec2 at = rim + out * (width * 0.5f - under);
         const float yaw = glm::degrees(std::atan2(out.x, out.y));
         addShape(look, "Shallows", Kind::Plane, {at.x, 0.005f, at.y}, {length, 1.0f, width},
-                 shallowsBlue, {0.0f, yaw, 0.0f});
+                 tuning::of(look).colour("palette.island.shallowsBlue"), {0.0f, yaw, 0.0f});
     }
 }
 
@@ -178,7 +157,7 @@ struct Ground {
 
 void addGround(engine::SceneObject& look, const Ground& ground, engine::Colour rise) {
     addShallows(look, ground.beach);
-    addDome(look, "Beach", ground.beach, sandWarm);
+    addDome(look, "Beach", ground.beach, tuning::of(look).colour("palette.island.sandWarm"));
     addDome(look, "Rise", ground.rise, rise);
 }
 
@@ -205,7 +184,8 @@ void addPalm(engine::SceneObject& parent, const Palm& palm) {
     for (int i = 0; i < pieces; ++i) {
         const float w = widths[i];
         addShape(*at, "Bark", Kind::Cylinder, {0.0f, piece * 0.5f, 0.0f}, {w, piece * 1.06f, w},
-                 i % 2 == 0 ? trunkBrown : trunkDark);
+                 i % 2 == 0 ? tuning::of(parent).colour("palette.island.trunkBrown")
+                            : tuning::of(parent).colour("palette.island.trunkDark"));
         if (i + 1 < pieces) {
             at = &group(*at, "Bend", {0.0f, piece, 0.0f}, {0.0f, 0.0f, -turn});
         }
@@ -221,9 +201,12 @@ void addPalm(engine::SceneObject& parent, const Palm& palm) {
         const float droop = glm::radians(i % 2 == 0 ? 30.0f : 20.0f);
         addAlong(crown, "Frond", Kind::Sphere, out * 0.05f + up * 0.1f,
                  out * (length * std::cos(droop)) + up * (0.1f - length * std::sin(droop)), up,
-                 {0.5f, 0.07f}, i % 2 == 0 ? frondGreen : frondDark);
+                 {0.5f, 0.07f},
+                 i % 2 == 0 ? tuning::of(parent).colour("palette.island.frondGreen")
+                            : tuning::of(parent).colour("palette.island.frondDark"));
     }
-    addShape(crown, "Coconut", Kind::Sphere, {0.1f, -0.1f, -0.1f}, glm::vec3(0.22f), coconutBrown);
+    addShape(crown, "Coconut", Kind::Sphere, {0.1f, -0.1f, -0.1f}, glm::vec3(0.22f),
+             tuning::of(parent).colour("palette.island.coconutBrown"));
 }
 
 // ---- Small things -------------------------------------------------------------------------
@@ -231,7 +214,9 @@ void addPalm(engine::SceneObject& parent, const Palm& palm) {
 // A boulder bedded in the ground at `at`, never deeper than the island goes; returns the
 // top of it.
 glm::vec3 addRock(engine::SceneObject& parent, glm::vec3 at, glm::vec3 size, float yaw,
-                  engine::Colour colour = rockGrey) {
+                  std::optional<engine::Colour> tint = std::nullopt) {
+    const engine::Colour colour =
+        tint.value_or(tuning::of(parent).colour("palette.island.rockGrey"));
     at.y = std::max(at.y + size.y * 0.1f, lowest + size.y * 0.5f);
     at = lifted(at);
     addShape(parent, "Rock", Kind::Sphere, at, size, colour, {0.0f, yaw, 0.0f});
@@ -250,7 +235,8 @@ void addCrag(engine::SceneObject& parent, glm::vec3 at, glm::vec3 size, glm::vec
 }
 
 void addBush(engine::SceneObject& parent, glm::vec3 at, float size) {
-    addShape(parent, "Bush", Kind::Sphere, lifted(at), {size, size * 0.7f, size}, grassDark);
+    addShape(parent, "Bush", Kind::Sphere, lifted(at), {size, size * 0.7f, size},
+             tuning::of(parent).colour("palette.island.grassDark"));
 }
 
 // ---- The looks ----------------------------------------------------------------------------
@@ -259,13 +245,14 @@ void addBush(engine::SceneObject& parent, glm::vec3 at, float size) {
 void buildPalmPair(engine::SceneObject& look) {
     const Ground ground{{{0.0f, 0.05f, 0.1f}, {7.5f, 0.5f, 7.2f}},
                         {{-0.9f, 0.45f, 1.0f}, {4.2f, 1.3f, 3.8f}}};
-    addGround(look, ground, grassGreen);
+    addGround(look, ground, tuning::of(look).colour("palette.island.grassGreen"));
     addPalm(look, {ground.on(-1.6f, 1.3f), 3.2f, 26.0f, 160.0f, 10.0f});
     addPalm(look, {ground.on(-0.3f, 1.9f), 2.6f, 22.0f, 60.0f, 40.0f});
     addBush(look, ground.on(-0.6f, 0.2f), 0.8f);
     addBush(look, ground.on(-2.4f, 0.3f), 0.6f);
     addRock(look, ground.on(2.4f, 1.3f), {1.1f, 0.8f, 0.9f}, 20.0f);
-    addRock(look, ground.on(3.1f, 0.5f), {0.6f, 0.45f, 0.55f}, -30.0f, rockDark);
+    addRock(look, ground.on(3.1f, 0.5f), {0.6f, 0.45f, 0.55f}, -30.0f,
+            tuning::of(look).colour("palette.island.rockDark"));
     addRock(look, ground.on(-2.9f, -1.1f), {0.7f, 0.5f, 0.6f}, 50.0f);
 }
 
@@ -273,25 +260,28 @@ void buildPalmPair(engine::SceneObject& look) {
 void buildHutGrove(engine::SceneObject& look) {
     const Ground ground{{{0.0f, 0.05f, 0.2f}, {7.6f, 0.5f, 7.0f}},
                         {{-0.8f, 0.45f, 1.3f}, {5.0f, 1.3f, 3.8f}}};
-    addGround(look, ground, grassGreen);
+    addGround(look, ground, tuning::of(look).colour("palette.island.grassGreen"));
 
     auto& hut = group(look, "Hut", lifted(ground.on(-0.9f, 1.5f) - glm::vec3(0.0f, 0.15f, 0.0f)));
-    addShape(hut, "Wall", Kind::Cylinder, {0.0f, 0.5f, 0.0f}, {1.5f, 1.0f, 1.5f}, hutWall);
-    addShape(hut, "Roof", Kind::Cone, {0.0f, 1.5f, 0.0f}, {2.1f, 1.1f, 2.1f}, thatch);
+    addShape(hut, "Wall", Kind::Cylinder, {0.0f, 0.5f, 0.0f}, {1.5f, 1.0f, 1.5f},
+             tuning::of(look).colour("palette.island.hutWall"));
+    addShape(hut, "Roof", Kind::Cone, {0.0f, 1.5f, 0.0f}, {2.1f, 1.1f, 2.1f},
+             tuning::of(look).colour("palette.island.thatch"));
     // The door looks out toward the chest and the raft, moved along the line of sight so it
     // sorts in front of the wall, and low enough to stay clear of the eaves, which the
     // moved door would sort in front of too.
     constexpr float doorTurn = 30.0f;
     const glm::vec3 door{0.74f * std::sin(glm::radians(doorTurn)), 0.33f,
                          -0.74f * std::cos(glm::radians(doorTurn))};
-    addShape(hut, "Door", Kind::Box, lifted(door), {0.42f, 0.54f, 0.03f}, doorDark,
-             {0.0f, -doorTurn, 0.0f});
+    addShape(hut, "Door", Kind::Box, lifted(door), {0.42f, 0.54f, 0.03f},
+             tuning::of(look).colour("palette.island.doorDark"), {0.0f, -doorTurn, 0.0f});
 
     addPalm(look, {ground.on(-2.4f, 0.5f), 3.1f, 24.0f, 200.0f, 0.0f});
     addPalm(look, {ground.on(0.8f, 2.1f), 2.8f, 24.0f, 40.0f, 25.0f});
     addPalm(look, {ground.on(-1.7f, 2.1f), 3.4f, 16.0f, 150.0f, 50.0f});
     addRock(look, ground.on(2.9f, 1.3f), {0.8f, 0.55f, 0.7f}, 10.0f);
-    addRock(look, ground.on(-3.1f, -1.3f), {0.6f, 0.4f, 0.5f}, -20.0f, rockDark);
+    addRock(look, ground.on(-3.1f, -1.3f), {0.6f, 0.4f, 0.5f}, -20.0f,
+            tuning::of(look).colour("palette.island.rockDark"));
 }
 
 // A rocky isle: a heap of boulders and crags with a tiny flag on top, and one palm bent
@@ -299,24 +289,31 @@ void buildHutGrove(engine::SceneObject& look) {
 void buildRockyIsle(engine::SceneObject& look) {
     const Ground ground{{{0.1f, 0.05f, -0.1f}, {7.3f, 0.5f, 6.9f}},
                         {{-1.0f, 0.35f, 1.3f}, {3.4f, 1.1f, 2.8f}}};
-    addGround(look, ground, rockGrey);
-    addRock(look, {-1.9f, 0.8f, 1.6f}, {1.8f, 1.3f, 1.6f}, 15.0f, rockDark);
+    addGround(look, ground, tuning::of(look).colour("palette.island.rockGrey"));
+    addRock(look, {-1.9f, 0.8f, 1.6f}, {1.8f, 1.3f, 1.6f}, 15.0f,
+            tuning::of(look).colour("palette.island.rockDark"));
     const glm::vec3 middleTop = addRock(look, {-0.2f, 0.7f, 1.9f}, {1.5f, 1.0f, 1.3f}, -25.0f);
     const glm::vec3 leftTop = addRock(look, {-2.5f, 0.4f, 0.3f}, {1.2f, 0.8f, 1.0f}, 40.0f);
-    addRock(look, {-0.7f, 0.4f, 0.4f}, {1.0f, 0.6f, 0.8f}, 70.0f, rockDark);
-    addCrag(look, {-1.2f, 1.8f, 2.1f}, {0.85f, 2.2f, 0.8f}, {6.0f, 30.0f, -5.0f}, rockGrey);
-    addCrag(look, {0.1f, 1.5f, 2.3f}, {0.7f, 1.4f, 0.7f}, {-6.0f, -20.0f, 12.0f}, rockDark);
-    addTuft(look, leftTop, 0.5f, grassGreen);
-    addTuft(look, middleTop, 0.45f, grassDark);
+    addRock(look, {-0.7f, 0.4f, 0.4f}, {1.0f, 0.6f, 0.8f}, 70.0f,
+            tuning::of(look).colour("palette.island.rockDark"));
+    addCrag(look, {-1.2f, 1.8f, 2.1f}, {0.85f, 2.2f, 0.8f}, {6.0f, 30.0f, -5.0f},
+            tuning::of(look).colour("palette.island.rockGrey"));
+    addCrag(look, {0.1f, 1.5f, 2.3f}, {0.7f, 1.4f, 0.7f}, {-6.0f, -20.0f, 12.0f},
+            tuning::of(look).colour("palette.island.rockDark"));
+    addTuft(look, leftTop, 0.5f, tuning::of(look).colour("palette.island.grassGreen"));
+    addTuft(look, middleTop, 0.45f, tuning::of(look).colour("palette.island.grassDark"));
 
     // A tiny flag on the highest crag, as if someone got here first.
     auto& flag = group(look, "Flag", {-1.25f, 2.85f, 2.1f});
-    addShape(flag, "Pole", Kind::Cylinder, {0.0f, 0.5f, 0.0f}, {0.06f, 1.0f, 0.06f}, poleBrown);
-    addShape(flag, "Cloth", Kind::Box, {0.27f, 0.84f, 0.0f}, {0.5f, 0.3f, 0.04f}, flagRed);
+    addShape(flag, "Pole", Kind::Cylinder, {0.0f, 0.5f, 0.0f}, {0.06f, 1.0f, 0.06f},
+             tuning::of(look).colour("palette.island.poleBrown"));
+    addShape(flag, "Cloth", Kind::Box, {0.27f, 0.84f, 0.0f}, {0.5f, 0.3f, 0.04f},
+             tuning::of(look).colour("palette.island.flagRed"));
 
     addPalm(look, {ground.on(0.6f, 0.8f), 3.0f, 55.0f, 10.0f, 20.0f});
     addRock(look, ground.on(2.6f, 0.9f), {0.7f, 0.5f, 0.6f}, 30.0f);
-    addRock(look, ground.on(-2.7f, -1.2f), {0.8f, 0.55f, 0.7f}, -10.0f, rockDark);
+    addRock(look, ground.on(-2.7f, -1.2f), {0.8f, 0.55f, 0.7f}, -10.0f,
+            tuning::of(look).colour("palette.island.rockDark"));
 }
 
 // ---- The chest ----------------------------------------------------------------------------
@@ -340,7 +337,7 @@ void addStrap(engine::SceneObject& parent, glm::vec3 from, glm::vec3 to, glm::ve
     // A little long, so the plates round the lid meet at its edges.
     const glm::vec3 over = (to - from) * 0.06f;
     addAlong(parent, "Band", Kind::Box, from - over + off, to + over + off, out, {width, thickness},
-             gold);
+             tuning::of(parent).colour("palette.island.gold"));
 }
 
 // The lid from its hinge at the top of the back: a straight rim and a rounded top, with a
@@ -351,12 +348,14 @@ void buildLid(engine::SceneObject& lid) {
     const float middle = -chestDepth * 0.5f;
     const float front = middle - (chestDepth + 0.04f) * 0.5f;
     addShape(lid, "Rim", Kind::Box, {0.0f, lidBase * 0.5f, middle},
-             {chestWidth + 0.04f, lidBase, chestDepth + 0.04f}, lidWood);
+             {chestWidth + 0.04f, lidBase, chestDepth + 0.04f},
+             tuning::of(lid).colour("palette.island.lidWood"));
     // A cylinder lying along x, its lower half inside the rim; its facets meet every 30
     // degrees, one ridge on top.
     const float topDepth = chestDepth + 0.02f;
     addShape(lid, "Top", Kind::Cylinder, {0.0f, lidBase, middle},
-             {lidRise * 2.0f, chestWidth + 0.04f, topDepth}, lidWood, {0.0f, 0.0f, 90.0f});
+             {lidRise * 2.0f, chestWidth + 0.04f, topDepth},
+             tuning::of(lid).colour("palette.island.lidWood"), {0.0f, 0.0f, 90.0f});
     auto onTop = [&](float x, float degrees) {
         const float a = glm::radians(degrees);
         return glm::vec3(x, lidBase + lidRise * std::cos(a),
@@ -379,7 +378,8 @@ void buildLid(engine::SceneObject& lid) {
 engine::SceneObject& buildChestModel(engine::SceneObject& parent, bool open) {
     auto& model = group(parent, "Model", lifted({}, chestLift), {0.0f, chestYaw, 0.0f});
     addShape(model, "Body", Kind::Box, {0.0f, bodyHeight * 0.5f, 0.0f},
-             {chestWidth, bodyHeight, chestDepth}, chestWood);
+             {chestWidth, bodyHeight, chestDepth},
+             tuning::of(parent).colour("palette.island.chestWood"));
     const float front = -chestDepth * 0.5f;
     for (const float side : {-1.0f, 1.0f}) {
         addStrap(model, {side * bandX, 0.0f, front}, {side * bandX, bodyHeight, front},
@@ -391,10 +391,10 @@ engine::SceneObject& buildChestModel(engine::SceneObject& parent, bool open) {
     // The lock hangs from the lid's rim over the body's front.
     const glm::vec3 lock{0.0f, bodyHeight - 0.04f, front - 0.03f};
     addShape(model, "Lock", Kind::Box, lock + towardCamera(bandLift + 0.06f), {0.17f, 0.2f, 0.05f},
-             goldBright);
+             tuning::of(parent).colour("palette.island.goldBright"));
     addShape(model, "Keyhole", Kind::Box,
              lock + glm::vec3(0.0f, -0.03f, -0.03f) + towardCamera(bandLift + 0.1f),
-             {0.05f, 0.08f, 0.02f}, keyholeBlack);
+             {0.05f, 0.08f, 0.02f}, tuning::of(parent).colour("palette.island.keyholeBlack"));
     return model;
 }
 
@@ -410,22 +410,25 @@ void buildIsland(engine::SceneObject& root) {
         picker.items.push_back(&look);
     }
     auto& chest = group(root, "Chest", islandChestSpot);
-    chest.setTag("Chest");
+    chest.setTag(tuning::of(root).text("tags.chest"));
     buildChestModel(chest, false);
 }
 
 void buildOpenedChest(engine::SceneObject& root) {
     auto& model = buildChestModel(root, true);
     // Heaped over the rim, a coin and a gem on top of the pile and a couple spilt on the sand.
-    addShape(model, "Gold", Kind::Sphere, {0.0f, bodyHeight, 0.0f}, {0.82f, 0.34f, 0.52f}, gold);
+    addShape(model, "Gold", Kind::Sphere, {0.0f, bodyHeight, 0.0f}, {0.82f, 0.34f, 0.52f},
+             tuning::of(root).colour("palette.island.gold"));
     addShape(model, "Coin", Kind::Cylinder,
              glm::vec3(0.16f, bodyHeight + 0.15f, -0.06f) + towardCamera(0.05f),
-             {0.16f, 0.03f, 0.16f}, goldBright, {14.0f, 0.0f, -20.0f});
+             {0.16f, 0.03f, 0.16f}, tuning::of(root).colour("palette.island.goldBright"),
+             {14.0f, 0.0f, -20.0f});
     addShape(model, "Gem", Kind::Sphere,
              glm::vec3(-0.08f, bodyHeight + 0.15f, 0.04f) + towardCamera(0.05f), glm::vec3(0.15f),
-             gemRed);
+             tuning::of(root).colour("palette.island.gemRed"));
     for (const glm::vec3 at : {glm::vec3(0.6f, 0.02f, -0.45f), glm::vec3(-0.58f, 0.02f, -0.48f)}) {
-        addShape(model, "Coin", Kind::Cylinder, at, {0.17f, 0.03f, 0.17f}, gold);
+        addShape(model, "Coin", Kind::Cylinder, at, {0.17f, 0.03f, 0.17f},
+                 tuning::of(root).colour("palette.island.gold"));
     }
 
     // A four-pointed star spinning over the gold, tipped to face the camera: face on it
@@ -433,8 +436,10 @@ void buildOpenedChest(engine::SceneObject& root) {
     auto& glint = group(root, "Glint", {0.0f, 1.15f, 0.0f});
     glint.addBehaviour<game::AutoRotate>().rotateSpeed = {0.0f, 220.0f, 0.0f};
     auto& star = group(glint, "Star", {}, {45.0f, 0.0f, 0.0f});
-    addShape(star, "Ray", Kind::Sphere, {}, {0.08f, 0.6f, 0.02f}, glintWhite);
-    addShape(star, "Ray", Kind::Sphere, {}, {0.44f, 0.08f, 0.02f}, glintWhite);
+    addShape(star, "Ray", Kind::Sphere, {}, {0.08f, 0.6f, 0.02f},
+             tuning::of(root).colour("palette.island.glintWhite"));
+    addShape(star, "Ray", Kind::Sphere, {}, {0.44f, 0.08f, 0.02f},
+             tuning::of(root).colour("palette.island.glintWhite"));
 
     auto& pop = root.addBehaviour<game::AppearScaleChange>();
     pop.startScale = glm::vec3(0.3f);

@@ -11,15 +11,12 @@
 #include "game/game_name.hpp"
 #include "scenes/authoring.hpp"
 #include "scenes/scenes.hpp"
+#include "tuning/tuning.hpp"
 
 namespace raft::scenes {
 
 namespace {
 
-constexpr engine::Colour deepSea{0.05f, 0.32f, 0.52f, 1.0f};
-constexpr engine::Colour foam{0.93f, 0.97f, 1.0f, 1.0f};
-constexpr engine::Colour sand{0.98f, 0.82f, 0.45f, 1.0f};
-constexpr engine::Colour barTrack{0.02f, 0.18f, 0.30f, 1.0f};
 constexpr float barWidth = 360.0f;
 
 // Music and effects live on one object that survives scene changes, so the sound switch
@@ -71,25 +68,30 @@ void buildLoadingScene(engine::Scene& scene) {
     auto& screen = canvasObject.createChild("LoadingScreen");
     addWidget(screen, engine::Anchor::Stretch, {}, {});
     screen.addBehaviour<engine::Panel>();
-    screen.addBehaviour<engine::Sprite>().colour = deepSea;
+    screen.addBehaviour<engine::Sprite>().colour =
+        tuning::of(scene).colour("palette.loading.deepSea");
     screen.setActive(false);  // the controller shows it when the scene starts
 
-    label(screen, "Title", game::gameName, {0.0f, 180.0f}, 84, foam).bold = true;
-    label(screen, "Subtitle", "adrift on the open sea", {0.0f, 110.0f}, 26, sand);
+    label(screen, "Title", game::gameName, {0.0f, 180.0f}, 84,
+          tuning::of(scene).colour("palette.loading.foam"))
+        .bold = true;
+    label(screen, "Subtitle", "adrift on the open sea", {0.0f, 110.0f}, 26,
+          tuning::of(scene).colour("palette.loading.sand"));
 
     auto& track = screen.createChild("LoadingBarTrack");
     addWidget(track, engine::Anchor::Center, {0.0f, -120.0f}, {barWidth + 8.0f, 36.0f});
     auto& trackSprite = track.addBehaviour<engine::Sprite>();
     trackSprite.spriteName = "Bar";
-    trackSprite.colour = barTrack;
+    trackSprite.colour = tuning::of(scene).colour("palette.loading.barTrack");
 
     auto& fill = track.createChild("LoadingBar");
     auto& fillWidget = addWidget(fill, engine::Anchor::Left, {4.0f, 0.0f}, {0.0f, 28.0f});
     auto& fillSprite = fill.addBehaviour<engine::Sprite>();
     fillSprite.spriteName = "Bar";
-    fillSprite.colour = sand;
+    fillSprite.colour = tuning::of(scene).colour("palette.loading.sand");
 
-    auto& percentage = label(screen, "LoadingPercentage", "0%", {0.0f, -180.0f}, 40, foam);
+    auto& percentage = label(screen, "LoadingPercentage", "0%", {0.0f, -180.0f}, 40,
+                             tuning::of(scene).colour("palette.loading.foam"));
     percentage.bold = true;
 
     auto& controller =

@@ -14,7 +14,7 @@
 #include "game/services/rewarded_offer.hpp"
 #include "kits/settings.hpp"
 #include "scenes/main_scene_parts.hpp"
-#include "scenes/palette.hpp"
+#include "tuning/tuning.hpp"
 
 namespace raft::scenes {
 
@@ -34,8 +34,8 @@ game::RewardedOffer& rewardedOffer(engine::Button& button, engine::Sprite& icon,
     offer.background = button.sceneObject().getBehaviour<engine::Sprite>();
     offer.icon = &icon;
     offer.note = &note;
-    offer.liveColour = palette::buyGreen;
-    offer.greyColour = palette::greyedOut;
+    offer.liveColour = tuning::of(button.sceneObject()).colour("palette.buyGreen");
+    offer.greyColour = tuning::of(button.sceneObject()).colour("palette.greyedOut");
     offer.offerNote = note.text;
     // Greyed until it has looked: a panel that opens before the first frame shows no live
     // button that is not.

@@ -28,6 +28,7 @@
 #include "scenes/crew_models.hpp"
 #include "scenes/main_scene_parts.hpp"
 #include "scenes/raft_models.hpp"
+#include "tuning/tuning.hpp"
 
 namespace raft::scenes {
 
@@ -164,7 +165,7 @@ Layout layoutFor(int level) {
 engine::SceneObject& addWayPoint(engine::SceneObject& spots, const std::string& name,
                                  const Spot& spot) {
     auto& object = spots.createChild(name);
-    object.setTag("WayPoint");
+    object.setTag(tuning::of(spots).text("tags.wayPoint"));
     object.transform().setLocalPosition(spot.at);
     object.transform().setLocalEulerAngles({0.0f, spot.heading, 0.0f});
     return object;
@@ -390,7 +391,7 @@ void buildCrew(engine::Scene& scene, const std::vector<engine::SceneObject*>& ra
         auto& crew = raft.createChild("Crew");
         CrewFigure figure;
         auto& skipperAction = addRoutineMember(crew, "Skipper", skipper, figure);
-        skipperAction.sceneObject().setTag("Human");
+        skipperAction.sceneObject().setTag(tuning::of(raft).text("tags.human"));
         auto& emote = skipperAction.sceneObject().addBehaviour<fx::EmotePopup>();
         skipperAction.sceneObject().addBehaviour<game::StaticHappyEmote>().emote = &emote;
         buildSkipperRoutine(l, spots, skipperAction, raft);

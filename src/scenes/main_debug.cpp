@@ -10,8 +10,8 @@
 #include "game/screens/ui_controller_debug.hpp"
 #include "scenes/authoring.hpp"
 #include "scenes/main_scene_parts.hpp"
-#include "scenes/palette.hpp"
 #include "scenes/scenes.hpp"
+#include "tuning/tuning.hpp"
 
 namespace raft::scenes {
 
@@ -43,10 +43,6 @@ constexpr glm::vec2 testCardSize{290.0f, 336.0f};
 constexpr glm::vec2 testCardAt{-63.0f, -drawerTop};
 constexpr glm::vec2 testButtonSize{236.0f, 52.0f};
 
-constexpr engine::Colour tabInk{0.03f, 0.16f, 0.26f, 0.85f};
-constexpr engine::Colour drawerInk{0.03f, 0.16f, 0.26f, 0.92f};
-constexpr engine::Colour resetRed{0.78f, 0.26f, 0.24f, 1.0f};
-
 // ---------------------------------------------------------------------------------------
 
 struct Cheat {
@@ -65,17 +61,19 @@ void addCaption(engine::Button& b, glm::vec2 size, const char* caption, int font
 
 void buildDrawer(engine::SceneObject& ui, game::UIController_Debug& debug) {
     const Cheat cheats[] = {
-        {"debugAddResourceButton", "+ MATERIALS", palette::buyGreen,
+        {"debugAddResourceButton", "+ MATERIALS", tuning::of(ui).colour("palette.buyGreen"),
          &game::UIController_Debug::AddResource},
-        {"debugWeaponButton", "WEAPON +1", palette::sand,
+        {"debugWeaponButton", "WEAPON +1", tuning::of(ui).colour("palette.sand"),
          &game::UIController_Debug::WeaponButtonOnClick},
-        {"debugSharkButton", "SEND SHARK", palette::sand,
+        {"debugSharkButton", "SEND SHARK", tuning::of(ui).colour("palette.sand"),
          &game::UIController_Debug::SharkButtonOnClick},
-        {"debugIslandButton", "CALL ISLAND", palette::sand,
+        {"debugIslandButton", "CALL ISLAND", tuning::of(ui).colour("palette.sand"),
          &game::UIController_Debug::IslandButtonOnClick},
-        {"adTestOpenButton", "AD TEST", palette::foam, &game::UIController_Debug::OpenTestScreen},
+        {"adTestOpenButton", "AD TEST", tuning::of(ui).colour("palette.foam"),
+         &game::UIController_Debug::OpenTestScreen},
         // Last and red: the one that throws the game away.
-        {"debugResetButton", "RESET GAME", resetRed, &game::UIController_Debug::ResetGame},
+        {"debugResetButton", "RESET GAME", tuning::of(ui).colour("palette.debug.resetRed"),
+         &game::UIController_Debug::ResetGame},
     };
     constexpr int rows = static_cast<int>(std::size(cheats));
     const glm::vec2 drawerSize{
@@ -83,14 +81,16 @@ void buildDrawer(engine::SceneObject& ui, game::UIController_Debug& debug) {
         drawerRowPitch * rows - (drawerRowPitch - drawerButtonSize.y) + 2.0f * drawerPadding};
     auto& drawer =
         child(ui, "DebugDrawer", engine::Anchor::TopRight, {-edgeMargin, -drawerTop}, drawerSize);
-    addSprite(drawer, "Panel", drawerInk);
+    addSprite(drawer, "Panel", tuning::of(ui).colour("palette.debug.drawerInk"));
     for (int i = 0; i < rows; ++i) {
         const Cheat& cheat = cheats[i];
         auto& b = button(drawer, cheat.name, engine::Anchor::Top,
                          {0, -(drawerPadding + drawerRowPitch * static_cast<float>(i))},
                          drawerButtonSize, "Button", cheat.colour);
         b.onClick = [&debug, action = cheat.action] { (debug.*action)(); };
-        const engine::Colour ink = cheat.colour == resetRed ? palette::foam : palette::navy;
+        const engine::Colour ink = cheat.colour == tuning::of(ui).colour("palette.debug.resetRed")
+                                       ? tuning::of(ui).colour("palette.foam")
+                                       : tuning::of(ui).colour("palette.navy");
         addCaption(b, drawerButtonSize, cheat.caption, 18, ink);
     }
     drawer.setActive(false);
@@ -103,14 +103,16 @@ void buildTestScreen(engine::Scene& scene, engine::SceneObject& ui,
         scene.createObject("BareBoneTestController").addBehaviour<game::BareBoneTestController>();
 
     auto& card = child(ui, "AdTestUI", engine::Anchor::Top, testCardAt, testCardSize);
-    addSprite(card, "Panel", drawerInk);
-    text(card, "Heading", {0, -14}, {260, 30}, "AD TEST", 24, palette::sand);
+    addSprite(card, "Panel", tuning::of(ui).colour("palette.debug.drawerInk"));
+    text(card, "Heading", {0, -14}, {260, 30}, "AD TEST", 24,
+         tuning::of(ui).colour("palette.sand"));
     auto& close = button(card, "adTestCloseButton", engine::Anchor::TopRight, {-8, -8}, {40, 40},
-                         "Circle", palette::navy);
+                         "Circle", tuning::of(ui).colour("palette.navy"));
     close.onClick = [&debug] { debug.CloseTestScreen(); };
     addSprite(child(close.sceneObject(), "Icon", engine::Anchor::Center, {}, {26, 26}), "Cross",
               engine::Colour::white());
-    test.resultLabel = &text(card, "resultLabel", {0, -58}, {280, 30}, "", 22, palette::foam);
+    test.resultLabel = &text(card, "resultLabel", {0, -58}, {280, 30}, "", 22,
+                             tuning::of(ui).colour("palette.foam"));
 
     struct Trial {
         const char* name;
@@ -126,9 +128,9 @@ void buildTestScreen(engine::Scene& scene, engine::SceneObject& ui,
     float top = 104.0f;
     for (const Trial& trial : trials) {
         auto& b = button(card, trial.name, engine::Anchor::Top, {0, -top}, testButtonSize, "Button",
-                         palette::sand);
+                         tuning::of(ui).colour("palette.sand"));
         b.onClick = [&test, action = trial.action] { (test.*action)(); };
-        addCaption(b, testButtonSize, trial.caption, 22, palette::navy);
+        addCaption(b, testButtonSize, trial.caption, 22, tuning::of(ui).colour("palette.navy"));
         top += testButtonSize.y + 20.0f;
     }
     card.setActive(false);
@@ -151,10 +153,11 @@ void buildDebugPanel(engine::Scene& scene) {
     auto& ui = child(*canvas, "DebugUI", engine::Anchor::Stretch, {}, {});
     debug.UI = &ui;
 
-    auto& toggle = button(ui, "debugToggleButton", engine::Anchor::TopRight,
-                          {-edgeMargin, -toggleTop}, toggleSize, "Button", tabInk);
+    auto& toggle =
+        button(ui, "debugToggleButton", engine::Anchor::TopRight, {-edgeMargin, -toggleTop},
+               toggleSize, "Button", tuning::of(scene).colour("palette.debug.tabInk"));
     toggle.onClick = [&debug] { debug.ToggleDrawer(); };
-    addCaption(toggle, toggleSize, "DEV", 20, palette::sand);
+    addCaption(toggle, toggleSize, "DEV", 20, tuning::of(scene).colour("palette.sand"));
 
     buildDrawer(ui, debug);
     buildTestScreen(scene, ui, debug);

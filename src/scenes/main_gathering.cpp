@@ -25,6 +25,7 @@
 #include "game/motion/random_enable.hpp"
 #include "scenes/authoring.hpp"
 #include "scenes/main_scene_parts.hpp"
+#include "tuning/tuning.hpp"
 
 namespace raft::scenes {
 
@@ -32,74 +33,10 @@ namespace {
 
 using authoring::addShape;
 
-// ---- Editor values ------------------------------------------------------------------------
-
-// Spawn points sit just above the top edge of the view, so a material appears from off
-// screen and its centre is in view 0.6 s after it spawns. The first spawn comes on the
-// first frame.
-constexpr float spawnLineZ = 18.0f;
-// Two lanes each side of the raft, close to it, where a thumb rests. A single comes at its
-// point; a line's rows spread 2 x spawnGap outward from it (the left points are mirrored
-// for that), so with looks at most 1 wide every row stays clear of the raft (|x| < 2.6)
-// and inside the screen (|x| < 6.75).
-constexpr float spawnPointXs[] = {-3.6f, -3.2f, 3.2f, 3.6f};
-
-// At 2 units a second a material takes about 18 s to cross the view: with one every 3 s
-// about six float by at a time. Faster spawning comes from the raft level (0.2 s less per
-// level), which reaches one spawn a frame at level 15; a shorter base would get there sooner.
-constexpr float driftSpeed = 2.0f;
-constexpr float spawnInterval = 3.0f;
-// Groups come with the first spawn due after 22 s: every 24 s at level 0, inside the
-// 20 to 30 s that keeps a first minute lively without crowding out the singles.
-constexpr float groupSpawnInterval = 22.0f;
-// Rows of three, 1.3 apart: a hand's breadth between neighbours, so a row reads as a row,
-// and narrow enough that it fits in a lane.
-constexpr float spawnGap = 1.3f;
-constexpr float gapDiv = 3.0f;
-
-// A finger is about 60 of 960 pixels, 1.5 units here; the volume is a little wider so a
-// sweep forgives a near miss. Materials are caught when the centres come within 1.9.
-constexpr float touchRadius = 1.2f;
-constexpr float materialRadius = 0.7f;
-constexpr float bagRadius = 0.85f;
-// A finger that follows a bag empties it (20 catches) in about 4 s; the bag takes 13 s
-// to cross the view.
-constexpr float stayInterval = 0.2f;
-// The "+amount" rises from above the catch, clear of the finger.
-constexpr glm::vec3 textOffset{0.0f, 1.5f, 0.0f};
-
-// Rocks are scenery: one every 11 s, half showing at the left edge of the screen, moving
-// with the current so the sea reads as one body of water. Their spawner is already out of
-// view, so they need not wait before setting off.
-constexpr float rockInterval = 11.0f;
-constexpr glm::vec3 rockSpawnerPosition{-7.1f, 0.0f, spawnLineZ + 1.0f};
-constexpr float rockDelay = 0.0f;
-
-// The sea is not empty when the game opens: three materials already drift down the lanes
-// in open water, below the counters (which cover z > 10.6), a few seconds apart, so there
-// is something to catch at once while the first spawns are still under the counters.
-constexpr glm::vec3 startingMaterials[] = {
-    {3.4f, 0.2f, 9.0f}, {-3.4f, 0.2f, 5.5f}, {3.2f, 0.2f, 2.0f}};
-
-// Anything leaving this box is removed: the bottom edge is past the view's bottom by more
-// than the largest object, the top is far enough upstream for a line of any length.
-constexpr glm::vec3 playAreaMin{-14.0f, -10.0f, -20.0f};
-constexpr glm::vec3 playAreaMax{14.0f, 10.0f, 1000.0f};
+// The editor values (intervals, speeds, lanes, radii) are in the tuning sheet under
+// "gathering." (tuning/sheet.hpp), with their reasons.
 
 // ---- Looks --------------------------------------------------------------------------------
-
-constexpr engine::Colour logBrown{0.50f, 0.32f, 0.16f, 1.0f};
-constexpr engine::Colour barkDark{0.36f, 0.22f, 0.10f, 1.0f};
-constexpr engine::Colour jerrycanBlue{0.14f, 0.42f, 0.92f, 1.0f};
-constexpr engine::Colour capWhite{0.95f, 0.95f, 0.92f, 1.0f};
-constexpr engine::Colour barrelGrey{0.62f, 0.64f, 0.68f, 1.0f};
-constexpr engine::Colour hoopDark{0.36f, 0.38f, 0.42f, 1.0f};
-constexpr engine::Colour sackBeige{0.78f, 0.64f, 0.40f, 1.0f};
-constexpr engine::Colour ropeRed{0.72f, 0.20f, 0.16f, 1.0f};
-constexpr engine::Colour rockGrey{0.46f, 0.45f, 0.43f, 1.0f};
-constexpr engine::Colour rockDark{0.36f, 0.36f, 0.35f, 1.0f};
-constexpr engine::Colour weedGreen{0.24f, 0.52f, 0.28f, 1.0f};
-constexpr engine::Colour foamWhite{0.74f, 0.90f, 0.97f, 1.0f};
 
 using Kind = engine::Shape::Kind;
 
@@ -113,29 +50,33 @@ engine::SceneObject& look(engine::SceneObject& root, const char* name) {
 // A brown log lying along the current, as drifting logs do, with a stub of a branch.
 engine::SceneObject& woodLook(engine::SceneObject& root) {
     auto& wood = look(root, "Wood");
-    addShape(wood, "Log", Kind::Cylinder, {0, 0, 0}, {0.5f, 1.6f, 0.5f}, logBrown, {90, 0, 0});
-    addShape(wood, "Branch", Kind::Cylinder, {0.22f, 0.2f, 0.3f}, {0.14f, 0.45f, 0.14f}, barkDark,
-             {0, 0, -40});
+    addShape(wood, "Log", Kind::Cylinder, {0, 0, 0}, {0.5f, 1.6f, 0.5f},
+             tuning::of(root).colour("palette.gathering.logBrown"), {90, 0, 0});
+    addShape(wood, "Branch", Kind::Cylinder, {0.22f, 0.2f, 0.3f}, {0.14f, 0.45f, 0.14f},
+             tuning::of(root).colour("palette.gathering.barkDark"), {0, 0, -40});
     return wood;
 }
 
 // A blue jerrycan bobbing upright, white cap on one shoulder.
 engine::SceneObject& plasticLook(engine::SceneObject& root) {
     auto& plastic = look(root, "Plastic");
-    addShape(plastic, "Can", Kind::Box, {0, 0.12f, 0}, {0.75f, 0.85f, 0.45f}, jerrycanBlue);
-    addShape(plastic, "Cap", Kind::Cylinder, {0.22f, 0.6f, 0}, {0.2f, 0.16f, 0.2f}, capWhite);
-    addShape(plastic, "Handle", Kind::Box, {-0.1f, 0.6f, 0}, {0.32f, 0.12f, 0.14f}, jerrycanBlue);
+    addShape(plastic, "Can", Kind::Box, {0, 0.12f, 0}, {0.75f, 0.85f, 0.45f},
+             tuning::of(root).colour("palette.gathering.jerrycanBlue"));
+    addShape(plastic, "Cap", Kind::Cylinder, {0.22f, 0.6f, 0}, {0.2f, 0.16f, 0.2f},
+             tuning::of(root).colour("palette.gathering.capWhite"));
+    addShape(plastic, "Handle", Kind::Box, {-0.1f, 0.6f, 0}, {0.32f, 0.12f, 0.14f},
+             tuning::of(root).colour("palette.gathering.jerrycanBlue"));
     return plastic;
 }
 
 // A grey oil barrel on its side, with two dark hoops.
 engine::SceneObject& metalLook(engine::SceneObject& root) {
     auto& metal = look(root, "Metal");
-    addShape(metal, "Barrel", Kind::Cylinder, {0, 0, 0}, {0.8f, 1.0f, 0.8f}, barrelGrey,
-             {0, 0, 90});
+    addShape(metal, "Barrel", Kind::Cylinder, {0, 0, 0}, {0.8f, 1.0f, 0.8f},
+             tuning::of(root).colour("palette.gathering.barrelGrey"), {0, 0, 90});
     for (const float x : {-0.25f, 0.25f}) {
-        addShape(metal, "Hoop", Kind::Cylinder, {x, 0, 0}, {0.85f, 0.07f, 0.85f}, hoopDark,
-                 {0, 0, 90});
+        addShape(metal, "Hoop", Kind::Cylinder, {x, 0, 0}, {0.85f, 0.07f, 0.85f},
+                 tuning::of(root).colour("palette.gathering.hoopDark"), {0, 0, 90});
     }
     return metal;
 }
@@ -143,9 +84,12 @@ engine::SceneObject& metalLook(engine::SceneObject& root) {
 // A fat sack tied at the neck with red rope.
 engine::SceneObject& bagLook(engine::SceneObject& root) {
     auto& bag = look(root, "Sack");
-    addShape(bag, "Body", Kind::Sphere, {0, 0.12f, 0}, {1.25f, 1.0f, 1.1f}, sackBeige);
-    addShape(bag, "Tie", Kind::Cylinder, {0, 0.65f, 0}, {0.3f, 0.1f, 0.3f}, ropeRed);
-    addShape(bag, "Tuft", Kind::Cone, {0, 0.85f, 0}, {0.42f, 0.32f, 0.42f}, sackBeige);
+    addShape(bag, "Body", Kind::Sphere, {0, 0.12f, 0}, {1.25f, 1.0f, 1.1f},
+             tuning::of(root).colour("palette.gathering.sackBeige"));
+    addShape(bag, "Tie", Kind::Cylinder, {0, 0.65f, 0}, {0.3f, 0.1f, 0.3f},
+             tuning::of(root).colour("palette.gathering.ropeRed"));
+    addShape(bag, "Tuft", Kind::Cone, {0, 0.85f, 0}, {0.42f, 0.32f, 0.42f},
+             tuning::of(root).colour("palette.gathering.sackBeige"));
     return bag;
 }
 
@@ -153,28 +97,30 @@ engine::SceneObject& bagLook(engine::SceneObject& root) {
 // drift on the current (the spawn point faces downstream, so +z is with it), and removal
 // once it has floated out of the play area.
 void floating(engine::SceneObject& root, float radius) {
-    root.setTag("FloatObject");
+    const auto& t = tuning::of(root);
+    root.setTag(t.text("tags.floatObject"));
     root.transform().setLocalPosition({0.0f, 0.2f, 0.0f});
     engine::Collider::sphere(root, radius);
-    root.addBehaviour<game::AutoMovement>().speed = {0.0f, 0.0f, driftSpeed};
+    root.addBehaviour<game::AutoMovement>().speed = {0.0f, 0.0f, t.number("gathering.driftSpeed")};
     auto& limit = root.addBehaviour<game::OutOfAreaDestroyer>();
-    limit.areaMin = playAreaMin;
-    limit.areaMax = playAreaMax;
+    limit.areaMin = t.vector("gathering.playArea.min");
+    limit.areaMax = t.vector("gathering.playArea.max");
 }
 
 const engine::SceneTemplate floatingMaterial{
     "FloatingMaterial", [](engine::SceneObject& root) {
-        floating(root, materialRadius);
+        floating(root, tuning::of(root).number("gathering.materialRadius"));
         auto& resource = root.addBehaviour<game::Resource>();
         resource.mesh = {&woodLook(root), &plasticLook(root), &metalLook(root)};
     }};
 
-const engine::SceneTemplate floatingBag{"FloatingBag", [](engine::SceneObject& root) {
-                                            floating(root, bagRadius);
-                                            auto& resource = root.addBehaviour<game::Resource>();
-                                            resource.isBag = true;
-                                            resource.mesh = {&bagLook(root)};
-                                        }};
+const engine::SceneTemplate floatingBag{
+    "FloatingBag", [](engine::SceneObject& root) {
+        floating(root, tuning::of(root).number("gathering.bagRadius"));
+        auto& resource = root.addBehaviour<game::Resource>();
+        resource.isBag = true;
+        resource.mesh = {&bagLook(root)};
+    }};
 
 // Rocks come in three looks, one picked as each rock appears, so the sea does not repeat
 // itself: a low boulder with a smaller one leaning on it, a flat reef stone, and a stack
@@ -182,29 +128,49 @@ const engine::SceneTemplate floatingBag{"FloatingBag", [](engine::SceneObject& r
 const engine::SceneTemplate rock{
     "Rock", [](engine::SceneObject& root) {
         auto& boulders = root.createChild("Boulders");
-        addShape(boulders, "Boulder", Kind::Sphere, {0, 0, 0}, {1.6f, 0.9f, 1.3f}, rockGrey);
+        addShape(boulders, "Boulder", Kind::Sphere, {0, 0, 0}, {1.6f, 0.9f, 1.3f},
+                 tuning::of(root).colour("palette.gathering.rockGrey"));
         addShape(boulders, "Stone", Kind::Sphere, {0.75f, -0.05f, -0.4f}, {0.8f, 0.6f, 0.7f},
-                 rockGrey);
+                 tuning::of(root).colour("palette.gathering.rockGrey"));
         auto& reef = root.createChild("Reef");
-        addShape(reef, "Slab", Kind::Sphere, {0, -0.1f, 0}, {2.0f, 0.5f, 1.2f}, rockDark);
-        addShape(reef, "Pebble", Kind::Sphere, {-0.7f, 0.0f, 0.5f}, {0.5f, 0.4f, 0.5f}, rockGrey);
+        addShape(reef, "Slab", Kind::Sphere, {0, -0.1f, 0}, {2.0f, 0.5f, 1.2f},
+                 tuning::of(root).colour("palette.gathering.rockDark"));
+        addShape(reef, "Pebble", Kind::Sphere, {-0.7f, 0.0f, 0.5f}, {0.5f, 0.4f, 0.5f},
+                 tuning::of(root).colour("palette.gathering.rockGrey"));
         auto& stack = root.createChild("Stack");
-        addShape(stack, "Base", Kind::Sphere, {0, 0, 0}, {1.2f, 0.8f, 1.1f}, rockGrey);
-        addShape(stack, "Top", Kind::Sphere, {0.1f, 0.5f, 0.05f}, {0.7f, 0.5f, 0.6f}, rockDark);
-        addShape(stack, "Weed", Kind::Cone, {0.1f, 0.85f, 0.05f}, {0.3f, 0.35f, 0.3f}, weedGreen);
+        addShape(stack, "Base", Kind::Sphere, {0, 0, 0}, {1.2f, 0.8f, 1.1f},
+                 tuning::of(root).colour("palette.gathering.rockGrey"));
+        addShape(stack, "Top", Kind::Sphere, {0.1f, 0.5f, 0.05f}, {0.7f, 0.5f, 0.6f},
+                 tuning::of(root).colour("palette.gathering.rockDark"));
+        addShape(stack, "Weed", Kind::Cone, {0.1f, 0.85f, 0.05f}, {0.3f, 0.35f, 0.3f},
+                 tuning::of(root).colour("palette.gathering.weedGreen"));
         root.addBehaviour<game::RandomEnable>().items = {&boulders, &reef, &stack};
+        const auto& t = tuning::of(root);
         auto& move = root.addBehaviour<game::DelayedMovement>();
-        move.delay = rockDelay;
-        move.movementSpeed = {0.0f, 0.0f, -driftSpeed};
+        move.delay = t.number("gathering.rockDelay");
+        move.movementSpeed = {0.0f, 0.0f, -t.number("gathering.driftSpeed")};
         move.movementType = game::DelayedMovement::MovementType::LocalPosition;
         auto& limit = root.addBehaviour<game::OutOfAreaDestroyer>();
-        limit.areaMin = playAreaMin;
-        limit.areaMax = playAreaMax;
+        limit.areaMin = t.vector("gathering.playArea.min");
+        limit.areaMax = t.vector("gathering.playArea.max");
     }};
 
 }  // namespace
 
 void buildGathering(engine::Scene& scene) {
+    const auto& t = tuning::of(scene);
+    const float spawnLineZ = t.number("gathering.spawnLineZ");
+    // A single comes at its lane's point; a line's rows spread 2 x spawnGap outward from it
+    // (the left points are mirrored for that), so with looks at most 1 wide every row stays
+    // clear of the raft (|x| < 2.6) and inside the screen (|x| < 6.75).
+    const float spawnPointXs[] = {
+        t.number("gathering.lane.outerLeft"), t.number("gathering.lane.innerLeft"),
+        t.number("gathering.lane.innerRight"), t.number("gathering.lane.outerRight")};
+    // Three materials already drift down the lanes when the game opens, a few seconds
+    // apart, while the first spawns are still under the counters.
+    const glm::vec3 startingMaterials[] = {t.vector("gathering.startingMaterial.1"),
+                                           t.vector("gathering.startingMaterial.2"),
+                                           t.vector("gathering.startingMaterial.3")};
     auto& points = scene.createObject("ResourceSpawnPoints");
     for (const float x : spawnPointXs) {
         auto& point = points.createChild("SpawnPoint");
@@ -224,41 +190,43 @@ void buildGathering(engine::Scene& scene) {
 
     auto& spawner =
         scene.createObject("ResourceSpawnController").addBehaviour<game::ResourceSpawnController>();
-    spawner.spawnInterval = spawnInterval;
+    spawner.spawnInterval = t.number("gathering.spawnInterval");
     spawner.templates = {floatingMaterial, floatingBag};
     spawner.spawnPointsParent = &points;
-    spawner.spawnGap = spawnGap;
-    spawner.gapDiv = gapDiv;
-    spawner.groupSpawnInterval = groupSpawnInterval;
+    spawner.spawnGap = t.number("gathering.spawnGap");
+    spawner.gapDiv = t.number("gathering.gapDiv");
+    spawner.groupSpawnInterval = t.number("gathering.groupSpawnInterval");
 
     // Rocks join a still object at the raft's origin once they set off, so whatever the
     // spawner may later be attached to does not carry them along.
     auto& rockLane = scene.createObject("RockLane");
     auto& rockSpawnerObject = scene.createObject("RockSpawner");
-    rockSpawnerObject.transform().setLocalPosition(rockSpawnerPosition);
+    rockSpawnerObject.transform().setLocalPosition(t.vector("gathering.rockSpawner"));
     auto& rocks = rockSpawnerObject.addBehaviour<game::RockSpawner>();
     rocks.rockTemplate = rock;
     rocks.allRaftParent = &rockLane;
-    rocks.interval = rockInterval;
+    rocks.interval = t.number("gathering.rockInterval");
 
     // The touch volume exists only while a finger is down, so it starts inactive. The foam
     // disc shows the player where the sweep reaches.
+    const float touchRadius = t.number("gathering.touchRadius");
     auto& cube = scene.createObject("TouchVolume");
     engine::Collider::sphere(cube, touchRadius, {}, true);
-    cube.addBehaviour<game::TouchSphere>().stayInterval = stayInterval;
+    cube.addBehaviour<game::TouchSphere>().stayInterval = t.number("gathering.stayInterval");
     addShape(cube, "Foam", Kind::Cylinder, {0, 0.02f, 0},
-             {2.0f * touchRadius, 0.02f, 2.0f * touchRadius}, foamWhite);
+             {2.0f * touchRadius, 0.02f, 2.0f * touchRadius},
+             tuning::of(scene).colour("palette.gathering.foamWhite"));
     cube.setActive(false);
 
     auto& touch = scene.createObject("TouchController").addBehaviour<game::TouchController>();
-    if (auto* camera = scene.findWithTag("MainCamera")) {
+    if (auto* camera = scene.findWithTag(engine::mainCameraTag)) {
         touch.cam = camera->getBehaviour<engine::Camera>();
     }
     touch.cube = &cube;
 
     scene.createObject("ResourceCollectController")
         .addBehaviour<game::ResourceCollectController>()
-        .resourceOverHeadDisplayOffset = textOffset;
+        .resourceOverHeadDisplayOffset = t.vector("gathering.textOffset");
     // Its textManager is found at creation: the heads-up display builds the package.
     scene.createObject("TDMController").addBehaviour<game::TDMController>();
 }

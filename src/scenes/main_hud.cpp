@@ -17,21 +17,13 @@
 #include "game/screens/ui_controller_in_game.hpp"
 #include "scenes/authoring.hpp"
 #include "scenes/main_scene_parts.hpp"
-#include "scenes/palette.hpp"
+#include "tuning/tuning.hpp"
 
 namespace raft::scenes {
 
 namespace {
 
 // --- editor values: the heads-up display on a 540 x 960 portrait screen ---------------
-
-using palette::foam;
-using palette::gainGreen;
-using palette::ink;
-using palette::lossRed;
-using palette::navy;
-using palette::sand;
-constexpr engine::Colour topShade{0.02f, 0.10f, 0.18f, 0.30f};
 
 constexpr float topBandHeight = 180.0f;  // shaded strip behind everything at the top
 constexpr float edgeMargin = 16.0f;
@@ -101,7 +93,7 @@ struct Counter {
 Counter buildCounter(engine::SceneObject& row, const Material& material, float centreX) {
     auto& pill = row.createChild(std::string(material.name) + "Counter");
     addWidget(pill, engine::Anchor::Top, {centreX, -counterTop}, counterSize);
-    addSprite(pill, "Panel", ink);
+    addSprite(pill, "Panel", tuning::of(row).colour("palette.ink"));
 
     auto& icon = pill.createChild("Icon");
     // Centred on its inset, so icons of any size line up and a punch swells it in place.
@@ -114,13 +106,14 @@ Counter buildCounter(engine::SceneObject& row, const Material& material, float c
     auto& count = pill.createChild("Count");
     addWidget(count, engine::Anchor::Stretch, {(counterTextLeft - counterTextRight) * 0.5f, 0.0f},
               {-(counterTextLeft + counterTextRight), 0.0f});
-    addLabel(count, "0", counterFontSize, foam, engine::Label::Align::Left);
+    addLabel(count, "0", counterFontSize, tuning::of(row).colour("palette.foam"),
+             engine::Label::Align::Left);
     auto& display = count.addBehaviour<game::CountingDisplay>();
     display.addComma = true;
     display.changeColor = true;
-    display.normalColor = foam;
-    display.addColor = gainGreen;
-    display.minusColor = lossRed;
+    display.normalColor = tuning::of(row).colour("palette.foam");
+    display.addColor = tuning::of(row).colour("palette.gainGreen");
+    display.minusColor = tuning::of(row).colour("palette.lossRed");
     display.colorChangeDuration = counterFlashHold;
     display.changeScale = true;
     display.normalScale = glm::vec3(1.0f);
@@ -143,7 +136,7 @@ void buildInGamePanel(engine::SceneObject& canvas, game::UIController& screens,
     auto& shadeArea = addWidget(shade, engine::Anchor::Top, {}, {0.0f, topBandHeight});
     shadeArea.anchorMin = {0.0f, 1.0f};
     shadeArea.anchorMax = {1.0f, 1.0f};
-    addSprite(shade, "White", topShade);
+    addSprite(shade, "White", tuning::of(canvas).colour("palette.hud.topShade"));
 
     auto& row = panel.createChild("Counters");
     counterRow = &row;
@@ -154,14 +147,15 @@ void buildInGamePanel(engine::SceneObject& canvas, game::UIController& screens,
 
     auto& badge = panel.createChild("Level");
     addWidget(badge, engine::Anchor::TopLeft, {edgeMargin, -levelBadgeTop}, levelBadgeSize);
-    addSprite(badge, "Panel", sand);
+    addSprite(badge, "Panel", tuning::of(canvas).colour("palette.sand"));
     auto& levelText = badge.createChild("LevelLabel");
     addWidget(levelText, engine::Anchor::Stretch, {}, {});
-    auto& level = addLabel(levelText, "Lv.1", levelFontSize, navy, engine::Label::Align::Center);
+    auto& level = addLabel(levelText, "Lv.1", levelFontSize,
+                           tuning::of(canvas).colour("palette.navy"), engine::Label::Align::Center);
 
     auto& weapon = panel.createChild("WeaponGroup");
     addWidget(weapon, engine::Anchor::TopRight, {-edgeMargin, -weaponDiscTop}, weaponDiscSize);
-    addSprite(weapon, "Circle", ink);
+    addSprite(weapon, "Circle", tuning::of(canvas).colour("palette.ink"));
     auto& icon = weapon.createChild("WeaponIcon");
     addWidget(icon, engine::Anchor::Center, {}, weaponIconSize);
     auto& iconSprite = addSprite(icon, "Bow_Color", engine::Colour::white());
@@ -170,23 +164,26 @@ void buildInGamePanel(engine::SceneObject& canvas, game::UIController& screens,
     auto& empty = weapon.createChild("EmptyWeaponLabel");
     auto& emptyArea = addWidget(empty, engine::Anchor::BottomRight, {0.0f, -4.0f}, emptyWeaponSize);
     emptyArea.pivot = {1.0f, 1.0f};
-    addLabel(empty, emptyWeaponText, emptyWeaponFontSize, foam, engine::Label::Align::Right);
+    addLabel(empty, emptyWeaponText, emptyWeaponFontSize, tuning::of(canvas).colour("palette.foam"),
+             engine::Label::Align::Right);
     // The weapon's name where the note is while there is none, so the disc says what it is.
     auto& name = weapon.createChild("WeaponNameLabel");
     auto& nameArea = addWidget(name, engine::Anchor::Bottom, {0.0f, -4.0f}, weaponNameSize);
     nameArea.pivot = {0.5f, 1.0f};
-    auto& nameLabel = addLabel(name, "", emptyWeaponFontSize, foam, engine::Label::Align::Center);
+    auto& nameLabel =
+        addLabel(name, "", emptyWeaponFontSize, tuning::of(canvas).colour("palette.foam"),
+                 engine::Label::Align::Center);
     name.setActive(false);
     weapon.setActive(false);
 
     auto& sound =
         authoring::button(panel, "soundToggleButton", engine::Anchor::TopLeft,
                           {edgeMargin + levelBadgeSize.x + soundButtonGap, -levelBadgeTop},
-                          soundButtonSize, "Circle", ink);
+                          soundButtonSize, "Circle", tuning::of(canvas).colour("palette.ink"));
     sound.onClick = [&hud] { hud.SoundOnClick(); };
     auto& speaker = sound.sceneObject().createChild("Icon");
     addWidget(speaker, engine::Anchor::Center, {}, soundIconSize);
-    auto& speakerSprite = addSprite(speaker, "Speaker", foam);
+    auto& speakerSprite = addSprite(speaker, "Speaker", tuning::of(canvas).colour("palette.foam"));
 
     screens.levelLabel = &level;
     hud.UI = &panel;
@@ -244,7 +241,7 @@ void buildCollection(engine::Scene& scene, engine::SceneObject& canvas,
     }
     system.nextManagerIndexes = {0, 0, 0};
     system.canvas = canvas.getBehaviour<engine::Canvas>();
-    if (engine::SceneObject* camera = scene.findWithTag("MainCamera")) {
+    if (engine::SceneObject* camera = scene.findWithTag(engine::mainCameraTag)) {
         system.mainCamera = camera->getBehaviour<engine::Camera>();
     }
     if (system.mainCamera == nullptr) {

@@ -12,7 +12,7 @@
 #include "game/services/rewarded_offer.hpp"
 #include "scenes/authoring.hpp"
 #include "scenes/main_scene_parts.hpp"
-#include "scenes/palette.hpp"
+#include "tuning/tuning.hpp"
 
 namespace raft::scenes {
 
@@ -40,15 +40,15 @@ constexpr const char* materialIcons[] = {"Wood", "Plastic", "Metal"};
 game::CountingDisplay& earnedRow(engine::SceneObject& card, int index) {
     auto& row = child(card, materialIcons[index], engine::Anchor::Top,
                       {0.0f, -(firstRowTop + rowGap * static_cast<float>(index))}, {300, 56});
-    addSprite(row, "Panel", palette::navy);
+    addSprite(row, "Panel", tuning::of(card).colour("palette.navy"));
     addSprite(child(row, "Icon", engine::Anchor::Left, {32, 0}, {44, 44}), materialIcons[index],
               engine::Colour::white());
     auto& amount = child(row, "Amount", engine::Anchor::Stretch, {30, 0}, {-90, 0});
-    addLabel(amount, "0", 28, palette::foam, Align::Left);
+    addLabel(amount, "0", 28, tuning::of(card).colour("palette.foam"), Align::Left);
     auto& counter = amount.addBehaviour<game::CountingDisplay>();
     counter.addComma = true;
     counter.prefix = "+";
-    counter.normalColor = palette::foam;
+    counter.normalColor = tuning::of(card).colour("palette.foam");
     return counter;
 }
 
@@ -69,21 +69,23 @@ void buildOfflinePanel(engine::Scene& scene) {
     offline.offlineUI = &panel;
     offline.updateInterval = stampRefreshSeconds;
 
-    addSprite(child(panel, "Dim", engine::Anchor::Stretch, {}, {}), "White", palette::dimmer);
+    addSprite(child(panel, "Dim", engine::Anchor::Stretch, {}, {}), "White",
+              tuning::of(scene).colour("palette.dimmer"));
     auto& card = child(panel, "Card", engine::Anchor::Center, {0, 20}, cardSize);
-    addSprite(card, "Panel", palette::ink);
+    addSprite(card, "Panel", tuning::of(scene).colour("palette.ink"));
     addSprite(child(card, "Clock", engine::Anchor::Top, {0, -18}, {72, 72}), "Clock",
               engine::Colour::white());
-    text(card, "Heading", {0, -96}, {420, 32}, "WHILE YOU WERE AWAY", 24, palette::sand);
-    offline.offlineTimeLabel =
-        &text(card, "offlineTimeLabel", {0, -132}, {420, 34}, "", 26, palette::foam);
+    text(card, "Heading", {0, -96}, {420, 32}, "WHILE YOU WERE AWAY", 24,
+         tuning::of(scene).colour("palette.sand"));
+    offline.offlineTimeLabel = &text(card, "offlineTimeLabel", {0, -132}, {420, 34}, "", 26,
+                                     tuning::of(scene).colour("palette.foam"));
 
     offline.woodEarntLabel = &earnedRow(card, 0);
     offline.plasticEarntLabel = &earnedRow(card, 1);
     offline.metalEarntLabel = &earnedRow(card, 2);
 
     auto& triple = button(card, "offlineAdButton", engine::Anchor::Top, {0, -394}, {330, 80},
-                          "Button", palette::buyGreen);
+                          "Button", tuning::of(scene).colour("palette.buyGreen"));
     triple.onClick = [&offline] { offline.RV_OnClick(); };
     auto& icon =
         addSprite(child(triple.sceneObject(), "Icon", engine::Anchor::Left, {18, 0}, {46, 46}),
@@ -96,9 +98,10 @@ void buildOfflinePanel(engine::Scene& scene) {
     offline.rewardedOffer = &rewardedOffer(triple, icon, note);
 
     auto& collect = button(card, "offlineCloseButton", engine::Anchor::Top, {0, -484}, {240, 60},
-                           "Button", palette::sand);
+                           "Button", tuning::of(scene).colour("palette.sand"));
     collect.onClick = [&offline] { offline.closeOfflineUIOnClick(); };
-    text(collect.sceneObject(), "Text", {0, -10}, {230, 40}, "COLLECT", 26, palette::navy);
+    text(collect.sceneObject(), "Text", {0, -10}, {230, 40}, "COLLECT", 26,
+         tuning::of(scene).colour("palette.navy"));
 
     panel.setActive(false);
 }

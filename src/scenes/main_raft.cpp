@@ -27,6 +27,7 @@
 #include "scenes/authoring.hpp"
 #include "scenes/main_scene_parts.hpp"
 #include "scenes/raft_models.hpp"
+#include "tuning/tuning.hpp"
 
 namespace raft::scenes {
 
@@ -38,13 +39,7 @@ using Kind = engine::Shape::Kind;
 
 // ---- Editor values ------------------------------------------------------------------------
 
-// A shake is a slide of 0.2 units to the left and back in 0.16 s, every 0.76 s, the first
-// a third of a second into the bite: a jolt per bite, not a blur.
-constexpr float shakeStartDuration = 0.3f;
-constexpr float shakeWaitDuration = 0.6f;
-constexpr float shakeMoveDuration = 0.08f;
-constexpr float shakeMoveSpeed = 2.5f;
-constexpr float damageInterval = 1.0f;
+// The shake, the upgrade animation and the wheel are in the tuning sheet under "raft.".
 
 // The health bar hangs over its part, 1.4 units wide at 0.014 units a canvas unit: wide
 // enough to read at phone size, narrow enough not to cover the next part.
@@ -52,33 +47,7 @@ constexpr glm::vec2 barCanvasSize{108.0f, 100.0f};
 constexpr float barUnitsPerUnit = 0.014f;
 constexpr float barInset = 4.0f;
 
-// The upgrade animation: the new raft swells in from a splash while planks fly onto it
-// and a "LEVEL UP!" appears once the raft has its size. Long enough to enjoy, short
-// enough that the next catch is not kept waiting.
-constexpr float upgradeAnimationLength = 1.6f;
-constexpr float raftGrowDuration = 1.2f;
-constexpr float raftGrowSpeed = 2.2f;  // scale units per second
-constexpr float splashDuration = 0.9f;
-constexpr float levelUpDelay = 0.55f;
-constexpr int flyingPlanks = 6;
-
-// The wheel turns a little over half a turn a second while someone stands at it.
-constexpr float wheelSpinDegrees = 200.0f;
-constexpr float wheelReach = 1.2f;
-
 // ---- Looks --------------------------------------------------------------------------------
-
-constexpr engine::Colour barTrack{0.08f, 0.10f, 0.12f, 0.75f};
-constexpr engine::Colour flameOrange{1.0f, 0.52f, 0.10f, 1.0f};
-constexpr engine::Colour flameYellow{1.0f, 0.86f, 0.25f, 1.0f};
-constexpr engine::Colour flameRed{0.92f, 0.22f, 0.10f, 1.0f};
-constexpr engine::Colour foamWhite{0.86f, 0.95f, 1.0f, 1.0f};
-constexpr engine::Colour plankBrown{0.68f, 0.48f, 0.26f, 1.0f};
-constexpr engine::Colour sparkleGold{1.0f, 0.88f, 0.35f, 1.0f};
-constexpr engine::Colour buoyRed{0.88f, 0.20f, 0.16f, 1.0f};
-constexpr engine::Colour buoyWhite{0.96f, 0.96f, 0.94f, 1.0f};
-constexpr engine::Colour ropeTan{0.80f, 0.68f, 0.46f, 1.0f};
-constexpr engine::Colour levelUpGold{1.0f, 0.85f, 0.30f, 1.0f};
 
 // Flames that lick up and down, each on its own short loop so they never move together.
 void addFlames(engine::SceneObject& display, glm::vec3 at) {
@@ -90,9 +59,13 @@ void addFlames(engine::SceneObject& display, glm::vec3 at) {
         engine::Colour colour;
         float lick;
     };
-    const Flame flames[] = {{{0.0f, 0.0f, 0.0f}, 0.9f, flameOrange, 0.012f},
-                            {{0.25f, -0.1f, 0.1f}, 0.6f, flameRed, 0.009f},
-                            {{-0.2f, -0.1f, -0.1f}, 0.65f, flameYellow, 0.015f}};
+    const Flame flames[] = {
+        {{0.0f, 0.0f, 0.0f}, 0.9f, tuning::of(display).colour("palette.raft.flameOrange"), 0.012f},
+        {{0.25f, -0.1f, 0.1f}, 0.6f, tuning::of(display).colour("palette.raft.flameRed"), 0.009f},
+        {{-0.2f, -0.1f, -0.1f},
+         0.65f,
+         tuning::of(display).colour("palette.raft.flameYellow"),
+         0.015f}};
     for (const Flame& f : flames) {
         auto& flame = addShape(fire, "Flame", Kind::Cone, f.at, {0.45f, f.height, 0.45f}, f.colour);
         auto& lick = flame.sceneObject().addBehaviour<game::AutoMovementPoints>();
@@ -108,7 +81,7 @@ void addFlames(engine::SceneObject& display, glm::vec3 at) {
 // collider a tap reaches, named after the part so scripts can tap it.
 void dressPart(const RaftPartSpot& spot) {
     auto& display = spot.object->createChild("DamageDisplay");
-    display.setTag("DamageDisplay");
+    display.setTag(tuning::of(spot.object->scene()).text("tags.damageDisplay"));
 
     auto& canvasObject = display.createChild("Canvas");
     canvasObject.transform().setLocalPosition(spot.barOffset);
@@ -120,7 +93,7 @@ void dressPart(const RaftPartSpot& spot) {
     addWidget(back, engine::Anchor::Stretch, {}, {});
     auto& track = back.addBehaviour<engine::Sprite>();
     track.spriteName = "HealthBar";
-    track.colour = barTrack;
+    track.colour = tuning::of(display).colour("palette.raft.barTrack");
     auto& image = canvasObject.createChild("Image");
     auto& bar = addWidget(image, engine::Anchor::Left, {barInset, 0.0f},
                           {barCanvasSize.x - 2.0f * barInset, barCanvasSize.y});
@@ -155,6 +128,7 @@ void showPicked(const RaftModel& model, const LookPicks& picks) {
 // A raft as the player finds it: its looks, its parts dressed, one look of each variant
 // group picked, and the wheel ready to turn.
 engine::SceneObject& buildPlayableRaft(engine::SceneObject& rafts, int level, LookPicks& picks) {
+    const auto& t = tuning::of(rafts);
     const RaftModel model = buildRaftModel(rafts, level);
     for (const RaftPartSpot& spot : model.parts) {
         dressPart(spot);
@@ -167,11 +141,11 @@ engine::SceneObject& buildPlayableRaft(engine::SceneObject& rafts, int level, Lo
     showPicked(model, picks);
     if (model.steeringWheel != nullptr) {
         auto& spin = model.steeringWheel->addBehaviour<game::AutoRotate>();
-        spin.rotateSpeed = model.wheelSpinAxis * wheelSpinDegrees;
+        spin.rotateSpeed = model.wheelSpinAxis * t.number("raft.wheel.spin");
         spin.enabled = false;
         auto& wheel = model.steeringWheel->addBehaviour<game::ShipWheel>();
         wheel.autoRotate = &spin;
-        wheel.rotateDistance = wheelReach;
+        wheel.rotateDistance = t.number("raft.wheel.reach");
     }
     return *model.root;
 }
@@ -181,14 +155,16 @@ engine::SceneObject& buildPlayableRaft(engine::SceneObject& rafts, int level, Lo
 engine::SceneObject& buildUpgradeAnimation(engine::SceneObject& rafts, int level,
                                            const LookPicks& picks) {
     auto& animation = rafts.createChild("UpgradeAnimation_" + std::to_string(level));
+    const auto& t = tuning::of(rafts);
 
-    auto& splash = addShape(animation, "Splash", Kind::Cylinder, {0.0f, 0.05f, 0.0f},
-                            {7.0f, 0.05f, 9.0f}, foamWhite);
+    auto& splash =
+        addShape(animation, "Splash", Kind::Cylinder, {0.0f, 0.05f, 0.0f}, {7.0f, 0.05f, 9.0f},
+                 tuning::of(rafts).colour("palette.raft.foamWhite"));
     auto& ring = splash.sceneObject().addBehaviour<game::AppearScaleChange>();
     ring.startScale = glm::vec3(0.2f);
     ring.maxScale = glm::vec3(1.15f);
     ring.finalScale = glm::vec3(0.0f);
-    ring.duration = splashDuration;
+    ring.duration = t.number("raft.upgrade.splashDuration");
     ring.speed = 3.0f;
 
     const RaftModel model = buildRaftModel(animation, level);
@@ -197,15 +173,16 @@ engine::SceneObject& buildUpgradeAnimation(engine::SceneObject& rafts, int level
     grow.startScale = glm::vec3(0.35f);
     grow.maxScale = glm::vec3(1.12f);
     grow.finalScale = glm::vec3(1.0f);
-    grow.duration = raftGrowDuration;
-    grow.speed = raftGrowSpeed;
+    grow.duration = t.number("raft.upgrade.growDuration");
+    grow.speed = t.number("raft.upgrade.growSpeed");
 
-    for (int i = 0; i < flyingPlanks; ++i) {
+    for (int i = 0; i < t.whole("raft.upgrade.flyingPlanks"); ++i) {
         const float side = i % 2 == 0 ? -1.0f : 1.0f;
         const float row = static_cast<float>(i / 2) - 1.0f;
-        auto& plank = addShape(animation, "FlyingPlank", Kind::Box,
-                               {side * 5.0f, 5.0f + static_cast<float>(i) * 0.4f, row * 2.0f},
-                               {1.8f, 0.15f, 0.5f}, plankBrown, {0.0f, 0.0f, side * 35.0f});
+        auto& plank = addShape(
+            animation, "FlyingPlank", Kind::Box,
+            {side * 5.0f, 5.0f + static_cast<float>(i) * 0.4f, row * 2.0f}, {1.8f, 0.15f, 0.5f},
+            tuning::of(rafts).colour("palette.raft.plankBrown"), {0.0f, 0.0f, side * 35.0f});
         auto& fly = plank.sceneObject().addBehaviour<game::MoveToDestination>();
         fly.destinationLocalPosition = {side * 1.2f, 0.9f, row * 1.6f};
         fly.speed = 9.0f;
@@ -215,8 +192,8 @@ engine::SceneObject& buildUpgradeAnimation(engine::SceneObject& rafts, int level
     for (int i = 0; i < 8; ++i) {
         const float angle = glm::radians(45.0f * static_cast<float>(i));
         const glm::vec3 out{std::cos(angle) * 2.6f, 0.6f, std::sin(angle) * 3.0f};
-        auto& sparkle =
-            addShape(animation, "Sparkle", Kind::Sphere, out * 0.3f, glm::vec3(0.3f), sparkleGold);
+        auto& sparkle = addShape(animation, "Sparkle", Kind::Sphere, out * 0.3f, glm::vec3(0.3f),
+                                 tuning::of(rafts).colour("palette.raft.sparkleGold"));
         auto& path = sparkle.sceneObject().addBehaviour<game::AutoMovementPoints>();
         path.localPositions = {out * 0.3f, out + glm::vec3(0.0f, 2.5f, 0.0f)};
         path.speeds = {0.07f, 0.07f};
@@ -236,9 +213,9 @@ engine::SceneObject& buildUpgradeAnimation(engine::SceneObject& rafts, int level
     label.text = "LEVEL UP!";
     label.fontSize = 64;
     label.bold = true;
-    label.colour = levelUpGold;
+    label.colour = tuning::of(rafts).colour("palette.raft.levelUpGold");
     auto& late = animation.addBehaviour<game::DelayEnable>();
-    late.delay = levelUpDelay;
+    late.delay = t.number("raft.upgrade.levelUpDelay");
     late.target = &banner;
 
     return animation;
@@ -247,11 +224,12 @@ engine::SceneObject& buildUpgradeAnimation(engine::SceneObject& rafts, int level
 // Anchored: a buoy on a line off the raft's bow, until the first upgrade sets sail.
 void buildAnchoredGroup(engine::SceneObject& group) {
     // Well ahead of the mast, so it reads as on the water and not on board.
-    addShape(group, "Buoy", Kind::Sphere, {-1.4f, 0.2f, 7.2f}, {0.7f, 0.6f, 0.7f}, buoyRed);
+    addShape(group, "Buoy", Kind::Sphere, {-1.4f, 0.2f, 7.2f}, {0.7f, 0.6f, 0.7f},
+             tuning::of(group).colour("palette.raft.buoyRed"));
     addShape(group, "BuoyBand", Kind::Cylinder, {-1.4f, 0.25f, 7.2f}, {0.72f, 0.14f, 0.72f},
-             buoyWhite);
+             tuning::of(group).colour("palette.raft.buoyWhite"));
     addShape(group, "AnchorLine", Kind::Cylinder, {-0.9f, 0.15f, 4.9f}, {0.06f, 4.4f, 0.06f},
-             ropeTan, {84.0f, -12.0f, 0.0f});
+             tuning::of(group).colour("palette.raft.ropeTan"), {84.0f, -12.0f, 0.0f});
 }
 
 // Sailing: a wake of foam trailing behind the raft, rippling as it goes.
@@ -262,7 +240,8 @@ void buildSailingGroup(engine::SceneObject& group) {
         for (const float side : {-1.0f, 1.0f}) {
             const glm::vec3 at{side * (0.8f + 0.35f * static_cast<float>(i)), 0.04f, z};
             auto& foam = addShape(group, "Wake", Kind::Box, at, {width * 0.35f, 0.03f, 0.5f},
-                                  foamWhite, {0.0f, side * -20.0f, 0.0f});
+                                  tuning::of(group).colour("palette.raft.foamWhite"),
+                                  {0.0f, side * -20.0f, 0.0f});
             auto& ripple = foam.sceneObject().addBehaviour<game::AutoMovementPoints>();
             ripple.localPositions = {at, at + glm::vec3(side * 0.25f, 0.0f, -0.3f)};
             ripple.speeds = {0.006f, 0.006f};
@@ -275,6 +254,7 @@ void buildSailingGroup(engine::SceneObject& group) {
 }  // namespace
 
 void buildRaft(engine::Scene& scene) {
+    const auto& t = tuning::of(scene);
     auto& allRaftsParent = scene.createObject("AllRaftsParent");
     auto& allLevelRafts = allRaftsParent.createChild("AllLevelRafts");
 
@@ -286,7 +266,7 @@ void buildRaft(engine::Scene& scene) {
         if (level > 0) {
             presentation.upgradeAnimations.push_back(
                 &buildUpgradeAnimation(allLevelRafts, level, picks));
-            presentation.animationLengths.push_back(upgradeAnimationLength);
+            presentation.animationLengths.push_back(t.number("raft.upgrade.length"));
         }
     }
     auto& anchored = allRaftsParent.createChild("Lv0Group");
@@ -308,11 +288,11 @@ void buildRaft(engine::Scene& scene) {
         scene.createObject("AllLevelRaftController").addBehaviour<game::AllLevelRaftController>();
     damage.allLevelRafts = &allLevelRafts;
     damage.allRaftsParent = &allRaftsParent;
-    damage.startDuration = shakeStartDuration;
-    damage.waitDuration = shakeWaitDuration;
-    damage.moveDuration = shakeMoveDuration;
-    damage.moveSpeed = shakeMoveSpeed;
-    damage.attackInterval = damageInterval;
+    damage.startDuration = t.number("raft.shake.start");
+    damage.waitDuration = t.number("raft.shake.wait");
+    damage.moveDuration = t.number("raft.shake.move");
+    damage.moveSpeed = t.number("raft.shake.speed");
+    damage.attackInterval = t.number("raft.damageInterval");
 }
 
 }  // namespace raft::scenes

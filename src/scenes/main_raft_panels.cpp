@@ -14,7 +14,7 @@
 #include "game/raft/ui_controller_upgrade.hpp"
 #include "scenes/authoring.hpp"
 #include "scenes/main_scene_parts.hpp"
-#include "scenes/palette.hpp"
+#include "tuning/tuning.hpp"
 
 namespace raft::scenes {
 
@@ -67,7 +67,7 @@ std::array<engine::Label*, 3> priceRow(engine::SceneObject& row, float gap, floa
         auto& amount = child(row, "Price", engine::Anchor::Center, {centre + iconSize * 0.5f, 0.0f},
                              {gap - iconSize - 4.0f, iconSize});
         labels[static_cast<std::size_t>(i)] =
-            &addLabel(amount, "0", fontSize, palette::foam, Align::Left);
+            &addLabel(amount, "0", fontSize, tuning::of(row).colour("palette.foam"), Align::Left);
     }
     return labels;
 }
@@ -78,22 +78,23 @@ void buildUpgradePanel(engine::SceneObject& canvas) {
     panel.addBehaviour<engine::Panel>();
     auto& upgrades = panel.addBehaviour<game::UIController_Upgrade>();
     upgrades.upgradePanelUI = &panel;
-    upgrades.normalColor = palette::buyGreen;
-    upgrades.disableColor = palette::greyedOut;
-    upgrades.priceColor = palette::foam;
-    upgrades.shortPriceColor = palette::lossRed;
+    upgrades.normalColor = tuning::of(canvas).colour("palette.buyGreen");
+    upgrades.disableColor = tuning::of(canvas).colour("palette.greyedOut");
+    upgrades.priceColor = tuning::of(canvas).colour("palette.foam");
+    upgrades.shortPriceColor = tuning::of(canvas).colour("palette.lossRed");
 
     // The raft: its level, what the next one costs, and the button that buys it.
     auto& raft =
         child(panel, "RaftCard", engine::Anchor::Bottom, {-cardCentreX, cardBottom}, cardSize);
-    addSprite(raft, "Panel", palette::ink);
-    text(raft, "Title", {0, titleTop}, {240, 26}, "RAFT", 22, palette::foam);
-    upgrades.boatLevelValueLabel =
-        &text(raft, "boatLevelValue", {0, levelTop}, {240, 40}, "Lv 1", 34, palette::sand);
+    addSprite(raft, "Panel", tuning::of(canvas).colour("palette.ink"));
+    text(raft, "Title", {0, titleTop}, {240, 26}, "RAFT", 22,
+         tuning::of(canvas).colour("palette.foam"));
+    upgrades.boatLevelValueLabel = &text(raft, "boatLevelValue", {0, levelTop}, {240, 40}, "Lv 1",
+                                         34, tuning::of(canvas).colour("palette.sand"));
     // What the next raft brings and costs, which the last raft has no more of.
     auto& nextRaft = child(raft, "NextRaft", engine::Anchor::Stretch, {}, {});
     text(nextRaft, "Caption", {0, oneLineTop}, {240, lineHeight}, "bigger raft, more catch", 16,
-         palette::foam);
+         tuning::of(canvas).colour("palette.foam"));
     auto& raftPrices =
         child(nextRaft, "Prices", engine::Anchor::Top, {0, pricesTop}, {248, pricesHeight});
     const auto boat = priceRow(raftPrices, priceColumnGap, 20.0f, 15);
@@ -102,14 +103,15 @@ void buildUpgradePanel(engine::SceneObject& canvas) {
     upgrades.boatMetalUpgradeCostLabel = boat[2];
     upgrades.boatNextRaft = &nextRaft;
     auto& buyRaft = button(raft, "boatUpgradeButton", engine::Anchor::Top, {0, buyButtonTop},
-                           buyButtonSize, "Button", palette::buyGreen);
+                           buyButtonSize, "Button", tuning::of(canvas).colour("palette.buyGreen"));
     buyRaft.onClick = [&upgrades] { upgrades.BoatUpgradeOnClick(); };
     text(buyRaft.sceneObject(), "Text", {0, -10}, {220, 40}, "UPGRADE", 26,
          engine::Colour::white());
     upgrades.boatUpgradeButton = &buyRaft.sceneObject();
     upgrades.boatUpgradeBtnBG = buyRaft.sceneObject().getBehaviour<engine::Sprite>();
-    auto& maxNote =
-        text(raft, "MaxLevel", {0, -120}, {240, 70}, "MAX LEVEL", 30, palette::sand).sceneObject();
+    auto& maxNote = text(raft, "MaxLevel", {0, -120}, {240, 70}, "MAX LEVEL", 30,
+                         tuning::of(canvas).colour("palette.sand"))
+                        .sceneObject();
     maxNote.setActive(false);
     upgrades.boatMaxLevelNote = &maxNote;
 
@@ -117,17 +119,20 @@ void buildUpgradePanel(engine::SceneObject& canvas) {
     // catch brings now, and its next step.
     auto& net =
         child(panel, "NetCard", engine::Anchor::Bottom, {cardCentreX, cardBottom}, cardSize);
-    addSprite(net, "Panel", palette::ink);
-    text(net, "Title", {0, titleTop}, {240, 26}, "CATCH NET", 22, palette::foam);
-    upgrades.catchLevelValueLabel =
-        &text(net, "catchLevelValue", {0, levelTop}, {240, 40}, "+0%", 34, palette::sand);
+    addSprite(net, "Panel", tuning::of(canvas).colour("palette.ink"));
+    text(net, "Title", {0, titleTop}, {240, 26}, "CATCH NET", 22,
+         tuning::of(canvas).colour("palette.foam"));
+    upgrades.catchLevelValueLabel = &text(net, "catchLevelValue", {0, levelTop}, {240, 40}, "+0%",
+                                          34, tuning::of(canvas).colour("palette.sand"));
     // The caption stands centred under the bonus, as the lines around it do; the loss to
     // damage hangs after it in red while there is one.
-    text(net, "Caption", {0, firstLineTop}, {110, lineHeight}, "catch bonus", 16, palette::foam);
-    upgrades.catchPenaltyLabel = &text(net, "catchPenalty", {88, firstLineTop}, {66, lineHeight},
-                                       "", 16, palette::lossRed, Align::Left);
+    text(net, "Caption", {0, firstLineTop}, {110, lineHeight}, "catch bonus", 16,
+         tuning::of(canvas).colour("palette.foam"));
+    upgrades.catchPenaltyLabel =
+        &text(net, "catchPenalty", {88, firstLineTop}, {66, lineHeight}, "", 16,
+              tuning::of(canvas).colour("palette.lossRed"), Align::Left);
     upgrades.catchValueLabel = &text(net, "catchValue", {0, secondLineTop}, {240, lineHeight},
-                                     "a catch: 10", 16, palette::sand);
+                                     "a catch: 10", 16, tuning::of(canvas).colour("palette.sand"));
     auto& netPrices =
         child(net, "Prices", engine::Anchor::Top, {0, pricesTop}, {248, pricesHeight});
     const auto catchNet = priceRow(netPrices, priceColumnGap, 20.0f, 15);
@@ -135,7 +140,7 @@ void buildUpgradePanel(engine::SceneObject& canvas) {
     upgrades.catchPlasticUpgradeCostLabel = catchNet[1];
     upgrades.catchMetalUpgradeCostLabel = catchNet[2];
     auto& buyNet = button(net, "catchUpgradeButton", engine::Anchor::Top, {0, buyButtonTop},
-                          buyButtonSize, "Button", palette::buyGreen);
+                          buyButtonSize, "Button", tuning::of(canvas).colour("palette.buyGreen"));
     buyNet.onClick = [&upgrades] { upgrades.CatchUpgradeOnClick(); };
     text(buyNet.sceneObject(), "Text", {0, -10}, {220, 40}, "UPGRADE", 26, engine::Colour::white());
     upgrades.catchUpgradeBtnBG = buyNet.sceneObject().getBehaviour<engine::Sprite>();
@@ -149,27 +154,33 @@ void buildRepairPanel(engine::SceneObject& canvas) {
     panel.addBehaviour<engine::Panel>();
     auto& repair = panel.addBehaviour<game::UIController_Repair>();
     repair.UI = &panel;
-    repair.normalColor = palette::foam;
-    repair.noMoneyColor = palette::lossRed;
+    repair.normalColor = tuning::of(canvas).colour("palette.foam");
+    repair.noMoneyColor = tuning::of(canvas).colour("palette.lossRed");
 
-    addSprite(child(panel, "Dim", engine::Anchor::Stretch, {}, {}), "White", palette::dimmer);
+    addSprite(child(panel, "Dim", engine::Anchor::Stretch, {}, {}), "White",
+              tuning::of(canvas).colour("palette.dimmer"));
     auto& card = child(panel, "Card", engine::Anchor::Center, {0, 30}, {450, 456});
-    addSprite(card, "Panel", palette::ink);
-    text(card, "Heading", {0, -22}, {400, 28}, "REPAIR", 22, palette::sand);
-    repair.repairItemName = &text(card, "PartName", {0, -52}, {400, 50}, "Pole", 40, palette::foam);
-    text(card, "Short", {0, -108}, {400, 26}, "Not enough materials", 20, palette::lossRed);
+    addSprite(card, "Panel", tuning::of(canvas).colour("palette.ink"));
+    text(card, "Heading", {0, -22}, {400, 28}, "REPAIR", 22,
+         tuning::of(canvas).colour("palette.sand"));
+    repair.repairItemName = &text(card, "PartName", {0, -52}, {400, 50}, "Pole", 40,
+                                  tuning::of(canvas).colour("palette.foam"));
+    text(card, "Short", {0, -108}, {400, 26}, "Not enough materials", 20,
+         tuning::of(canvas).colour("palette.lossRed"));
     auto& prices = child(card, "Prices", engine::Anchor::Top, {0, -146}, {420, 44});
     const auto price = priceRow(prices, 138.0f, 36.0f, 22);
     repair.woodCost = price[0];
     repair.plasticCost = price[1];
     repair.metalCost = price[2];
-    text(card, "GivesBack", {0, -212}, {400, 24}, "the repair gives back", 18, palette::foam);
-    repair.restorePercentage =
-        &text(card, "restorePercentage", {0, -238}, {400, 44}, "0%", 36, palette::gainGreen);
-    text(card, "OfCatch", {0, -282}, {400, 24}, "of the catch bonus", 18, palette::foam);
+    text(card, "GivesBack", {0, -212}, {400, 24}, "the repair gives back", 18,
+         tuning::of(canvas).colour("palette.foam"));
+    repair.restorePercentage = &text(card, "restorePercentage", {0, -238}, {400, 44}, "0%", 36,
+                                     tuning::of(canvas).colour("palette.gainGreen"));
+    text(card, "OfCatch", {0, -282}, {400, 24}, "of the catch bonus", 18,
+         tuning::of(canvas).colour("palette.foam"));
 
     auto& free = button(card, "repairAdButton", engine::Anchor::Top, {0, -332}, {330, 92}, "Button",
-                        palette::buyGreen);
+                        tuning::of(canvas).colour("palette.buyGreen"));
     free.onClick = [&repair] { repair.RV_OnClick(); };
     auto& icon =
         addSprite(child(free.sceneObject(), "Icon", engine::Anchor::Left, {20, 4}, {50, 50}),
@@ -181,7 +192,7 @@ void buildRepairPanel(engine::SceneObject& canvas) {
     repair.rewardedOffer = &rewardedOffer(free, icon, note);
 
     auto& close = button(card, "repairCloseButton", engine::Anchor::TopRight, {-12, -12}, {56, 56},
-                         "Circle", palette::greyedOut);
+                         "Circle", tuning::of(canvas).colour("palette.greyedOut"));
     close.onClick = [&repair] { repair.CloseOnClick(); };
     addSprite(child(close.sceneObject(), "Icon", engine::Anchor::Center, {}, {40, 40}), "Cross",
               engine::Colour::white());

@@ -8,7 +8,7 @@
 #include "game/services/rating_controller.hpp"
 #include "scenes/authoring.hpp"
 #include "scenes/main_scene_parts.hpp"
-#include "scenes/palette.hpp"
+#include "tuning/tuning.hpp"
 
 namespace raft::scenes {
 
@@ -48,23 +48,28 @@ void buildRatingPanel(engine::Scene& scene) {
     panel.addBehaviour<engine::Panel>();
     rating.UI = &panel;
 
-    addSprite(child(panel, "Dim", engine::Anchor::Stretch, {}, {}), "White", palette::dimmer);
+    addSprite(child(panel, "Dim", engine::Anchor::Stretch, {}, {}), "White",
+              tuning::of(scene).colour("palette.dimmer"));
     auto& card = child(panel, "Card", engine::Anchor::Center, {0, 20}, cardSize);
-    addSprite(card, "Panel", palette::ink);
+    addSprite(card, "Panel", tuning::of(scene).colour("palette.ink"));
     addSprite(child(card, "Face", engine::Anchor::Top, {0, -22}, {84, 84}), "Emote_Happy",
               engine::Colour::white());
-    text(card, "Question", {0, -120}, {420, 40}, "Enjoying the raft?", 32, palette::sand);
-    text(card, "Stars", {0, -170}, {420, 44}, "\u2605\u2605\u2605\u2605\u2605", 36, palette::sand);
-    text(card, "Ask", {0, -228}, {420, 28}, "Would you rate it in the store?", 22, palette::foam);
-    text(card, "Thanks", {0, -258}, {420, 26}, "It helps the crew a lot.", 18, palette::foam);
+    text(card, "Question", {0, -120}, {420, 40}, "Enjoying the raft?", 32,
+         tuning::of(scene).colour("palette.sand"));
+    text(card, "Stars", {0, -170}, {420, 44}, "\u2605\u2605\u2605\u2605\u2605", 36,
+         tuning::of(scene).colour("palette.sand"));
+    text(card, "Ask", {0, -228}, {420, 28}, "Would you rate it in the store?", 22,
+         tuning::of(scene).colour("palette.foam"));
+    text(card, "Thanks", {0, -258}, {420, 26}, "It helps the crew a lot.", 18,
+         tuning::of(scene).colour("palette.foam"));
 
     const float answerX = (answerSize.x + answerGap) * 0.5f;
     auto& no = button(card, "ratingNoButton", engine::Anchor::Bottom, {-answerX, 24}, answerSize,
-                      "Button", palette::greyedOut);
+                      "Button", tuning::of(scene).colour("palette.greyedOut"));
     no.onClick = [&rating] { rating.NoOnClick(); };
     text(no.sceneObject(), "Text", {0, -18}, {180, 36}, "NO THANKS", 24, engine::Colour::white());
     auto& yes = button(card, "ratingYesButton", engine::Anchor::Bottom, {answerX, 24}, answerSize,
-                       "Button", palette::buyGreen);
+                       "Button", tuning::of(scene).colour("palette.buyGreen"));
     yes.onClick = [&rating] { rating.YesOnClick(); };
     text(yes.sceneObject(), "Text", {0, -18}, {180, 36}, "RATE IT", 26, engine::Colour::white());
 

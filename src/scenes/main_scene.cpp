@@ -10,6 +10,7 @@
 #include "scenes/authoring.hpp"
 #include "scenes/main_scene_parts.hpp"
 #include "scenes/scenes.hpp"
+#include "tuning/tuning.hpp"
 
 namespace raft::scenes {
 
@@ -18,11 +19,6 @@ namespace {
 using authoring::addShape;
 
 using game::seaFloorLayer;
-
-constexpr engine::Colour seaBlue{0.12f, 0.55f, 0.78f, 1.0f};
-constexpr engine::Colour gullWhite{0.97f, 0.97f, 0.95f, 1.0f};
-constexpr engine::Colour gullGrey{0.55f, 0.58f, 0.62f, 1.0f};
-constexpr engine::Colour beakYellow{0.98f, 0.78f, 0.20f, 1.0f};
 
 // Two gulls cross the sky a few seconds into a session, high over the raft, and are gone
 // once they are off screen: something to notice before the first catch.
@@ -41,12 +37,14 @@ void buildGulls(engine::Scene& scene) {
         auto& gull = flock.createChild("Gull");
         gull.transform().setLocalPosition(g.at);
         gull.transform().setLocalEulerAngles({0.0f, g.heading, 0.0f});
-        addShape(gull, "Body", engine::Shape::Kind::Sphere, {}, {0.35f, 0.3f, 0.8f}, gullWhite);
+        addShape(gull, "Body", engine::Shape::Kind::Sphere, {}, {0.35f, 0.3f, 0.8f},
+                 tuning::of(scene).colour("palette.scene.gullWhite"));
         addShape(gull, "Beak", engine::Shape::Kind::Cone, {0, 0, 0.45f}, {0.12f, 0.2f, 0.12f},
-                 beakYellow, {90, 0, 0});
+                 tuning::of(scene).colour("palette.scene.beakYellow"), {90, 0, 0});
         for (const float side : {-1.0f, 1.0f}) {
             addShape(gull, "Wing", engine::Shape::Kind::Box, {side * 0.6f, 0.12f, 0.0f},
-                     {1.0f, 0.05f, 0.35f}, gullGrey, {0, 0, side * -18.0f});
+                     {1.0f, 0.05f, 0.35f}, tuning::of(scene).colour("palette.scene.gullGrey"),
+                     {0, 0, side * -18.0f});
         }
         gull.addBehaviour<game::MoveForward>().speed = gullSpeed;
         gull.addBehaviour<game::AutoDestroy>().destroyAfter = gullLifetime;
@@ -59,20 +57,20 @@ void buildGulls(engine::Scene& scene) {
 
 void buildMainScene(engine::Scene& scene) {
     auto& cameraObject = scene.createObject("Main Camera");
-    cameraObject.setTag("MainCamera");
+    cameraObject.setTag(engine::mainCameraTag);
     cameraObject.transform().setLocalPosition({0.0f, 30.0f, -30.0f});
     cameraObject.transform().setLocalEulerAngles({45.0f, 0.0f, 0.0f});
     auto& camera = cameraObject.addBehaviour<engine::Camera>();
     camera.orthographicSize = 12.0f;
 
     auto& seaFloor = scene.createObject("SeaFloor");
-    seaFloor.setTag("SeaFloor");
+    seaFloor.setTag(tuning::of(scene).text("tags.seaFloor"));
     seaFloor.setLayer(seaFloorLayer);
     engine::Collider::box(seaFloor, {400.0f, 0.1f, 400.0f});
     auto& sea = seaFloor.addBehaviour<engine::Shape>();
     sea.kind = engine::Shape::Kind::Water;
     sea.size = {90.0f, 0.0f, 90.0f};
-    sea.colour = seaBlue;
+    sea.colour = tuning::of(scene).colour("palette.scene.seaBlue");
 
     buildAnalytics(scene);
     buildAds(scene);

@@ -22,8 +22,8 @@
 #include "game/sharks/shark_spawn_controller.hpp"
 #include "scenes/authoring.hpp"
 #include "scenes/main_scene_parts.hpp"
-#include "scenes/palette.hpp"
 #include "scenes/shark_models.hpp"
+#include "tuning/tuning.hpp"
 
 namespace raft::scenes {
 
@@ -35,23 +35,10 @@ using authoring::addWidget;
 
 // ---- Editor values ------------------------------------------------------------------------
 
-// A spawn tick every 20 s: a passing shark crosses the view every so often, never two
-// on top of each other, and a due attack waits at most 20 s for its tick.
-constexpr float spawnInterval = 20.0f;
-constexpr float searchInterval = 1.0f;
-// One attack in every five minutes of play: the first comes about five and a half minutes
-// into a new game (the count grows by one every 61 frames at 60 a second, and then waits
-// for a tick), early enough to meet in a first session, rare enough that its 15 s of
-// biting stay an event.
-constexpr float attackSharkSpawnInterval = 300.0f;
-// Seconds between the crew's hits, by weapon. With every attacker starting at 1000 life a
-// rock (16 a hit) wears a shark down over four attacks, a spear (32) over two, and a bow
-// (48) kills one at about its thirteenth second.
-constexpr std::array<float, 4> weaponDamageIntervals{1.0f, 0.8f, 0.7f, 0.6f};
+// Intervals, speeds and the attacker's spots are in the tuning sheet under "sharks." and
+// "sharkAttack." (tuning/sheet.hpp), with their reasons.
 
-// Passing sharks enter off the sides of the view, ahead of the bow and behind the stern,
-// and cross at an easy 2.2 units a second: about ten seconds in view.
-constexpr float passingSpeed = 2.2f;
+// Passing sharks enter off the sides of the view, ahead of the bow and behind the stern.
 struct Entry {
     glm::vec3 at;
     float heading;  // degrees about y; 90 swims toward +x
@@ -62,16 +49,6 @@ constexpr Entry passingEntries[] = {
     {{-11.0f, 0.0f, -6.8f}, 90.0f},
     {{11.0f, 0.0f, -7.6f}, -90.0f},
 };
-
-// The attacker comes in from the right, ahead of the raft, and stops beside its right
-// edge, facing it: nearer for the narrow rafts of levels 0 to 2, further out from level 3.
-// From 10 to 11 units away at 5 units a second it is at the raft in about two seconds.
-constexpr glm::vec3 attackSpawns[2] = {{11.0f, 0.0f, 5.0f}, {12.0f, 0.0f, 5.5f}};
-constexpr glm::vec3 attackPoints[2] = {{3.8f, 0.0f, 0.3f}, {4.3f, 0.0f, 0.0f}};
-constexpr float attackFacing = -90.0f;  // toward the raft, -x
-
-// A killed shark sinks slowly, for the three seconds before it is removed.
-constexpr glm::vec3 sinkSpeed{0.0f, -0.35f, 0.0f};
 
 // The overhead display: a world canvas over the shark, 2.3 units wide, read at a glance:
 // the name, the level, the life bar, the bite's time bar and its seconds. A bar's box is
@@ -85,11 +62,6 @@ constexpr float barWidth = 100.0f;
 constexpr float lifeBarY = 92.0f;  // the middle of its box
 constexpr float timeBarY = 58.0f;
 
-constexpr engine::Colour lifeRed{0.92f, 0.22f, 0.20f, 1.0f};
-constexpr engine::Colour timeGold{1.0f, 0.82f, 0.30f, 1.0f};
-constexpr engine::Colour barTrack{0.05f, 0.08f, 0.12f, 0.75f};
-constexpr engine::Colour hitWhite{1.0f, 0.96f, 0.90f, 1.0f};
-
 // ---- Building -----------------------------------------------------------------------------
 
 engine::Widget& addBar(engine::SceneObject& canvas, const char* name, float y,
@@ -98,7 +70,7 @@ engine::Widget& addBar(engine::SceneObject& canvas, const char* name, float y,
     auto& trackWidget =
         addWidget(track, engine::Anchor::BottomLeft, {barLeft, y}, {barWidth, barWidth});
     trackWidget.pivot = {0.0f, 0.5f};
-    addSprite(track, "HealthBar", barTrack);
+    addSprite(track, "HealthBar", tuning::of(canvas).colour("palette.sharks.barTrack"));
     auto& fill = canvas.createChild(name);
     auto& fillWidget =
         addWidget(fill, engine::Anchor::BottomLeft, {barLeft, y}, {barWidth, barWidth});
@@ -115,12 +87,14 @@ engine::SceneTemplate damageNumberTemplate() {
             auto& widget = addWidget(root, engine::Anchor::Top, {40.0f, 34.0f}, {120.0f, 44.0f});
             auto& text = root.createChild("text");
             addWidget(text, engine::Anchor::Stretch, {}, {});
-            auto& label = addLabel(text, "", 40, hitWhite, engine::Label::Align::Center);
+            auto& label = addLabel(text, "", 40, tuning::of(root).colour("palette.sharks.hitWhite"),
+                                   engine::Label::Align::Center);
             auto& motion = root.addBehaviour<game::RiseAndFade>();
             motion.widget = &widget;
             motion.label = &label;
-            motion.rise = 70.0f;
-            motion.lifetime = 0.9f;
+            const auto& t = tuning::of(root);
+            motion.rise = t.number("sharks.damageNumberRise");
+            motion.lifetime = t.number("sharks.damageNumberLifetime");
         }};
 }
 
@@ -134,16 +108,22 @@ void buildOverheadDisplay(engine::SceneObject& shark, game::Shark_Attack& attack
 
     auto& name = canvasObject.createChild("SharkName");
     addWidget(name, engine::Anchor::Top, {0.0f, -4.0f}, {displaySize.x + 60.0f, 36.0f});
-    attack.sharkName = &addLabel(name, "", 32, palette::foam, engine::Label::Align::Center);
+    attack.sharkName = &addLabel(name, "", 32, tuning::of(shark).colour("palette.foam"),
+                                 engine::Label::Align::Center);
     auto& level = canvasObject.createChild("SharkLevel");
     addWidget(level, engine::Anchor::Top, {0.0f, -40.0f}, {displaySize.x + 60.0f, 26.0f});
-    attack.sharkLevel = &addLabel(level, "", 24, palette::sand, engine::Label::Align::Center);
+    attack.sharkLevel = &addLabel(level, "", 24, tuning::of(shark).colour("palette.sand"),
+                                  engine::Label::Align::Center);
 
-    attack.sharkHealth = &addBar(canvasObject, "SharkHealth", lifeBarY, lifeRed);
-    attack.sharkTime = &addBar(canvasObject, "SharkTime", timeBarY, timeGold);
+    attack.sharkHealth = &addBar(canvasObject, "SharkHealth", lifeBarY,
+                                 tuning::of(shark).colour("palette.sharks.lifeRed"));
+    attack.sharkTime = &addBar(canvasObject, "SharkTime", timeBarY,
+                               tuning::of(shark).colour("palette.sharks.timeGold"));
     auto& seconds = canvasObject.createChild("SharkTimeText");
     addWidget(seconds, engine::Anchor::BottomLeft, {barLeft, 8.0f}, {barWidth, 26.0f});
-    attack.sharkTimeText = &addLabel(seconds, "", 24, timeGold, engine::Label::Align::Center);
+    attack.sharkTimeText =
+        &addLabel(seconds, "", 24, tuning::of(shark).colour("palette.sharks.timeGold"),
+                  engine::Label::Align::Center);
 
     attack.sharkCanvas = &canvasObject;
     attack.sharkDamageDisplayTemplate = damageNumberTemplate();
@@ -151,13 +131,17 @@ void buildOverheadDisplay(engine::SceneObject& shark, game::Shark_Attack& attack
 
 engine::SceneTemplate attackSharkTemplate() {
     return {"AttackShark", [](engine::SceneObject& root) {
-                root.setTag("AttackShark");
+                root.setTag(tuning::of(root).text("tags.attackShark"));
                 const SharkModel model = buildSharkModel(root, true);
                 auto& attack = root.addBehaviour<game::Shark_Attack>();
+                const auto& t = tuning::of(root);
+                attack.attackSharkMovingSpeed = t.number("sharkAttack.speed");
+                attack.attackSharkStoppingDistance = t.number("sharkAttack.stopDistance");
+                attack.attackDuration = t.number("sharkAttack.biteDuration");
                 attack.anim = model.player;
                 buildOverheadDisplay(root, attack);
                 auto& sink = root.addBehaviour<game::AutoMovement>();
-                sink.speed = sinkSpeed;
+                sink.speed = t.vector("sharks.sinkSpeed");
                 sink.enabled = false;
                 attack.dieMovement = &sink;
             }};
@@ -169,26 +153,32 @@ engine::SceneTemplate passingSharkTemplate() {
                 root.addBehaviour<game::Shark_NPC>();
                 // Its spawn point is its parent and faces its way, so ahead in the
                 // parent's space is ahead.
-                root.addBehaviour<game::AutoMovement>().speed = {0.0f, 0.0f, passingSpeed};
+                root.addBehaviour<game::AutoMovement>().speed = {
+                    0.0f, 0.0f, tuning::of(root).number("sharks.passingSpeed")};
             }};
 }
 
 }  // namespace
 
 void buildSharks(engine::Scene& scene) {
+    const auto& t = tuning::of(scene);
+    const glm::vec3 attackSpawns[2] = {t.vector("sharks.attackSpawn.small"),
+                                       t.vector("sharks.attackSpawn.big")};
+    const glm::vec3 attackPoints[2] = {t.vector("sharks.attackPoint.small"),
+                                       t.vector("sharks.attackPoint.big")};
     auto& sharks = scene.createObject("Sharks");
     auto& passing = sharks.createChild("PassingSpawnPoints");
     for (const Entry& entry : passingEntries) {
         auto& point = passing.createChild("SharkSpawnPoint");
-        point.setTag("SharkSpawnPoint");
+        point.setTag(t.text("tags.sharkSpawnPoint"));
         point.transform().setLocalPosition(entry.at);
         point.transform().setLocalEulerAngles({0.0f, entry.heading, 0.0f});
     }
 
     auto& spawner = sharks.addBehaviour<game::SharkSpawnController>();
-    spawner.spawnInterval = spawnInterval;
-    spawner.searchInterval = searchInterval;
-    spawner.attackSharkSpawnInterval = attackSharkSpawnInterval;
+    spawner.spawnInterval = t.number("sharks.spawnInterval");
+    spawner.searchInterval = t.number("sharks.searchInterval");
+    spawner.attackSharkSpawnInterval = t.number("sharks.attackInterval");
     spawner.NPC_sharkTemplate = passingSharkTemplate();
     spawner.Attack_sharkTemplate = attackSharkTemplate();
     for (std::size_t i = 0; i < 2; ++i) {
@@ -197,13 +187,15 @@ void buildSharks(engine::Scene& scene) {
         spawn.transform().setLocalRotation(engine::lookRotation(attackPoints[i] - attackSpawns[i]));
         auto& bite = sharks.createChild("AttackPoint_" + std::to_string(i));
         bite.transform().setLocalPosition(attackPoints[i]);
-        bite.transform().setLocalEulerAngles({0.0f, attackFacing, 0.0f});
+        bite.transform().setLocalEulerAngles({0.0f, t.number("sharks.attackFacing"), 0.0f});
         spawner.Attack_SpawnPoints[i] = &spawn;
         spawner.Attack_Points[i] = &bite;
     }
 
     auto& controller = scene.createObject("SharkController").addBehaviour<game::SharkController>();
-    controller.weaponDamageIntervals = weaponDamageIntervals;
+    controller.weaponDamageIntervals = {
+        t.number("sharks.hitInterval.none"), t.number("sharks.hitInterval.stone"),
+        t.number("sharks.hitInterval.spear"), t.number("sharks.hitInterval.bow")};
 }
 
 }  // namespace raft::scenes

@@ -10,7 +10,7 @@
 #include "game/screens/tutorial_controller.hpp"
 #include "scenes/authoring.hpp"
 #include "scenes/main_scene_parts.hpp"
-#include "scenes/palette.hpp"
+#include "tuning/tuning.hpp"
 
 namespace raft::scenes {
 
@@ -42,7 +42,6 @@ constexpr float sweepWave = 36.0f;
 constexpr float sweepSeconds = 2.4f;
 constexpr float sweepRest = 0.5f;
 constexpr glm::vec2 touchRingSize{46.0f, 46.0f};
-constexpr engine::Colour touchRing{1.0f, 1.0f, 1.0f, 0.38f};
 
 // The tapping hand lands on a buy button right of its word, so UPGRADE stays readable.
 constexpr glm::vec2 buttonTouchOffset{84.0f, 16.0f};
@@ -64,9 +63,10 @@ engine::SceneObject& hintGroup(engine::SceneObject& root, const char* name) {
 engine::Label& caption(engine::SceneObject& group, const char* text) {
     auto& pill =
         child(group, "Caption", engine::Anchor::Bottom, {0.0f, captionBottom}, captionSize);
-    addSprite(pill, "Panel", palette::sand);
+    addSprite(pill, "Panel", tuning::of(group).colour("palette.sand"));
     auto& line = child(pill, "Text", engine::Anchor::Stretch, {}, {});
-    return addLabel(line, text, captionFontSize, palette::navy, engine::Label::Align::Center);
+    return addLabel(line, text, captionFontSize, tuning::of(group).colour("palette.navy"),
+                    engine::Label::Align::Center);
 }
 
 engine::Widget& hand(engine::SceneObject& group) {
@@ -95,7 +95,7 @@ void buildTutorial(engine::Scene& scene) {
     // The ring under the finger while it holds, drawn before the hand so the hand is on top.
     auto& ring = sweep.createChild("Touch");
     addWidget(ring, engine::Anchor::BottomLeft, sweepFrom, touchRingSize).pivot = {0.5f, 0.5f};
-    addSprite(ring, "Circle", touchRing);
+    addSprite(ring, "Circle", tuning::of(scene).colour("palette.tutorial.touchRing"));
     hints.sweepHint = &sweep;
     hints.sweepTouch = &ring;
     hints.sweepHand = &hand(sweep);

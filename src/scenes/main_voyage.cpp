@@ -19,7 +19,7 @@
 #include "scenes/authoring.hpp"
 #include "scenes/island_models.hpp"
 #include "scenes/main_scene_parts.hpp"
-#include "scenes/palette.hpp"
+#include "tuning/tuning.hpp"
 
 namespace raft::scenes {
 
@@ -34,34 +34,8 @@ using Align = engine::Label::Align;
 
 // --- editor values ----------------------------------------------------------------------
 
-// The voyage: the island is called up near the end of the meter and the raft parks at 100 %.
-// The island needs 26.5 units at 3 a second, about 8.8 s, to reach its stay point; the
-// meter's last stretch lasts about 11.4 s at either speed (0.12 at 3 x 0.0035 a second
-// for the small rafts, 0.04 at 0.0035 from level 4 on), so the island is there first.
-constexpr float arrivingProgressSmallRaft = 0.88f;
-constexpr float arrivingProgressBigRaft = 0.96f;
-constexpr float arrivedProgress = 1.0f;
-
-// The island comes from ahead, off screen, stops left of the raft (further out beside the
-// bigger rafts) and drifts on behind it until it is gone.
-constexpr glm::vec3 islandSpawnAt{-8.0f, 0.0f, 28.0f};
-constexpr glm::vec3 islandStaySmallRaft{-8.0f, 0.0f, 1.5f};
-constexpr glm::vec3 islandStayBigRaft{-9.5f, 0.0f, 1.5f};
-constexpr glm::vec3 islandRemovedAt{-9.5f, 0.0f, -32.0f};
-constexpr float islandSpeed = 3.0f;
-constexpr float islandDestroyDistance = 0.5f;
-
-// The camera: the normal view looks down at the raft; the island view turns a little to
-// the island and zooms out to take in both. All three reach their view in the same time.
-constexpr float cameraDistance = 42.43f;  // from the sea point in the middle of the view
-constexpr glm::vec3 normalViewCentre{0.0f, 0.0f, 0.0f};
-constexpr glm::vec3 normalViewAngles{45.0f, 0.0f, 0.0f};
-constexpr glm::vec3 islandViewCentreSmallRaft{-4.6f, 0.0f, 0.6f};
-constexpr glm::vec3 islandViewCentreBigRaft{-5.0f, 0.0f, 0.4f};
-constexpr glm::vec3 islandViewAngles{50.0f, -14.0f, 0.0f};
-constexpr float normalViewSize = 12.0f;
-constexpr float islandViewSize = 16.0f;
-constexpr float cameraGlideSeconds = 2.2f;
+// When the island is called up, where it sails and the camera's two views are in the
+// tuning sheet under "voyage." (tuning/sheet.hpp), with their reasons.
 
 // The meter: a slim track along the left edge between the counters and the upgrade panel,
 // the island at its top, the raft climbing it and the percentage under it.
@@ -72,8 +46,6 @@ constexpr float trackWidth = 14.0f;
 constexpr float trackBottom = 40.0f;
 constexpr glm::vec2 markerSize{44.0f, 44.0f};
 constexpr glm::vec2 islandIconSize{48.0f, 48.0f};
-constexpr engine::Colour trackColour{0.02f, 0.10f, 0.18f, 0.55f};
-constexpr engine::Colour fillColour{0.98f, 0.82f, 0.45f, 1.0f};
 
 // ---------------------------------------------------------------------------------------
 
@@ -88,25 +60,30 @@ engine::SceneObject& cameraPose(engine::SceneObject& parent, const char* name, g
                                 glm::vec3 angles) {
     auto& pose = parent.createChild(name);
     pose.transform().setLocalEulerAngles(angles);
-    pose.transform().setLocalPosition(centre - pose.transform().forward() * cameraDistance);
+    pose.transform().setLocalPosition(
+        centre - pose.transform().forward() * tuning::of(parent).number("voyage.camera.distance"));
     return pose;
 }
 
 void buildIslands(engine::Scene& scene) {
+    const auto& t = tuning::of(scene);
     auto& root = scene.createObject("Islands");
     auto& controller = root.addBehaviour<game::IslandController>();
     controller.islandTemplate = {"Island", [](engine::SceneObject& o) { buildIsland(o); }};
-    controller.islandSpawnPoint = &point(root, "IslandSpawnPoint", islandSpawnAt);
-    controller.islandStayPoints = {&point(root, "IslandStayPoint_Small", islandStaySmallRaft),
-                                   &point(root, "IslandStayPoint_Big", islandStayBigRaft)};
-    controller.islandDestroyPoint = &point(root, "IslandDestroyPoint", islandRemovedAt);
+    controller.islandSpawnPoint = &point(root, "IslandSpawnPoint", t.vector("voyage.island.spawn"));
+    controller.islandStayPoints = {
+        &point(root, "IslandStayPoint_Small", t.vector("voyage.island.stay.small")),
+        &point(root, "IslandStayPoint_Big", t.vector("voyage.island.stay.big"))};
+    controller.islandDestroyPoint =
+        &point(root, "IslandDestroyPoint", t.vector("voyage.island.removed"));
     controller.islandParent = &root;
-    controller.islandMoveSpeed = islandSpeed;
-    controller.destroyDistance = islandDestroyDistance;
+    controller.islandMoveSpeed = t.number("voyage.island.speed");
+    controller.destroyDistance = t.number("voyage.island.destroyDistance");
 }
 
 void buildCamera(engine::Scene& scene) {
-    engine::SceneObject* camera = scene.findWithTag("MainCamera");
+    const auto& t = tuning::of(scene);
+    engine::SceneObject* camera = scene.findWithTag(engine::mainCameraTag);
     if (camera == nullptr) {
         spdlog::error("main scene: no main camera; the island view is left out");
         return;
@@ -114,14 +91,17 @@ void buildCamera(engine::Scene& scene) {
     auto& root = scene.createObject("CameraController");
     auto& controller = root.addBehaviour<game::CameraController>();
     controller.mainCamera = camera;
-    auto& normal = cameraPose(root, "NormalCameraPosition", normalViewCentre, normalViewAngles);
+    auto& normal = cameraPose(root, "NormalCameraPosition", t.vector("voyage.camera.normalCentre"),
+                              t.vector("voyage.camera.normalAngles"));
     controller.normalCameraPosition = &normal;
     controller.islandCameraPositions = {
-        &cameraPose(root, "IslandCameraPosition_Small", islandViewCentreSmallRaft,
-                    islandViewAngles),
-        &cameraPose(root, "IslandCameraPosition_Big", islandViewCentreBigRaft, islandViewAngles)};
-    controller.normalSize = normalViewSize;
-    controller.islandSize = islandViewSize;
+        &cameraPose(root, "IslandCameraPosition_Small",
+                    t.vector("voyage.camera.islandCentre.small"),
+                    t.vector("voyage.camera.islandAngles")),
+        &cameraPose(root, "IslandCameraPosition_Big", t.vector("voyage.camera.islandCentre.big"),
+                    t.vector("voyage.camera.islandAngles"))};
+    controller.normalSize = t.number("voyage.camera.normalSize");
+    controller.islandSize = t.number("voyage.camera.islandSize");
 
     // Speeds from the longest way of each kind, so the glide, turn and zoom end together.
     float way = 0.0f;
@@ -132,38 +112,41 @@ void buildCamera(engine::Scene& scene) {
         turn = std::max(turn, glm::degrees(glm::angle(glm::inverse(normal.transform().rotation()) *
                                                       pose->transform().rotation())));
     }
-    controller.cameraMoveSpeed = way / cameraGlideSeconds;
-    controller.cameraRotateSpeed = turn / cameraGlideSeconds;
-    controller.sizeChangeSpeed = (islandViewSize - normalViewSize) / cameraGlideSeconds;
+    controller.cameraMoveSpeed = way / t.number("voyage.camera.glide");
+    controller.cameraRotateSpeed = turn / t.number("voyage.camera.glide");
+    controller.sizeChangeSpeed =
+        (t.number("voyage.camera.islandSize") - t.number("voyage.camera.normalSize")) /
+        t.number("voyage.camera.glide");
 }
 
 void buildMeter(engine::Scene& scene, engine::SceneObject& hud) {
+    const auto& t = tuning::of(scene);
     auto& voyage = scene.createObject("TravelController").addBehaviour<game::TravelController>();
-    voyage.arrivingIslandProgressLv012 = arrivingProgressSmallRaft;
-    voyage.arrivingIslandProgressLv3Plus = arrivingProgressBigRaft;
-    voyage.arrivedIslandProgress = arrivedProgress;
+    voyage.arrivingIslandProgressLv012 = t.number("voyage.arrivingProgress.small");
+    voyage.arrivingIslandProgressLv3Plus = t.number("voyage.arrivingProgress.big");
+    voyage.arrivedIslandProgress = t.number("voyage.arrivedProgress");
 
     auto& group = child(hud, "TravelGroup", engine::Anchor::Left, meterAt, meterSize);
     group.getBehaviour<engine::Widget>()->pivot = {0.0f, 0.5f};
     auto& track = child(group, "Track", engine::Anchor::Bottom, {0.0f, trackBottom},
                         {trackWidth, trackLength});
-    addSprite(track, "Bar", trackColour);
+    addSprite(track, "Bar", tuning::of(hud).colour("palette.voyage.trackColour"));
     // The bar and the marker grow from the bottom of the track.
     auto& fill = child(track, "TravelBar", engine::Anchor::Bottom, {}, {trackWidth, 0.0f});
-    auto& bar = addSprite(fill, "Bar", fillColour);
+    auto& bar = addSprite(fill, "Bar", tuning::of(hud).colour("palette.voyage.fillColour"));
     auto& destination = child(track, "Island", engine::Anchor::Top,
                               {0.0f, islandIconSize.y * 0.5f + 4.0f}, islandIconSize);
     addSprite(destination, "Island", engine::Colour::white());
     // Named over the island, so the bar reads as the way there and not as a gauge.
     authoring::addLabel(child(track, "VoyageCaption", engine::Anchor::Top,
                               {0.0f, islandIconSize.y * 0.5f + 24.0f}, {80.0f, 18.0f}),
-                        "VOYAGE", 14, palette::foam, Align::Center);
+                        "VOYAGE", 14, tuning::of(hud).colour("palette.foam"), Align::Center);
     auto& marker = child(track, "HeadIcon", engine::Anchor::Bottom, {}, markerSize);
     marker.getBehaviour<engine::Widget>()->pivot = {0.5f, 0.5f};
     addSprite(marker, "RaftMarker", engine::Colour::white());
     auto& percentage = authoring::addLabel(
         child(group, "TravelPercentage", engine::Anchor::Bottom, {0.0f, 6.0f}, {64.0f, 26.0f}),
-        "0%", 20, palette::foam, Align::Center);
+        "0%", 20, tuning::of(hud).colour("palette.foam"), Align::Center);
     group.setActive(false);
 
     voyage.travelGroup = &group;
@@ -190,40 +173,42 @@ void buildIslandPanel(engine::SceneObject& canvas) {
     // Three columns of one height and, under them across the card, the line about the next
     // weapon: squeezed between the buttons it ran into them.
     auto& card = child(panel, "Card", engine::Anchor::Bottom, {0, 12}, {516, 246});
-    addSprite(card, "Panel", palette::ink);
-    text(card, "Heading", {0, -8}, {480, 28}, "ISLAND", 22, palette::sand);
+    addSprite(card, "Panel", tuning::of(canvas).colour("palette.ink"));
+    text(card, "Heading", {0, -8}, {480, 28}, "ISLAND", 22,
+         tuning::of(canvas).colour("palette.sand"));
     constexpr float columnTop = -40.0f;
     constexpr glm::vec2 sideButton{136, 166};
 
     // The chest, on the left.
     auto& chest = button(card, "chestButton", engine::Anchor::TopLeft, {14, columnTop}, sideButton,
-                         "Button", palette::sand);
+                         "Button", tuning::of(canvas).colour("palette.sand"));
     chest.onClick = [&island] { island.ChestButtonOnClick(); };
     addSprite(child(chest.sceneObject(), "Icon", engine::Anchor::Top, {0, -8}, {100, 100}), "Chest",
               engine::Colour::white());
-    text(chest.sceneObject(), "Text", {0, -112}, {130, 40}, "OPEN", 28, palette::navy);
+    text(chest.sceneObject(), "Text", {0, -112}, {130, 40}, "OPEN", 28,
+         tuning::of(canvas).colour("palette.navy"));
     island.chestButton = &chest.sceneObject();
 
     // The weapon, in the middle: the next one's icon and the offer.
     auto& weapon = child(card, "Weapon", engine::Anchor::Top, {0, columnTop}, {208, sideButton.y});
     auto& disc = child(weapon, "IconDisc", engine::Anchor::Top, {0, -8}, {72, 72});
-    addSprite(disc, "Circle", palette::navy);
+    addSprite(disc, "Circle", tuning::of(canvas).colour("palette.navy"));
     island.nextWeaponIcon =
         &addSprite(child(disc, "nextWeaponIcon", engine::Anchor::Center, {}, {54, 54}),
                    "Rock_Color", engine::Colour::white());
     auto& get = button(weapon, "weaponButton", engine::Anchor::Top, {0, -94}, {176, 56}, "Button",
-                       palette::buyGreen);
+                       tuning::of(canvas).colour("palette.buyGreen"));
     get.onClick = [&island] { island.GetWeaponButtonOnClick(); };
     island.weaponButtonLabel = &text(get.sceneObject(), "Text", {0, -10}, {170, 36}, "Get Stone",
                                      24, engine::Colour::white());
     island.weaponButton = &get.sceneObject();
-    island.nextWeaponStats =
-        &text(card, "nextWeaponStats", {0, columnTop - sideButton.y - 6}, {488, 30},
-              "Stone: available after 1 shark attack", 17, palette::foam);
+    island.nextWeaponStats = &text(card, "nextWeaponStats", {0, columnTop - sideButton.y - 6},
+                                   {488, 30}, "Stone: available after 1 shark attack", 17,
+                                   tuning::of(canvas).colour("palette.foam"));
 
     // Back to sea, on the right.
     auto& leave = button(card, "leaveIslandButton", engine::Anchor::TopRight, {-14, columnTop},
-                         sideButton, "Button", palette::buyGreen);
+                         sideButton, "Button", tuning::of(canvas).colour("palette.buyGreen"));
     leave.onClick = [&island] { island.LeaveIslandButtonOnClick(); };
     addSprite(child(leave.sceneObject(), "Icon", engine::Anchor::Top, {0, -14}, {88, 88}),
               "RaftMarker", engine::Colour::white());

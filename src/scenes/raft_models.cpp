@@ -21,6 +21,7 @@
 #include "engine/scene_object.hpp"
 #include "engine/shape.hpp"
 #include "scenes/authoring.hpp"
+#include "tuning/tuning.hpp"
 
 namespace raft::scenes {
 
@@ -31,38 +32,6 @@ using Kind = engine::Shape::Kind;
 using ItemType = game::RaftItem::ItemType;
 
 // ---- Colours ------------------------------------------------------------------------------
-
-constexpr engine::Colour logBrown{0.55f, 0.36f, 0.18f, 1.0f};
-constexpr engine::Colour logDark{0.47f, 0.30f, 0.15f, 1.0f};
-constexpr engine::Colour plankBrown{0.68f, 0.48f, 0.26f, 1.0f};
-constexpr engine::Colour plankPale{0.75f, 0.56f, 0.32f, 1.0f};
-constexpr engine::Colour beamDark{0.40f, 0.26f, 0.13f, 1.0f};
-constexpr engine::Colour ropeTan{0.84f, 0.72f, 0.48f, 1.0f};
-constexpr engine::Colour sailWhite{0.96f, 0.94f, 0.88f, 1.0f};
-constexpr engine::Colour flagRed{0.90f, 0.25f, 0.20f, 1.0f};
-constexpr engine::Colour flagGold{0.98f, 0.78f, 0.20f, 1.0f};
-constexpr engine::Colour flagBlue{0.20f, 0.40f, 0.86f, 1.0f};
-constexpr engine::Colour stripeRed{0.86f, 0.30f, 0.22f, 1.0f};
-constexpr engine::Colour stripeBlue{0.24f, 0.46f, 0.80f, 1.0f};
-constexpr engine::Colour canvasGreen{0.40f, 0.60f, 0.32f, 1.0f};
-constexpr engine::Colour canvasOrange{0.94f, 0.56f, 0.20f, 1.0f};
-constexpr engine::Colour shadowDark{0.20f, 0.14f, 0.10f, 1.0f};
-constexpr engine::Colour barrelWood{0.66f, 0.44f, 0.22f, 1.0f};
-constexpr engine::Colour lidPale{0.80f, 0.62f, 0.38f, 1.0f};
-constexpr engine::Colour hoopDark{0.30f, 0.31f, 0.34f, 1.0f};
-constexpr engine::Colour metalGrey{0.58f, 0.60f, 0.63f, 1.0f};
-constexpr engine::Colour stoneGrey{0.52f, 0.51f, 0.48f, 1.0f};
-constexpr engine::Colour stoneDark{0.42f, 0.41f, 0.39f, 1.0f};
-constexpr engine::Colour emberOrange{1.00f, 0.50f, 0.10f, 1.0f};
-constexpr engine::Colour flameYellow{1.00f, 0.86f, 0.30f, 1.0f};
-constexpr engine::Colour finGrey{0.50f, 0.57f, 0.64f, 1.0f};
-constexpr engine::Colour boneWhite{0.95f, 0.93f, 0.86f, 1.0f};
-constexpr engine::Colour bobberRed{0.92f, 0.18f, 0.15f, 1.0f};
-constexpr engine::Colour lineWhite{0.92f, 0.92f, 0.90f, 1.0f};
-constexpr engine::Colour fishSilver{0.72f, 0.78f, 0.82f, 1.0f};
-constexpr engine::Colour crateWood{0.74f, 0.58f, 0.34f, 1.0f};
-constexpr engine::Colour sackBeige{0.78f, 0.64f, 0.40f, 1.0f};
-constexpr engine::Colour lanternGlow{1.00f, 0.84f, 0.40f, 1.0f};
 
 // ---- Sizes and places ---------------------------------------------------------------------
 
@@ -170,7 +139,9 @@ void addLogPieces(engine::SceneObject& raft, const Hull& hull, int level, float 
     for (int i = 0; i < hull.logs; ++i) {
         addShape(raft, "Log", Kind::Cylinder, {logX(hull, i), logY, (from + to) * 0.5f},
                  {logDiameter, to - from, logDiameter},
-                 level > 0 && i % 2 == 1 ? logDark : logBrown, {90.0f, 0.0f, 0.0f});
+                 level > 0 && i % 2 == 1 ? tuning::of(raft).colour("palette.raftModel.logDark")
+                                         : tuning::of(raft).colour("palette.raftModel.logBrown"),
+                 {90.0f, 0.0f, 0.0f});
     }
 }
 
@@ -189,14 +160,15 @@ void buildHull(engine::SceneObject& raft, int level) {
         for (const float z : planks) {
             addLogPieces(raft, hull, level, from, z - plankDepth * 0.5f);
             addShape(raft, "Plank", Kind::Box, {0.0f, deckY, z},
-                     {width, plankThickness, plankDepth}, plankBrown);
+                     {width, plankThickness, plankDepth},
+                     tuning::of(raft).colour("palette.raftModel.plankBrown"));
             from = z + plankDepth * 0.5f;
         }
         addLogPieces(raft, hull, level, from, hull.bow);
         if (level > 0) {
             for (const float z : {hull.stern + 0.28f, hull.bow - 0.28f}) {
                 addShape(raft, "Lashing", Kind::Box, {0.0f, 0.83f, z}, {width - 0.3f, 0.1f, 0.16f},
-                         ropeTan);
+                         tuning::of(raft).colour("palette.raftModel.ropeTan"));
             }
         }
         return;
@@ -214,7 +186,9 @@ void buildHull(engine::SceneObject& raft, int level) {
     for (int i = 0; i < planks; ++i) {
         addShape(raft, "Plank", Kind::Box,
                  {0.0f, deckY, deckStart + pitch * (static_cast<float>(i) + 0.5f)},
-                 {width, plankThickness, pitch}, i % 2 == 0 ? plankBrown : plankPale);
+                 {width, plankThickness, pitch},
+                 i % 2 == 0 ? tuning::of(raft).colour("palette.raftModel.plankBrown")
+                            : tuning::of(raft).colour("palette.raftModel.plankPale"));
     }
 }
 
@@ -231,14 +205,14 @@ void addSailPatterns(engine::SceneObject& pole, float width, float bottom, float
                  {width, height * (to - from), 0.05f}, colour);
     };
     auto& plain = group(pole, "SailPlain", at);
-    strip(plain, 0.0f, 1.0f, sailWhite);
+    strip(plain, 0.0f, 1.0f, tuning::of(pole).colour("palette.raftModel.sailWhite"));
     auto& redFoot = group(pole, "SailRedFoot", at);
-    strip(redFoot, 0.0f, 0.38f, stripeRed);
-    strip(redFoot, 0.38f, 1.0f, sailWhite);
+    strip(redFoot, 0.0f, 0.38f, tuning::of(pole).colour("palette.raftModel.stripeRed"));
+    strip(redFoot, 0.38f, 1.0f, tuning::of(pole).colour("palette.raftModel.sailWhite"));
     auto& blueBand = group(pole, "SailBlueBand", at);
-    strip(blueBand, 0.0f, 0.36f, sailWhite);
-    strip(blueBand, 0.36f, 0.64f, stripeBlue);
-    strip(blueBand, 0.64f, 1.0f, sailWhite);
+    strip(blueBand, 0.0f, 0.36f, tuning::of(pole).colour("palette.raftModel.sailWhite"));
+    strip(blueBand, 0.36f, 0.64f, tuning::of(pole).colour("palette.raftModel.stripeBlue"));
+    strip(blueBand, 0.64f, 1.0f, tuning::of(pole).colour("palette.raftModel.sailWhite"));
     model.variants.push_back({&plain, &redFoot, &blueBand});
 }
 
@@ -247,13 +221,16 @@ void addFlags(engine::SceneObject& pole, float height, RaftModel& model) {
     const glm::vec3 at{0.42f, height - 0.3f, 0.0f};
     const glm::vec3 size{0.75f, 0.45f, 0.04f};
     auto& red = group(pole, "FlagRed", at);
-    addShape(red, "Cloth", Kind::Box, {}, size, flagRed);
+    addShape(red, "Cloth", Kind::Box, {}, size,
+             tuning::of(pole).colour("palette.raftModel.flagRed"));
     auto& gold = group(pole, "FlagGold", at);
-    addShape(gold, "Cloth", Kind::Box, {}, size, flagGold);
+    addShape(gold, "Cloth", Kind::Box, {}, size,
+             tuning::of(pole).colour("palette.raftModel.flagGold"));
     auto& blue = group(pole, "FlagBlue", at);
-    addShape(blue, "Cloth", Kind::Box, {}, size, flagBlue);
+    addShape(blue, "Cloth", Kind::Box, {}, size,
+             tuning::of(pole).colour("palette.raftModel.flagBlue"));
     addShape(blue, "Stripe", Kind::Box, lifted({0.0f, 0.0f, -0.02f}, 0.08f), {0.76f, 0.12f, 0.02f},
-             sailWhite);
+             tuning::of(pole).colour("palette.raftModel.sailWhite"));
     model.variants.push_back({&red, &gold, &blue});
 }
 
@@ -279,46 +256,53 @@ void buildMast(engine::SceneObject& raft, int level, RaftModel& model) {
 
     auto mastPiece = [&](float from, float to) {
         addShape(pole, "Mast", Kind::Cylinder, {0.0f, (from + to) * 0.5f, 0.0f},
-                 {thickness, to - from, thickness}, logBrown);
+                 {thickness, to - from, thickness},
+                 tuning::of(raft).colour("palette.raftModel.logBrown"));
     };
     mastPiece(-0.375f, sailBottom + 0.1f);
     mastPiece(clothTop - 0.15f, lookout ? lookoutBottom + 0.05f : height);
     if (lookout) {
         mastPiece(lookoutTop, height);
         addShape(pole, "Lookout", Kind::Cylinder, {0.0f, lookoutBottom + 0.05f, 0.0f},
-                 {1.0f, 0.1f, 1.0f}, beamDark);
+                 {1.0f, 0.1f, 1.0f}, tuning::of(raft).colour("palette.raftModel.beamDark"));
         addShape(pole, "Basket", Kind::Cylinder,
                  {0.0f, (lookoutBottom + 0.1f + lookoutTop) * 0.5f, 0.0f},
-                 {0.9f, lookoutTop - lookoutBottom - 0.1f, 0.9f}, logBrown);
+                 {0.9f, lookoutTop - lookoutBottom - 0.1f, 0.9f},
+                 tuning::of(raft).colour("palette.raftModel.logBrown"));
     }
     if (big) {
         addSailPatterns(pole, sailWidth, sailBottom, sailTop, model);
     } else {
         addShape(pole, "Sail", Kind::Box, {0.0f, (sailBottom + sailTop) * 0.5f, sailZ},
-                 {sailWidth, sailTop - sailBottom, 0.05f}, sailWhite);
+                 {sailWidth, sailTop - sailBottom, 0.05f},
+                 tuning::of(raft).colour("palette.raftModel.sailWhite"));
     }
     if (!part) {
-        addShape(pole, "Flag", Kind::Cone, {0.0f, 4.025f, 0.0f}, {0.4f, 0.6f, 0.4f}, flagRed);
+        addShape(pole, "Flag", Kind::Cone, {0.0f, 4.025f, 0.0f}, {0.4f, 0.6f, 0.4f},
+                 tuning::of(raft).colour("palette.raftModel.flagRed"));
         return;
     }
     const float yardY = sailTop + 0.03f;
     const float yardZ = sailZ - 0.08f;
     addShape(pole, "Yard", Kind::Cylinder, {0.0f, yardY, yardZ}, {0.1f, sailWidth + 0.3f, 0.1f},
-             logDark, {0.0f, 0.0f, 90.0f});
+             tuning::of(raft).colour("palette.raftModel.logDark"), {0.0f, 0.0f, 90.0f});
     if (topSail) {
         addShape(pole, "TopSail", Kind::Box, {0.0f, (sailTop + topSailTop) * 0.5f, sailZ},
-                 {2.0f, topSailTop - sailTop, 0.05f}, sailWhite);
+                 {2.0f, topSailTop - sailTop, 0.05f},
+                 tuning::of(raft).colour("palette.raftModel.sailWhite"));
         addShape(pole, "TopYard", Kind::Cylinder, {0.0f, topSailTop + 0.03f, yardZ},
-                 {0.08f, 2.2f, 0.08f}, logDark, {0.0f, 0.0f, 90.0f});
+                 {0.08f, 2.2f, 0.08f}, tuning::of(raft).colour("palette.raftModel.logDark"),
+                 {0.0f, 0.0f, 90.0f});
     }
     addShape(pole, "Knob", Kind::Sphere, {0.0f, height + 0.05f, 0.0f}, {0.18f, 0.18f, 0.18f},
-             logDark);
+             tuning::of(raft).colour("palette.raftModel.logDark"));
     addFlags(pole, height, model);
     if (level >= braceLevel) {
         // From the deck edges up to the yard's ends, clear of the sail.
         for (const float side : {-1.0f, 1.0f}) {
             addRod(pole, "Brace", {side * 2.45f, 0.02f, yardZ},
-                   {side * (sailWidth * 0.5f + 0.12f), yardY, yardZ}, 0.04f, ropeTan);
+                   {side * (sailWidth * 0.5f + 0.12f), yardY, yardZ}, 0.04f,
+                   tuning::of(raft).colour("palette.raftModel.ropeTan"));
         }
     }
     // The whole rig can be tapped, sail included: it is the biggest target on the raft.
@@ -341,7 +325,8 @@ void buildTent(engine::SceneObject& raft, RaftModel& model) {
     const float lean = glm::degrees(std::atan2(halfWidth, height));
     std::vector<engine::SceneObject*> canvases;
     for (const auto& [name, colour] :
-         {std::pair{"CanvasGreen", canvasGreen}, std::pair{"CanvasOrange", canvasOrange}}) {
+         {std::pair{"CanvasGreen", tuning::of(raft).colour("palette.raftModel.canvasGreen")},
+          std::pair{"CanvasOrange", tuning::of(raft).colour("palette.raftModel.canvasOrange")}}) {
         auto& canvas = group(tent, name, {});
         for (const float side : {-1.0f, 1.0f}) {
             addShape(canvas, "Side", Kind::Box, {side * halfWidth * 0.5f, height * 0.5f, 0.0f},
@@ -354,9 +339,10 @@ void buildTent(engine::SceneObject& raft, RaftModel& model) {
     }
     model.variants.push_back(canvases);
     addShape(tent, "Door", Kind::Cone, lifted({0.0f, 0.42f, -length * 0.5f - 0.01f}, 0.12f),
-             {0.7f, 0.84f, 0.03f}, shadowDark);
+             {0.7f, 0.84f, 0.03f}, tuning::of(raft).colour("palette.raftModel.shadowDark"));
     addShape(tent, "Ridge", Kind::Cylinder, {0.0f, height + 0.02f, 0.0f},
-             {0.07f, length + 0.2f, 0.07f}, logDark, {90.0f, 0.0f, 0.0f});
+             {0.07f, length + 0.2f, 0.07f}, tuning::of(raft).colour("palette.raftModel.logDark"),
+             {90.0f, 0.0f, 0.0f});
     addPart(model, ItemType::Tent, tent, {0.0f, height + 0.55f, 0.0f}, {0.0f, 0.7f, 0.0f},
             {2.0f * halfWidth + 0.3f, 1.5f, length + 0.3f}, {0.0f, 0.9f, -0.5f * length - 0.3f});
 }
@@ -365,12 +351,14 @@ void buildTent(engine::SceneObject& raft, RaftModel& model) {
 void addBarrel(engine::SceneObject& parent, glm::vec3 at, float scale) {
     auto& barrel = group(parent, "Barrel", at);
     barrel.transform().setLocalScale(glm::vec3(scale));
-    addShape(barrel, "Hoop", Kind::Cylinder, {0.0f, 0.04f, 0.0f}, {0.64f, 0.08f, 0.64f}, hoopDark);
+    addShape(barrel, "Hoop", Kind::Cylinder, {0.0f, 0.04f, 0.0f}, {0.64f, 0.08f, 0.64f},
+             tuning::of(parent).colour("palette.raftModel.hoopDark"));
     addShape(barrel, "Staves", Kind::Cylinder, {0.0f, 0.43f, 0.0f}, {0.62f, 0.7f, 0.62f},
-             barrelWood);
-    addShape(barrel, "Hoop", Kind::Cylinder, {0.0f, 0.82f, 0.0f}, {0.64f, 0.08f, 0.64f}, hoopDark);
+             tuning::of(parent).colour("palette.raftModel.barrelWood"));
+    addShape(barrel, "Hoop", Kind::Cylinder, {0.0f, 0.82f, 0.0f}, {0.64f, 0.08f, 0.64f},
+             tuning::of(parent).colour("palette.raftModel.hoopDark"));
     addShape(barrel, "Lid", Kind::Cylinder, lifted({0.0f, 0.875f, 0.0f}, 0.2f), {0.5f, 0.03f, 0.5f},
-             lidPale);
+             tuning::of(parent).colour("palette.raftModel.lidPale"));
 }
 
 // Two barrels one behind the other beside the sail; a keg joins them in front later.
@@ -389,23 +377,27 @@ void buildBarrels(engine::SceneObject& raft, int level, RaftModel& model) {
 // deck does not catch.
 void buildCampFire(engine::SceneObject& raft, RaftModel& model) {
     auto& fire = group(raft, "CampFire", campFireAt);
-    addShape(fire, "Plate", Kind::Cylinder, {0.0f, 0.03f, 0.0f}, {1.3f, 0.06f, 1.3f}, metalGrey);
+    addShape(fire, "Plate", Kind::Cylinder, {0.0f, 0.03f, 0.0f}, {1.3f, 0.06f, 1.3f},
+             tuning::of(raft).colour("palette.raftModel.metalGrey"));
     constexpr int stones = 6;
     for (int i = 0; i < stones; ++i) {
         const float a = 2.0f * std::numbers::pi_v<float> * (static_cast<float>(i) + 0.5f) / stones;
         addShape(fire, "Stone", Kind::Sphere, {0.48f * std::cos(a), 0.15f, 0.48f * std::sin(a)},
-                 {0.32f, 0.26f, 0.32f}, i % 2 == 0 ? stoneGrey : stoneDark);
+                 {0.32f, 0.26f, 0.32f},
+                 i % 2 == 0 ? tuning::of(raft).colour("palette.raftModel.stoneGrey")
+                            : tuning::of(raft).colour("palette.raftModel.stoneDark"));
     }
     for (int i = 0; i < 3; ++i) {
         const float yaw = 120.0f * static_cast<float>(i) + 30.0f;
         const float a = glm::radians(yaw);
         addShape(fire, "Firewood", Kind::Cylinder,
-                 {-0.22f * std::sin(a), 0.33f, -0.22f * std::cos(a)}, {0.12f, 0.7f, 0.12f}, logDark,
-                 {40.0f, yaw, 0.0f});
+                 {-0.22f * std::sin(a), 0.33f, -0.22f * std::cos(a)}, {0.12f, 0.7f, 0.12f},
+                 tuning::of(raft).colour("palette.raftModel.logDark"), {40.0f, yaw, 0.0f});
     }
-    addShape(fire, "Flame", Kind::Cone, {0.0f, 0.42f, 0.0f}, {0.46f, 0.72f, 0.46f}, emberOrange);
+    addShape(fire, "Flame", Kind::Cone, {0.0f, 0.42f, 0.0f}, {0.46f, 0.72f, 0.46f},
+             tuning::of(raft).colour("palette.raftModel.emberOrange"));
     addShape(fire, "Heart", Kind::Cone, lifted({0.0f, 0.3f, -0.12f}, 0.12f), {0.28f, 0.46f, 0.28f},
-             flameYellow);
+             tuning::of(raft).colour("palette.raftModel.flameYellow"));
     addPart(model, ItemType::CampFire, fire, {0.0f, 1.2f, 0.0f}, {0.0f, 0.5f, 0.0f},
             {1.5f, 1.2f, 1.5f});
 }
@@ -414,8 +406,10 @@ void buildCampFire(engine::SceneObject& raft, RaftModel& model) {
 // wheel's own object turns about its local z.
 void buildSteeringWheel(engine::SceneObject& raft, RaftModel& model) {
     auto& stand = group(raft, "SteeringWheel", wheelAt);
-    addShape(stand, "Foot", Kind::Box, {0.0f, 0.05f, 0.0f}, {0.5f, 0.1f, 0.5f}, beamDark);
-    addShape(stand, "Post", Kind::Box, {0.0f, 0.55f, 0.0f}, {0.22f, 1.1f, 0.22f}, beamDark);
+    addShape(stand, "Foot", Kind::Box, {0.0f, 0.05f, 0.0f}, {0.5f, 0.1f, 0.5f},
+             tuning::of(raft).colour("palette.raftModel.beamDark"));
+    addShape(stand, "Post", Kind::Box, {0.0f, 0.55f, 0.0f}, {0.22f, 1.1f, 0.22f},
+             tuning::of(raft).colour("palette.raftModel.beamDark"));
     auto& wheel = group(stand, "Wheel", {0.0f, 1.15f, -0.16f}, {20.0f, 0.0f, 0.0f});
     constexpr int rimSegments = 8;
     constexpr float rimRadius = 0.45f;
@@ -423,15 +417,17 @@ void buildSteeringWheel(engine::SceneObject& raft, RaftModel& model) {
         const float degrees = 360.0f * static_cast<float>(i) / rimSegments;
         const float a = glm::radians(degrees);
         addShape(wheel, "Rim", Kind::Box, {rimRadius * std::cos(a), rimRadius * std::sin(a), 0.0f},
-                 {0.38f, 0.09f, 0.09f}, logBrown, {0.0f, 0.0f, degrees + 90.0f});
+                 {0.38f, 0.09f, 0.09f}, tuning::of(raft).colour("palette.raftModel.logBrown"),
+                 {0.0f, 0.0f, degrees + 90.0f});
     }
     // Each spoke runs through the hub and past the rim at both ends: the handles.
     for (int i = 0; i < 4; ++i) {
-        addShape(wheel, "Spoke", Kind::Box, {0.0f, 0.0f, 0.01f}, {1.3f, 0.07f, 0.07f}, plankPale,
+        addShape(wheel, "Spoke", Kind::Box, {0.0f, 0.0f, 0.01f}, {1.3f, 0.07f, 0.07f},
+                 tuning::of(raft).colour("palette.raftModel.plankPale"),
                  {0.0f, 0.0f, 22.5f + 45.0f * static_cast<float>(i)});
     }
-    addShape(wheel, "Hub", Kind::Cylinder, {0.0f, 0.0f, -0.1f}, {0.24f, 0.12f, 0.24f}, beamDark,
-             {90.0f, 0.0f, 0.0f});
+    addShape(wheel, "Hub", Kind::Cylinder, {0.0f, 0.0f, -0.1f}, {0.24f, 0.12f, 0.24f},
+             tuning::of(raft).colour("palette.raftModel.beamDark"), {90.0f, 0.0f, 0.0f});
     model.steeringWheel = &wheel;
     model.wheelSpinAxis = {0.0f, 0.0f, 1.0f};
     addPart(model, ItemType::SteeringWheel, stand, {0.0f, 2.2f, 0.0f}, {0.0f, 0.95f, -0.1f},
@@ -442,16 +438,18 @@ void buildSteeringWheel(engine::SceneObject& raft, RaftModel& model) {
 void buildSharkRack(engine::SceneObject& raft, RaftModel& model) {
     auto& rack = group(raft, "SharkRack", sharkRackAt);
     for (const float x : {-0.55f, 0.55f}) {
-        addShape(rack, "Post", Kind::Box, {x, 0.85f, 0.0f}, {0.1f, 1.7f, 0.1f}, logDark);
+        addShape(rack, "Post", Kind::Box, {x, 0.85f, 0.0f}, {0.1f, 1.7f, 0.1f},
+                 tuning::of(raft).colour("palette.raftModel.logDark"));
     }
     constexpr float barY = 1.62f;
-    addShape(rack, "Bar", Kind::Cylinder, {0.0f, barY, 0.0f}, {0.09f, 1.3f, 0.09f}, logBrown,
-             {0.0f, 0.0f, 90.0f});
+    addShape(rack, "Bar", Kind::Cylinder, {0.0f, barY, 0.0f}, {0.09f, 1.3f, 0.09f},
+             tuning::of(raft).colour("palette.raftModel.logBrown"), {0.0f, 0.0f, 90.0f});
     for (const float x : {-0.26f, 0.26f}) {
-        addShape(rack, "String", Kind::Box, {x, barY - 0.1f, 0.0f}, {0.02f, 0.2f, 0.02f}, ropeTan);
+        addShape(rack, "String", Kind::Box, {x, barY - 0.1f, 0.0f}, {0.02f, 0.2f, 0.02f},
+                 tuning::of(raft).colour("palette.raftModel.ropeTan"));
         // A cone pressed flat, point up where the string holds it: a fin.
-        addShape(rack, "Fin", Kind::Cone, {x, barY - 0.56f, 0.0f}, {0.44f, 0.72f, 0.05f}, finGrey,
-                 {0.0f, 0.0f, 8.0f});
+        addShape(rack, "Fin", Kind::Cone, {x, barY - 0.56f, 0.0f}, {0.44f, 0.72f, 0.05f},
+                 tuning::of(raft).colour("palette.raftModel.finGrey"), {0.0f, 0.0f, 8.0f});
     }
     // The tail's two lobes, the upper one longer, forked up from the bar.
     for (const auto& [degrees, length] : {std::pair{28.0f, 0.62f}, std::pair{-42.0f, 0.42f}}) {
@@ -459,7 +457,8 @@ void buildSharkRack(engine::SceneObject& raft, RaftModel& model) {
         const glm::vec3 along{-std::sin(a), std::cos(a), 0.0f};
         addShape(rack, "Tail", Kind::Cone,
                  glm::vec3(0.0f, barY + 0.02f, 0.0f) + along * (length * 0.5f),
-                 {0.24f, length, 0.05f}, finGrey, {0.0f, 0.0f, degrees});
+                 {0.24f, length, 0.05f}, tuning::of(raft).colour("palette.raftModel.finGrey"),
+                 {0.0f, 0.0f, degrees});
     }
     addPart(model, ItemType::SharkRack, rack, {0.0f, 2.55f, 0.0f}, {0.0f, 1.05f, 0.0f},
             {1.3f, 2.1f, 1.0f}, {0.0f, 0.9f, -0.7f});
@@ -476,20 +475,23 @@ void buildFishingPole(engine::SceneObject& raft, RaftModel& model) {
     const glm::vec3 rest = butt + along * 0.5f;
     const glm::vec3 tip = butt + along * rodLength;
     addShape(fishing, "Prop", Kind::Box, {rest.x, rest.y * 0.5f, rest.z}, {0.1f, rest.y, 0.1f},
-             beamDark);
-    addRod(fishing, "Rod", butt, tip, 0.09f, logDark);
+             tuning::of(raft).colour("palette.raftModel.beamDark"));
+    addRod(fishing, "Rod", butt, tip, 0.09f, tuning::of(raft).colour("palette.raftModel.logDark"));
     addShape(fishing, "Reel", Kind::Cylinder, butt + along * 0.3f + glm::vec3(0.0f, -0.05f, 0.0f),
-             {0.16f, 0.08f, 0.16f}, metalGrey, {0.0f, 0.0f, 90.0f});
+             {0.16f, 0.08f, 0.16f}, tuning::of(raft).colour("palette.raftModel.metalGrey"),
+             {0.0f, 0.0f, 90.0f});
     // The bobber rides on the sea, drawn a little aft by the current, clear of the log ends.
     const glm::vec3 bobber{tip.x, 0.2f - deckTop, tip.z - 0.6f};
-    addRod(fishing, "Line", tip, bobber + glm::vec3(0.0f, 0.1f, 0.0f), 0.035f, lineWhite);
-    addShape(fishing, "Bobber", Kind::Sphere, bobber, {0.24f, 0.24f, 0.24f}, bobberRed);
+    addRod(fishing, "Line", tip, bobber + glm::vec3(0.0f, 0.1f, 0.0f), 0.035f,
+           tuning::of(raft).colour("palette.raftModel.lineWhite"));
+    addShape(fishing, "Bobber", Kind::Sphere, bobber, {0.24f, 0.24f, 0.24f},
+             tuning::of(raft).colour("palette.raftModel.bobberRed"));
     addShape(fishing, "BobberTop", Kind::Sphere, bobber + glm::vec3(0.0f, 0.11f, 0.0f),
-             {0.13f, 0.13f, 0.13f}, boneWhite);
+             {0.13f, 0.13f, 0.13f}, tuning::of(raft).colour("palette.raftModel.boneWhite"));
     addShape(fishing, "Bucket", Kind::Cylinder, {-0.35f, 0.17f, 0.45f}, {0.38f, 0.34f, 0.38f},
-             metalGrey);
-    addShape(fishing, "Catch", Kind::Cone, {-0.35f, 0.44f, 0.45f}, {0.2f, 0.26f, 0.03f}, fishSilver,
-             {0.0f, 0.0f, 180.0f});
+             tuning::of(raft).colour("palette.raftModel.metalGrey"));
+    addShape(fishing, "Catch", Kind::Cone, {-0.35f, 0.44f, 0.45f}, {0.2f, 0.26f, 0.03f},
+             tuning::of(raft).colour("palette.raftModel.fishSilver"), {0.0f, 0.0f, 180.0f});
     addPart(model, ItemType::FishingPole, fishing, {(butt.x + tip.x) * 0.5f, tip.y + 0.4f, -0.4f},
             {-0.4f, 0.85f, -0.35f}, {1.6f, 1.7f, 1.7f});
 }
@@ -500,16 +502,21 @@ void buildFishingPole(engine::SceneObject& raft, RaftModel& model) {
 // behind it.
 engine::SceneObject& addCrate(engine::SceneObject& parent, glm::vec3 at) {
     auto& crate = group(parent, "Crate", at);
-    addShape(crate, "Slat", Kind::Box, {0.0f, 0.05f, 0.0f}, {0.66f, 0.1f, 0.6f}, beamDark);
-    addShape(crate, "Box", Kind::Box, {0.0f, 0.3f, 0.0f}, {0.62f, 0.4f, 0.56f}, crateWood);
-    addShape(crate, "Slat", Kind::Box, {0.0f, 0.55f, 0.0f}, {0.66f, 0.1f, 0.6f}, beamDark);
+    addShape(crate, "Slat", Kind::Box, {0.0f, 0.05f, 0.0f}, {0.66f, 0.1f, 0.6f},
+             tuning::of(parent).colour("palette.raftModel.beamDark"));
+    addShape(crate, "Box", Kind::Box, {0.0f, 0.3f, 0.0f}, {0.62f, 0.4f, 0.56f},
+             tuning::of(parent).colour("palette.raftModel.crateWood"));
+    addShape(crate, "Slat", Kind::Box, {0.0f, 0.55f, 0.0f}, {0.66f, 0.1f, 0.6f},
+             tuning::of(parent).colour("palette.raftModel.beamDark"));
     return crate;
 }
 
 engine::SceneObject& addSack(engine::SceneObject& parent, glm::vec3 at) {
     auto& sack = group(parent, "Sack", at);
-    addShape(sack, "Body", Kind::Sphere, {0.0f, 0.3f, 0.0f}, {0.75f, 0.6f, 0.65f}, sackBeige);
-    addShape(sack, "Tie", Kind::Cylinder, {0.0f, 0.62f, 0.0f}, {0.18f, 0.1f, 0.18f}, ropeTan);
+    addShape(sack, "Body", Kind::Sphere, {0.0f, 0.3f, 0.0f}, {0.75f, 0.6f, 0.65f},
+             tuning::of(parent).colour("palette.raftModel.sackBeige"));
+    addShape(sack, "Tie", Kind::Cylinder, {0.0f, 0.62f, 0.0f}, {0.18f, 0.1f, 0.18f},
+             tuning::of(parent).colour("palette.raftModel.ropeTan"));
     return sack;
 }
 
@@ -530,17 +537,20 @@ void buildCargo(engine::SceneObject& raft, int level, RaftModel& model) {
     }
     if (level >= bowStaffLevel) {
         const glm::vec3 coil{-1.0f, deckTop + 0.07f, -3.65f};
-        addShape(raft, "RopeCoil", Kind::Cylinder, coil, {0.55f, 0.14f, 0.55f}, ropeTan);
+        addShape(raft, "RopeCoil", Kind::Cylinder, coil, {0.55f, 0.14f, 0.55f},
+                 tuning::of(raft).colour("palette.raftModel.ropeTan"));
         addShape(raft, "CoilHole", Kind::Cylinder,
                  lifted(coil + glm::vec3(0.0f, 0.07f, 0.0f), 0.15f), {0.2f, 0.02f, 0.2f},
-                 shadowDark);
+                 tuning::of(raft).colour("palette.raftModel.shadowDark"));
     }
 }
 
 void addLantern(engine::SceneObject& parent, glm::vec3 at) {
     auto& lantern = group(parent, "Lantern", at);
-    addShape(lantern, "Glow", Kind::Box, {0.0f, 0.17f, 0.0f}, {0.28f, 0.34f, 0.28f}, lanternGlow);
-    addShape(lantern, "Cap", Kind::Cone, {0.0f, 0.45f, 0.0f}, {0.38f, 0.22f, 0.38f}, hoopDark);
+    addShape(lantern, "Glow", Kind::Box, {0.0f, 0.17f, 0.0f}, {0.28f, 0.34f, 0.28f},
+             tuning::of(parent).colour("palette.raftModel.lanternGlow"));
+    addShape(lantern, "Cap", Kind::Cone, {0.0f, 0.45f, 0.0f}, {0.38f, 0.22f, 0.38f},
+             tuning::of(parent).colour("palette.raftModel.hoopDark"));
 }
 
 // A rail across the stern in front of the wheel, lanterns on its corner posts later. Rails
@@ -550,10 +560,10 @@ void buildSternRail(engine::SceneObject& raft, int level) {
     const float z = hulls[level].stern + 0.45f;
     for (const float x : {-2.55f, -1.3f, 1.3f, 2.55f}) {
         addShape(raft, "RailPost", Kind::Box, {x, deckTop + railHeight * 0.5f, z},
-                 {0.1f, railHeight, 0.1f}, beamDark);
+                 {0.1f, railHeight, 0.1f}, tuning::of(raft).colour("palette.raftModel.beamDark"));
     }
     addShape(raft, "Rail", Kind::Box, {0.0f, deckTop + railHeight, z}, {5.2f, 0.09f, 0.09f},
-             plankBrown);
+             tuning::of(raft).colour("palette.raftModel.plankBrown"));
     if (level >= lanternLevel) {
         for (const float x : {-2.55f, 2.55f}) {
             addLantern(raft, {x, deckTop + railHeight + 0.045f, z});
@@ -572,13 +582,14 @@ void buildCabin(engine::SceneObject& raft, int level) {
     const float wallTop = roofY - plankThickness * 0.5f;
     const float wallY = (wallBottom + wallTop) * 0.5f;
     const float wallHeight = wallTop - wallBottom;
-    addShape(cabin, "Wall", Kind::Box, {0.0f, wallY, 0.0f}, {5.1f, wallHeight, 0.12f}, plankBrown);
+    addShape(cabin, "Wall", Kind::Box, {0.0f, wallY, 0.0f}, {5.1f, wallHeight, 0.12f},
+             tuning::of(raft).colour("palette.raftModel.plankBrown"));
     for (const float x : {-2.55f, 2.55f}) {
         addShape(cabin, "Corner", Kind::Box, {x, wallY, 0.0f}, {0.16f, wallHeight, 0.18f},
-                 beamDark);
+                 tuning::of(raft).colour("palette.raftModel.beamDark"));
     }
     addShape(cabin, "Door", Kind::Box, lifted({-1.95f, 0.42f, -0.08f}, 0.3f), {0.6f, 0.85f, 0.04f},
-             shadowDark);
+             tuning::of(raft).colour("palette.raftModel.shadowDark"));
     // The roof in planks across, like the deck: one wide board would sort over what stands
     // on it.
     const float depth = hull.bow - 0.15f - cabinFront;
@@ -586,16 +597,19 @@ void buildCabin(engine::SceneObject& raft, int level) {
     for (int i = 0; i < roofPlanks; ++i) {
         addShape(cabin, "Roof", Kind::Box,
                  {0.0f, roofY, depth * (static_cast<float>(i) + 0.5f) / roofPlanks},
-                 {5.2f, plankThickness, depth / roofPlanks}, i % 2 == 0 ? plankPale : plankBrown);
+                 {5.2f, plankThickness, depth / roofPlanks},
+                 i % 2 == 0 ? tuning::of(raft).colour("palette.raftModel.plankPale")
+                            : tuning::of(raft).colour("palette.raftModel.plankBrown"));
     }
-    addShape(cabin, "Edge", Kind::Box, {0.0f, roofY + 0.02f, 0.0f}, {5.3f, 0.15f, 0.18f}, beamDark);
+    addShape(cabin, "Edge", Kind::Box, {0.0f, roofY + 0.02f, 0.0f}, {5.3f, 0.15f, 0.18f},
+             tuning::of(raft).colour("palette.raftModel.beamDark"));
     const float floor = roofY + plankThickness * 0.5f;
     for (const float x : {-2.5f, -0.85f, 0.85f, 2.5f}) {
         addShape(cabin, "RailPost", Kind::Box, {x, floor + railHeight * 0.5f, 0.05f},
-                 {0.09f, railHeight, 0.09f}, beamDark);
+                 {0.09f, railHeight, 0.09f}, tuning::of(raft).colour("palette.raftModel.beamDark"));
     }
     addShape(cabin, "Rail", Kind::Box, {0.0f, floor + railHeight, 0.05f}, {5.1f, 0.08f, 0.09f},
-             plankBrown);
+             tuning::of(raft).colour("palette.raftModel.plankBrown"));
     if (level >= lanternLevel) {
         for (const float x : {-2.5f, 2.5f}) {
             addLantern(cabin, {x, floor + railHeight + 0.04f, 0.05f});
@@ -611,22 +625,26 @@ void buildBow(engine::SceneObject& raft, int level) {
         constexpr float sailTop = 1.85f;
         constexpr float top = 2.7f;
         addShape(mast, "Mast", Kind::Cylinder, {0.0f, (sailBottom + 0.1f) * 0.5f, 0.0f},
-                 {0.16f, sailBottom + 0.1f, 0.16f}, logBrown);
+                 {0.16f, sailBottom + 0.1f, 0.16f},
+                 tuning::of(raft).colour("palette.raftModel.logBrown"));
         addShape(mast, "Mast", Kind::Cylinder, {0.0f, (sailTop - 0.15f + top) * 0.5f, 0.0f},
-                 {0.16f, top - sailTop + 0.15f, 0.16f}, logBrown);
+                 {0.16f, top - sailTop + 0.15f, 0.16f},
+                 tuning::of(raft).colour("palette.raftModel.logBrown"));
         addShape(mast, "Sail", Kind::Box, {0.0f, (sailBottom + sailTop) * 0.5f, -0.12f},
-                 {1.9f, sailTop - sailBottom, 0.05f}, sailWhite);
+                 {1.9f, sailTop - sailBottom, 0.05f},
+                 tuning::of(raft).colour("palette.raftModel.sailWhite"));
         addShape(mast, "Yard", Kind::Cylinder, {0.0f, sailTop + 0.03f, -0.2f}, {0.08f, 2.1f, 0.08f},
-                 logDark, {0.0f, 0.0f, 90.0f});
+                 tuning::of(raft).colour("palette.raftModel.logDark"), {0.0f, 0.0f, 90.0f});
         addShape(mast, "Pennant", Kind::Cone, {0.35f, top - 0.15f, 0.0f}, {0.3f, 0.7f, 0.04f},
-                 flagRed, {0.0f, 0.0f, -90.0f});
+                 tuning::of(raft).colour("palette.raftModel.flagRed"), {0.0f, 0.0f, -90.0f});
         return;
     }
     if (level >= bowStaffLevel) {
         auto& staff = group(raft, "BowStaff", {0.0f, upperDeckTop, hulls[level].bow - 0.5f});
-        addShape(staff, "Staff", Kind::Cylinder, {0.0f, 0.8f, 0.0f}, {0.08f, 1.6f, 0.08f}, logDark);
-        addShape(staff, "Pennant", Kind::Cone, {0.35f, 1.42f, 0.0f}, {0.3f, 0.7f, 0.04f}, flagRed,
-                 {0.0f, 0.0f, -90.0f});
+        addShape(staff, "Staff", Kind::Cylinder, {0.0f, 0.8f, 0.0f}, {0.08f, 1.6f, 0.08f},
+                 tuning::of(raft).colour("palette.raftModel.logDark"));
+        addShape(staff, "Pennant", Kind::Cone, {0.35f, 1.42f, 0.0f}, {0.3f, 0.7f, 0.04f},
+                 tuning::of(raft).colour("palette.raftModel.flagRed"), {0.0f, 0.0f, -90.0f});
     }
 }
 

@@ -30,6 +30,7 @@
 #include "engine/scene_object.hpp"
 #include "engine/shape.hpp"
 #include "scenes/authoring.hpp"
+#include "tuning/tuning.hpp"
 
 namespace raft::scenes {
 
@@ -88,13 +89,6 @@ const SharkLook attackerLook{
     .scar = true,
     .brows = true,
 };
-
-constexpr engine::Colour toothWhite{0.98f, 0.97f, 0.92f, 1.0f};
-constexpr engine::Colour mouthRed{0.55f, 0.10f, 0.13f, 1.0f};
-constexpr engine::Colour eyeBlack{0.05f, 0.05f, 0.07f, 1.0f};
-constexpr engine::Colour scarPale{0.82f, 0.70f, 0.70f, 1.0f};
-constexpr engine::Colour foamWhite{0.93f, 0.97f, 1.0f, 1.0f};
-constexpr engine::Colour churnWhite{0.62f, 0.84f, 0.94f, 1.0f};
 
 // ---- Places, for the attacker -------------------------------------------------------------
 
@@ -176,11 +170,11 @@ void buildBody(engine::SceneObject& body, const SharkLook& look) {
     addShape(body, "Head", Kind::Sphere, headAt * s, headSize * s, look.back);
     addShape(body, "Snout", Kind::Sphere, snoutAt * s, snoutSize * s, look.back);
     addShape(body, "Mouth", Kind::Sphere, at(0.0f, -0.21f, 0.98f), at(0.42f, 0.12f, 0.7f),
-             mouthRed);
+             tuning::of(body).colour("palette.sharkModel.mouthRed"));
 
     for (const float side : {-1.0f, 1.0f}) {
         addShape(body, side < 0 ? "EyeL" : "EyeR", Kind::Sphere, at(side * 0.29f, 0.04f, 0.95f),
-                 glm::vec3(0.13f * s), eyeBlack);
+                 glm::vec3(0.13f * s), tuning::of(body).colour("palette.sharkModel.eyeBlack"));
         if (look.brows) {
             // Slanting down toward the nose: a scowl, not a smile.
             addShape(body, side < 0 ? "BrowL" : "BrowR", Kind::Box, at(side * 0.27f, 0.14f, 0.95f),
@@ -193,18 +187,20 @@ void buildBody(engine::SceneObject& body, const SharkLook& look) {
             const float y = look.mouthLine + 0.06f * t;
             const float x = side * 0.92f * headHalfWidth(y, z);
             addPoint(body, "Tooth", at(x, y, z), at(x, y - look.toothLength, z), {1.0f, 0.0f, 0.0f},
-                     look.toothWidth * s, 0.04f * s, toothWhite);
+                     look.toothWidth * s, 0.04f * s,
+                     tuning::of(body).colour("palette.sharkModel.toothWhite"));
         }
     }
     if (look.scar) {
         // Three stitches across an old gash over the left eye.
-        addShape(body, "Scar", Kind::Box, at(-0.2f, 0.21f, 0.7f), at(0.05f, 0.05f, 0.42f), scarPale,
-                 {0.0f, -30.0f, 14.0f});
+        addShape(body, "Scar", Kind::Box, at(-0.2f, 0.21f, 0.7f), at(0.05f, 0.05f, 0.42f),
+                 tuning::of(body).colour("palette.sharkModel.scarPale"), {0.0f, -30.0f, 14.0f});
         for (int i = 0; i < 3; ++i) {
             const float z = 0.6f + 0.1f * static_cast<float>(i);
             addShape(body, "Stitch", Kind::Box,
                      at(-0.22f + 0.06f * static_cast<float>(i - 1), 0.22f, z),
-                     at(0.16f, 0.04f, 0.04f), scarPale, {0.0f, -30.0f, 14.0f});
+                     at(0.16f, 0.04f, 0.04f),
+                     tuning::of(body).colour("palette.sharkModel.scarPale"), {0.0f, -30.0f, 14.0f});
         }
     }
 
@@ -222,14 +218,15 @@ void buildBody(engine::SceneObject& body, const SharkLook& look) {
     addShape(jaw, "LowerJaw", Kind::Sphere, at(0.0f, -0.04f, 0.34f), at(0.5f, 0.18f, 0.8f),
              look.belly);
     addShape(jaw, "Tongue", Kind::Sphere, at(0.0f, 0.03f, 0.36f), at(0.38f, 0.08f, 0.66f),
-             mouthRed);
+             tuning::of(body).colour("palette.sharkModel.mouthRed"));
     for (const float side : {-1.0f, 1.0f}) {
         for (int i = 0; i < look.upperTeeth - 1; ++i) {
             const float t = static_cast<float>(i) / static_cast<float>(look.upperTeeth - 1);
             const float z = 0.2f + 0.42f * t;
             const float x = side * (0.19f - 0.08f * t);
             addPoint(jaw, "Tooth", at(x, 0.03f, z), at(x, 0.03f + look.toothLength * 0.85f, z),
-                     {1.0f, 0.0f, 0.0f}, look.toothWidth * 0.9f * s, 0.04f * s, toothWhite);
+                     {1.0f, 0.0f, 0.0f}, look.toothWidth * 0.9f * s, 0.04f * s,
+                     tuning::of(body).colour("palette.sharkModel.toothWhite"));
         }
     }
 
@@ -269,18 +266,20 @@ void buildFoam(engine::SceneObject& root, const SharkLook& look) {
     auto& wake = joint(root, "Wake", {0.0f, foamY, 0.0f});
     for (const float side : {-1.0f, 1.0f}) {
         addPatch(wake, "Foam", glm::vec3(side * 0.2f, 0.0f, 1.42f) * s, glm::vec2(0.07f, 0.4f) * s,
-                 foamWhite, side * -55.0f);
+                 tuning::of(root).colour("palette.sharkModel.foamWhite"), side * -55.0f);
     }
     // Round the place where the reared body leaves the water, behind its middle.
     auto& splash = joint(root, "Splash", {0.0f, splashY - splashSink, -0.75f * s});
-    addPatch(splash, "Churn", {0.0f, -0.03f, 0.0f}, glm::vec2(0.95f, 1.15f) * s, churnWhite);
+    addPatch(splash, "Churn", {0.0f, -0.03f, 0.0f}, glm::vec2(0.95f, 1.15f) * s,
+             tuning::of(root).colour("palette.sharkModel.churnWhite"));
     constexpr int blobs = 11;
     for (int i = 0; i < blobs; ++i) {
         const float a = 2.0f * std::numbers::pi_v<float> * static_cast<float>(i) / blobs;
         const float reach = i % 3 == 0 ? 0.52f : i % 3 == 1 ? 0.44f : 0.48f;
         const glm::vec3 at{reach * std::sin(a), 0.0f, reach * 1.2f * std::cos(a)};
         const glm::vec2 size = glm::vec2(i % 3 == 0 ? 0.42f : i % 3 == 1 ? 0.3f : 0.36f, 0.26f);
-        addPatch(splash, "Foam", at * s, size * s, foamWhite, glm::degrees(a));
+        addPatch(splash, "Foam", at * s, size * s,
+                 tuning::of(root).colour("palette.sharkModel.foamWhite"), glm::degrees(a));
     }
 }
 

@@ -5,6 +5,7 @@
 #include "engine/camera.hpp"
 #include "engine/engine.hpp"
 #include "engine/scene_object.hpp"
+#include "tuning/tuning.hpp"
 
 namespace raft::game {
 
@@ -21,7 +22,7 @@ void TouchController::onFrame(float /*deltaTime*/) {
             // The last sea-floor hit wins, should the scene ever hold more than one.
             const engine::SceneObject* seaFloor = nullptr;
             for (const engine::RaycastHit& hit : hits) {
-                if (hit.object->tag() == "SeaFloor") {
+                if (hit.object->tag() == tuning::of(engine()).text("tags.seaFloor")) {
                     seaFloor = hit.object;
                     touchedPoint = hit.point;
                 }

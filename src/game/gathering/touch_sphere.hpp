@@ -13,8 +13,6 @@ namespace raft::game {
 // is one accumulator for the whole volume, so several floating objects inside share it.
 class TouchSphere : public engine::SingleInstance<TouchSphere> {
   public:
-    static constexpr const char* floatObjectTag = "FloatObject";
-
     float stayInterval = 0.0f;  // seconds between repeated catches
     float stayDT = 0.0f;        // the shared stay accumulator; reset only by a stay catch
 

@@ -8,6 +8,7 @@
 #include "engine/scene_object.hpp"
 #include "game/raft/ui_controller_upgrade.hpp"
 #include "game/state/data_controller.hpp"
+#include "tuning/tuning.hpp"
 
 namespace raft::game {
 
@@ -46,7 +47,7 @@ void AllLevelRaftController::AttackStopped() {
 }
 
 void AllLevelRaftController::SearchRaftItemsHealth() {
-    raftItemsHealth = engine().findAllWithTag("DamageDisplay");
+    raftItemsHealth = engine().findAllWithTag(tuning::of(engine()).text("tags.damageDisplay"));
 }
 
 void AllLevelRaftController::HandleShaking() {

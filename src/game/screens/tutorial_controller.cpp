@@ -23,6 +23,7 @@
 #include "game/services/rating_controller.hpp"
 #include "game/sharks/human_controller.hpp"
 #include "game/state/data_controller.hpp"
+#include "tuning/tuning.hpp"
 
 namespace raft::game {
 
@@ -200,7 +201,8 @@ bool TutorialController::damagedPartShown(glm::vec2& at) const {
     }
     int lowest = DataController::intactHealth;
     bool found = false;
-    for (const engine::SceneObject* display : engine().findAllWithTag("DamageDisplay")) {
+    for (const engine::SceneObject* display :
+         engine().findAllWithTag(tuning::of(engine()).text("tags.damageDisplay"))) {
         const auto* item = display->getBehaviour<RaftItem>();
         if (item == nullptr || !display->activeInHierarchy()) {
             continue;

@@ -12,6 +12,7 @@
 #include "game/scene_links.hpp"
 #include "game/sharks/weapon.hpp"
 #include "game/state/data_controller.hpp"
+#include "tuning/tuning.hpp"
 
 namespace raft::game {
 
@@ -78,7 +79,7 @@ void HumanController::StartAttack() {
 }
 
 engine::SceneObject* HumanController::GetCurrentHuman() const {
-    return engine().findWithTag("Human");
+    return engine().findWithTag(tuning::of(engine()).text("tags.human"));
 }
 
 void HumanController::onFrame(float deltaTime) {

@@ -2,6 +2,7 @@
 
 #include "engine/animation.hpp"
 #include "engine/scene_object.hpp"
+#include "tuning/tuning.hpp"
 
 namespace raft::game {
 
@@ -23,7 +24,7 @@ void Shark_NPC::Initialise(SharkType type) {
         anim->wrapMode = engine::AnimationPlayer::WrapMode::Loop;
     }
     currentStatus = SharkStatus::NPC_Moving;
-    autoDestroyDT = 30.0f;
+    autoDestroyDT = tuning::of(engine()).number("sharks.passingLifetime");
 }
 
 void Shark_NPC::onFrame(float deltaTime) {

@@ -28,10 +28,6 @@ namespace raft::game {
 
 namespace {
 
-// The drop is 15 percent of each price, as the single-precision 0.15 widened to double.
-constexpr double dropShare = static_cast<double>(0.15f);
-constexpr int dropIcons = 5;
-
 void resumeSpawner(const engine::Engine& engine) {
     if (auto* spawner = SharkSpawnController::instance(engine)) {
         spawner->isPaused = false;
@@ -160,6 +156,10 @@ void Shark_Attack::Die() {
         crew->currentStatus = HumanStatus::Normal;
     }
 
+    // The drop is a share of each price, the single-precision value widened to double.
+    const auto& t = tuning::of(engine());
+    const double dropShare = static_cast<double>(t.number("sharkAttack.dropShare"));
+    const int dropIcons = t.whole("sharkAttack.dropIcons");
     const Cost price = DataController::GetBoatUpgradeCost();
     const double wood = std::trunc(price.wood * dropShare);
     const double plastic = std::trunc(price.plastic * dropShare);
@@ -195,7 +195,8 @@ int Shark_Attack::timeBarWidth(float attackDT, float attackDuration) {
 int Shark_Attack::lifeBarWidth(std::int32_t life, std::int32_t level) {
     // Measured against the life of the level the display shows, worked out without the
     // 32-bit wrap the stored formula has at absurd levels, so the bar stays within 0..100.
-    const float maxLife = static_cast<float>(sharkLevels::shown(level)) * 1000.0f;
+    const float maxLife = static_cast<float>(sharkLevels::shown(level)) *
+                          static_cast<float>(sharkLevels::lifePerLevel);
     const float width = static_cast<float>(life) / maxLife * 100.0f;
     return static_cast<int>(std::clamp(width, 0.0f, 100.0f));
 }

@@ -5,6 +5,7 @@
 
 #include "engine/scene_template.hpp"
 #include "game/sharks/shark.hpp"
+#include "tuning/tuning.hpp"
 
 namespace raft::engine {
 class AnimationPlayer;
@@ -25,9 +26,10 @@ class AutoMovement;
 class Shark_Attack : public Shark {
   public:
     engine::AnimationPlayer* anim = nullptr;
-    const float attackSharkMovingSpeed = 5.0f;
-    const float attackSharkStoppingDistance = 1.0f;
-    const float attackDuration = 15.0f;
+    // Set by the scene from the tuning in force; these are its compiled defaults.
+    float attackSharkMovingSpeed = tuning::compiled("sharkAttack.speed");
+    float attackSharkStoppingDistance = tuning::compiled("sharkAttack.stopDistance");
+    float attackDuration = tuning::compiled("sharkAttack.biteDuration");
     float attackDT = 0.0f;
     engine::SceneObject* attackPoint = nullptr;
     engine::Label* sharkName = nullptr;

@@ -13,6 +13,7 @@
 #include "game/sharks/shark_spawn_controller.hpp"
 #include "game/sharks/weapon.hpp"
 #include "game/state/data_controller.hpp"
+#include "tuning/tuning.hpp"
 
 namespace raft::game {
 
@@ -83,7 +84,8 @@ void SharkController::SharkAttackStart() {
     }
     currentAttackingShark = nullptr;
     attackingSharkId_ = 0;
-    if (engine::SceneObject* object = engine().findWithTag("AttackShark")) {
+    if (engine::SceneObject* object =
+            engine().findWithTag(tuning::of(engine()).text("tags.attackShark"))) {
         if (auto* shark = object->getBehaviour<Shark_Attack>()) {
             currentAttackingShark = shark;
             attackingSharkId_ = object->id();

@@ -6,8 +6,12 @@
 
 namespace raft::game::sharkLevels {
 
-// The highest shark level whose life, 1000 a level, still fits a 32-bit integer.
-inline constexpr std::int32_t highest = std::numeric_limits<std::int32_t>::max() / 1000;
+// The life a shark has for each level. Kept in code, not on the tuning sheet: the save's
+// range checks and `highest` are built on it.
+inline constexpr std::int32_t lifePerLevel = 1000;
+
+// The highest shark level whose life still fits a 32-bit integer.
+inline constexpr std::int32_t highest = std::numeric_limits<std::int32_t>::max() / lifePerLevel;
 
 // The level a stored value stands for. Levels start at 1 and only grow, so a save with 0,
 // a negative number or one past `highest` is a hand-edited one: the shark is then the

@@ -11,6 +11,7 @@
 #include "game/sharks/shark_controller.hpp"
 #include "game/sharks/shark_levels.hpp"
 #include "game/state/data_controller.hpp"
+#include "tuning/tuning.hpp"
 
 namespace raft::game {
 
@@ -64,7 +65,7 @@ void SharkSpawnController::onFrame(float deltaTime) {
 }
 
 void SharkSpawnController::SearchSpawnPoints() {
-    NPC_SpawnPoints = engine().findAllWithTag("SharkSpawnPoint");
+    NPC_SpawnPoints = engine().findAllWithTag(tuning::of(engine()).text("tags.sharkSpawnPoint"));
     spawnStarted = !NPC_SpawnPoints.empty();
     searchingSpawnPoints = NPC_SpawnPoints.empty();
 }
@@ -85,13 +86,14 @@ void SharkSpawnController::SpawnSharkAttack() {
             sharks->AddShark(*shark);
         }
     }
-    // A killed shark's successor starts at 1000 whatever its level; a survivor comes back
-    // with what it had left, but never with more than its level allows (only a
-    // hand-edited save holds more).
+    // A killed shark's successor starts at one level's life whatever its level; a survivor comes
+    // back with what it had left, but never with more than its level allows (only a hand-edited
+    // save holds more).
     const std::int32_t life = DataController::sharkCurrentLife;
-    const std::int32_t most = sharkLevels::shown(DataController::sharkLevel) * 1000;
+    const std::int32_t most =
+        sharkLevels::shown(DataController::sharkLevel) * sharkLevels::lifePerLevel;
     if (life <= 0) {
-        DataController::sharkCurrentLife = 1000;
+        DataController::sharkCurrentLife = sharkLevels::lifePerLevel;
     } else if (life > most) {
         DataController::sharkCurrentLife = most;
     }

@@ -7,11 +7,12 @@
 
 #include "engine/engine.hpp"
 #include "engine/scene_object.hpp"
+#include "tuning/tuning.hpp"
 
 namespace raft::game {
 
 CameraLerp* CameraLerp::getInstance(const engine::Engine& engine) {
-    engine::SceneObject* carrier = engine.findWithTag("CameraLerp");
+    engine::SceneObject* carrier = engine.findWithTag(tuning::of(engine).text("tags.cameraLerp"));
     return carrier != nullptr ? carrier->getBehaviour<CameraLerp>() : nullptr;
 }
 

@@ -15,6 +15,7 @@
 #include "game/scene_links.hpp"
 #include "game/state/data_controller.hpp"
 #include "game/voyage/travel_controller.hpp"
+#include "tuning/tuning.hpp"
 
 namespace raft::game {
 
@@ -112,7 +113,7 @@ void UIController_Island::ShowOpenedChest() {
 }
 
 engine::SceneObject* UIController_Island::closedChest() const {
-    engine::SceneObject* chest = engine().findWithTag("Chest");
+    engine::SceneObject* chest = engine().findWithTag(tuning::of(engine()).text("tags.chest"));
     return chest != nullptr && !chest->isDestroyed() ? chest : nullptr;
 }
 

@@ -1,0 +1,283 @@
+#include "tuning/sheet_file.hpp"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <fstream>
+#include <optional>
+
+#include <toml++/toml.h>
+
+namespace raft::tuning {
+
+namespace {
+
+// A bound or a default as a reader writes it: 0.05, 60, -3.6.
+std::string plain(float value) {
+    std::array<char, 32> buffer{};
+    const auto end = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value).ptr;
+    return {buffer.data(), end};
+}
+
+std::string wanted(const Entry& entry) {
+    const std::string range = "from " + plain(entry.min) + " to " + plain(entry.max);
+    const std::string unit = entry.unit.empty() ? "" : " (" + std::string(entry.unit) + ")";
+    switch (entry.kind) {
+        case Kind::Number:
+            return "a number " + range + unit;
+        case Kind::Whole:
+            return "a whole number " + range + unit;
+        case Kind::Vector:
+            return "[x, y, z], each " + range + unit;
+        case Kind::Colour:
+            return "[red, green, blue] or [red, green, blue, alpha], each " + range;
+        case Kind::Text:
+            return "a text that is not empty";
+    }
+    return {};
+}
+
+const char* typeName(const toml::node& node) {
+    switch (node.type()) {
+        case toml::node_type::string:
+            return "a text";
+        case toml::node_type::integer:
+            return "a whole number";
+        case toml::node_type::floating_point:
+            return "a number";
+        case toml::node_type::boolean:
+            return "true or false";
+        case toml::node_type::array:
+            return "a list";
+        case toml::node_type::table:
+            return "a table";
+        case toml::node_type::date:
+        case toml::node_type::time:
+        case toml::node_type::date_time:
+            return "a date or time";
+        case toml::node_type::none:
+            break;
+    }
+    return "nothing";
+}
+
+std::optional<double> numberOf(const toml::node& node) {
+    if (const auto* f = node.as_floating_point()) {
+        return f->get();
+    }
+    if (const auto* i = node.as_integer()) {
+        return static_cast<double>(i->get());
+    }
+    return std::nullopt;
+}
+
+bool inRange(double value, const Entry& entry) {
+    return std::isfinite(value) && value >= entry.min && value <= entry.max;
+}
+
+// Why the node cannot be the entry's value, or nullopt when it was set.
+std::optional<std::string> apply(const toml::node& node, std::size_t index, Tuning& tuning) {
+    const Entry& entry = sheet[index];
+    const auto refuse = [&](const std::string& what) {
+        return "wants " + wanted(entry) + ", not " + what;
+    };
+    std::array<float, 4> value = tuning.raw(index);
+    switch (entry.kind) {
+        case Kind::Number: {
+            const auto number = numberOf(node);
+            if (!number) {
+                return refuse(typeName(node));
+            }
+            if (!inRange(*number, entry)) {
+                return refuse(plain(static_cast<float>(*number)));
+            }
+            value[0] = static_cast<float>(*number);
+            break;
+        }
+        case Kind::Whole: {
+            const auto* integer = node.as_integer();
+            if (integer == nullptr) {
+                return refuse(typeName(node));
+            }
+            if (!inRange(static_cast<double>(integer->get()), entry)) {
+                return refuse(std::to_string(integer->get()));
+            }
+            value[0] = static_cast<float>(integer->get());
+            break;
+        }
+        case Kind::Vector:
+        case Kind::Colour: {
+            const auto* list = node.as_array();
+            const bool colour = entry.kind == Kind::Colour;
+            const bool sized =
+                list != nullptr && (list->size() == 3 || (colour && list->size() == 4));
+            if (!sized) {
+                return refuse(list == nullptr ? typeName(node)
+                                              : "a list of " + std::to_string(list->size()));
+            }
+            for (std::size_t i = 0; i < list->size(); ++i) {
+                const auto number = numberOf(*list->get(i));
+                if (!number) {
+                    return refuse(std::string("a list holding ") + typeName(*list->get(i)));
+                }
+                if (!inRange(*number, entry)) {
+                    return refuse("a list holding " + plain(static_cast<float>(*number)));
+                }
+                value[i] = static_cast<float>(*number);
+            }
+            break;
+        }
+        case Kind::Text: {
+            const auto* text = node.as_string();
+            if (text == nullptr) {
+                return refuse(typeName(node));
+            }
+            if (text->get().empty()) {
+                return refuse("an empty text");
+            }
+            tuning.setRawText(index, text->get());
+            return std::nullopt;
+        }
+    }
+    tuning.setRaw(index, value);
+    return std::nullopt;
+}
+
+using Problems = std::vector<std::pair<std::size_t, std::string>>;  // by line
+
+void walk(const toml::table& table, const std::string& prefix, std::string_view name,
+          Tuning& tuning, Problems& problems) {
+    for (auto&& [key, node] : table) {
+        const std::string path =
+            prefix.empty() ? std::string(key.str()) : prefix + "." + std::string(key.str());
+        const auto index = Tuning::find(path);
+        if (!index && node.is_table()) {
+            walk(*node.as_table(), path, name, tuning, problems);
+            continue;
+        }
+        const auto line =
+            key.source().begin.line != 0 ? key.source().begin.line : node.source().begin.line;
+        const std::string where = std::string(name) + ":" + std::to_string(line) + ": " + path;
+        if (!index) {
+            problems.emplace_back(line, where + ": unknown key; ignored");
+            continue;
+        }
+        if (auto refused = apply(node, *index, tuning)) {
+            problems.emplace_back(line, where + ": " + *refused + "; the default " +
+                                            written(Tuning::defaults(), *index) + " stands");
+        }
+    }
+}
+
+}  // namespace
+
+std::vector<std::string> readSheetText(std::string_view text, std::string_view name,
+                                       Tuning& tuning) {
+    toml::table table;
+    try {
+        table = toml::parse(text, name);
+    } catch (const toml::parse_error& error) {
+        return {std::string(name) + ":" + std::to_string(error.source().begin.line) +
+                ": not a TOML sheet (" + std::string(error.description()) +
+                "); every tuning value keeps its default"};
+    }
+    // Applied to a copy, so that what is refused leaves the run's values as they were.
+    Tuning read = tuning;
+    Problems problems;
+    walk(table, "", name, read, problems);
+    tuning = std::move(read);
+    // TOML tables come back in key order; a designer reads the lines in the file's order.
+    std::stable_sort(problems.begin(), problems.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::vector<std::string> lines;
+    for (auto& problem : problems) {
+        lines.push_back(std::move(problem.second));
+    }
+    return lines;
+}
+
+std::vector<std::string> readSheet(const std::filesystem::path& file, Tuning& tuning) {
+    const std::string name = file.string();
+    const auto cannot = [&](const std::string& why) {
+        return std::vector<std::string>{"cannot read the tuning sheet '" + name + "': " + why +
+                                        "; every tuning value keeps its default"};
+    };
+    std::error_code error;
+    if (std::filesystem::is_directory(file, error)) {
+        return cannot("it is a directory");
+    }
+    std::ifstream in(file, std::ios::binary);
+    if (!in) {
+        return cannot("it does not open");
+    }
+    std::string text(largestSheet + 1, '\0');
+    in.read(text.data(), static_cast<std::streamsize>(text.size()));
+    if (in.bad()) {
+        return cannot("reading it failed");
+    }
+    text.resize(static_cast<std::size_t>(in.gcount()));
+    if (text.size() > largestSheet) {
+        return cannot("it is larger than 1 MiB");
+    }
+    return readSheetText(text, name, tuning);
+}
+
+std::string keysTable() {
+    std::string out = "| key | default | unit | range | why |\n|---|---|---|---|---|\n";
+    const auto cell = [](std::string_view text) {
+        std::string escaped;
+        for (const char c : text) {
+            if (c == '|') {
+                escaped += '\\';
+            }
+            escaped += c;
+        }
+        return escaped;
+    };
+    for (std::size_t i = 0; i < entryCount; ++i) {
+        const Entry& entry = sheet[i];
+        std::string range;
+        if (entry.kind != Kind::Text) {
+            range = plain(entry.min) + " to " + plain(entry.max);
+        }
+        out += "| `" + std::string(entry.key) + "` | `" + cell(written(Tuning::defaults(), i)) +
+               "` | " + cell(entry.unit) + " | " + range + " | " + cell(entry.reason) + " |\n";
+    }
+    return out;
+}
+
+nlohmann::json inForce(const Tuning& tuning) {
+    nlohmann::json out = nlohmann::json::object();
+    // Through the shortest text of each float, so 1.2f records as 1.2.
+    const auto shortest = [](float value) {
+        const std::string text = plain(value);
+        double widened = 0.0;
+        std::from_chars(text.data(), text.data() + text.size(), widened);
+        return widened;
+    };
+    for (std::size_t i = 0; i < entryCount; ++i) {
+        const Entry& entry = sheet[i];
+        const auto& v = tuning.raw(i);
+        switch (entry.kind) {
+            case Kind::Number:
+                out[std::string(entry.key)] = shortest(v[0]);
+                break;
+            case Kind::Whole:
+                out[std::string(entry.key)] = static_cast<int>(v[0]);
+                break;
+            case Kind::Vector:
+                out[std::string(entry.key)] = {shortest(v[0]), shortest(v[1]), shortest(v[2])};
+                break;
+            case Kind::Colour:
+                out[std::string(entry.key)] = {shortest(v[0]), shortest(v[1]), shortest(v[2]),
+                                               shortest(v[3])};
+                break;
+            case Kind::Text:
+                out[std::string(entry.key)] = tuning.rawText(i);
+                break;
+        }
+    }
+    return out;
+}
+
+}  // namespace raft::tuning

@@ -1,0 +1,202 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "app/game_app.hpp"
+#include "app/script.hpp"
+#include "device/culture.hpp"
+#include "device/save_store.hpp"
+#include "engine/engine.hpp"
+#include "game/gathering/resource_spawn_controller.hpp"
+#include "game/raft/all_level_raft_controller.hpp"
+#include "game/sharks/shark_controller.hpp"
+#include "game/sharks/shark_spawn_controller.hpp"
+#include "game/voyage/travel_controller.hpp"
+#include "game_fixture.hpp"
+#include "tuning/sheet_file.hpp"
+
+namespace {
+
+using raft::app::GameApp;
+namespace tuning = raft::tuning;
+
+std::unique_ptr<GameApp> gameWith(const tuning::Tuning& values) {
+    auto app = std::make_unique<GameApp>(raft::device::SaveStore::openInMemory(),
+                                         *raft::device::Culture::named("en-US"), 5,
+                                         raft::kits::KitSet{}, values);
+    raft::test::runUntilMainScene(*app);
+    return app;
+}
+
+template <class T>
+T& built(GameApp& app, const char* object) {
+    auto* found = app.engine().findByName(object);
+    EXPECT_NE(found, nullptr) << object;
+    auto* behaviour = found != nullptr ? found->getBehaviour<T>() : nullptr;
+    if (behaviour == nullptr) {
+        throw std::runtime_error(std::string("no controller on ") + object);
+    }
+    return *behaviour;
+}
+
+// A sheet that changes a value changes the scene that is built: a builder that kept its
+// own literal fails here. One value of each part, each read back from its controller.
+TEST(TuningSheet, ChangesTheBuiltScene) {
+    struct Case {
+        const char* sheet;
+        std::function<float(GameApp&)> read;
+        float expected;
+    };
+    const Case cases[] = {
+        {"gathering.spawnInterval = 7.5",
+         [](GameApp& app) {
+             return built<raft::game::ResourceSpawnController>(app, "ResourceSpawnController")
+                 .spawnInterval;
+         },
+         7.5f},
+        {"[gathering]\ngroupSpawnInterval = 40",
+         [](GameApp& app) {
+             return built<raft::game::ResourceSpawnController>(app, "ResourceSpawnController")
+                 .groupSpawnInterval;
+         },
+         40.0f},
+        {"sharks.attackInterval = 60.0",
+         [](GameApp& app) {
+             return built<raft::game::SharkSpawnController>(app, "Sharks").attackSharkSpawnInterval;
+         },
+         60.0f},
+        {"sharks.hitInterval.bow = 0.25",
+         [](GameApp& app) {
+             return built<raft::game::SharkController>(app, "SharkController")
+                 .weaponDamageIntervals[3];
+         },
+         0.25f},
+        {"voyage.arrivingProgress.big = 0.5",
+         [](GameApp& app) {
+             return built<raft::game::TravelController>(app, "TravelController")
+                 .arrivingIslandProgressLv3Plus;
+         },
+         0.5f},
+        {"raft.shake.wait = 2.0",
+         [](GameApp& app) {
+             return built<raft::game::AllLevelRaftController>(app, "AllLevelRaftController")
+                 .waitDuration;
+         },
+         2.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.sheet);
+        // One game at a time: the controllers are single instances.
+        EXPECT_NE(c.read(*gameWith(tuning::Tuning{})), c.expected)
+            << "the case must change the default";
+        tuning::Tuning values;
+        EXPECT_TRUE(tuning::readSheetText(c.sheet, "sheet.toml", values).empty());
+        EXPECT_FLOAT_EQ(c.read(*gameWith(values)), c.expected);
+    }
+}
+
+// Each refused value is one line naming the file, its line and the key, and keeps its
+// default while the good values around it are taken.
+TEST(TuningSheet, RefusesBadValuesByLineAndKeepsTheirDefaults) {
+    struct Case {
+        const char* line;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"gathering.spawnIntervl = 4.0", "sheet.toml:3: gathering.spawnIntervl: unknown key"},
+        {"gathering.spawnInterval = \"fast\"",
+         "sheet.toml:3: gathering.spawnInterval: wants a number from 0.05 to 60 (s), not a "
+         "text; the default 3.0 stands"},
+        {"gathering.spawnInterval = 0.0",
+         "sheet.toml:3: gathering.spawnInterval: wants a number from 0.05 to 60 (s), not 0"},
+        {"sharkAttack.dropIcons = 2.5",
+         "sheet.toml:3: sharkAttack.dropIcons: wants a whole number from 0 to 100 (icons), not "
+         "a number"},
+        {"gathering.textOffset = [0.0, 1.0]",
+         "sheet.toml:3: gathering.textOffset: wants [x, y, z], each from -10 to 10 (units), "
+         "not a list of 2"},
+        {"[gathering.spawnInterval]\nx = 1",
+         "sheet.toml:3: gathering.spawnInterval: wants a "
+         "number from 0.05 to 60 (s), not a table"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        tuning::Tuning values;
+        const std::string sheet =
+            std::string("sharks.spawnInterval = 30.0\nraft.wheel.reach = 2.0\n") + c.line + "\n";
+        const auto problems = tuning::readSheetText(sheet, "sheet.toml", values);
+        ASSERT_EQ(problems.size(), 1u);
+        EXPECT_NE(problems[0].find(c.message), std::string::npos) << problems[0];
+        EXPECT_EQ(values.number("gathering.spawnInterval"),
+                  tuning::compiled("gathering.spawnInterval"));
+        EXPECT_EQ(values.whole("sharkAttack.dropIcons"),
+                  tuning::compiledWhole("sharkAttack.dropIcons"));
+        EXPECT_EQ(values.number("sharks.spawnInterval"), 30.0f);
+        EXPECT_EQ(values.number("raft.wheel.reach"), 2.0f);
+    }
+}
+
+TEST(TuningSheet, ASheetThatDoesNotParseOrReadChangesNothing) {
+    tuning::Tuning values;
+    auto problems =
+        tuning::readSheetText("sharks.spawnInterval = 30.0\nbroken = [\n", "sheet.toml", values);
+    ASSERT_EQ(problems.size(), 1u);
+    EXPECT_NE(problems[0].find("sheet.toml:"), std::string::npos) << problems[0];
+    EXPECT_NE(problems[0].find("every tuning value keeps its default"), std::string::npos);
+    EXPECT_EQ(values.number("sharks.spawnInterval"), tuning::compiled("sharks.spawnInterval"));
+
+    problems = tuning::readSheet("/nonexistent/sheet.toml", values);
+    ASSERT_EQ(problems.size(), 1u);
+    EXPECT_NE(problems[0].find("cannot read the tuning sheet '/nonexistent/sheet.toml'"),
+              std::string::npos)
+        << problems[0];
+}
+
+// What a sheet writes reads back as the same value, so a dump's values can be replayed.
+TEST(TuningSheet, EveryDefaultWrittenReadsBackTheSame) {
+    std::string sheet;
+    for (std::size_t i = 0; i < tuning::entryCount; ++i) {
+        sheet += std::string(tuning::sheet[i].key) + " = " +
+                 tuning::written(tuning::Tuning::defaults(), i) + "\n";
+        const auto& entry = tuning::sheet[i];
+        if (entry.kind == tuning::Kind::Number || entry.kind == tuning::Kind::Whole) {
+            EXPECT_GE(entry.value[0], entry.min) << entry.key;
+            EXPECT_LE(entry.value[0], entry.max) << entry.key;
+        }
+        EXPECT_FALSE(entry.reason.empty()) << entry.key;
+    }
+    tuning::Tuning values;
+    EXPECT_EQ(tuning::readSheetText(sheet, "all.toml", values), std::vector<std::string>{});
+    EXPECT_EQ(tuning::inForce(values), tuning::inForce(tuning::Tuning::defaults()));
+}
+
+TEST(TuningSheet, DumpRecordsTheValuesInForce) {
+    tuning::Tuning values;
+    ASSERT_TRUE(tuning::readSheetText("sharks.spawnInterval = 30.5", "s.toml", values).empty());
+    auto app = gameWith(values);
+    const auto dump = nlohmann::json::parse(raft::app::dumpState(*app));
+    EXPECT_EQ(dump["tuning"]["sharks.spawnInterval"], 30.5);
+    EXPECT_EQ(dump["tuning"]["gathering.spawnInterval"], 3.0);
+}
+
+// The README's table of keys is the one the game prints; `make tuning-table` rewrites it.
+TEST(TuningSheet, ReadmeListsEveryKeyAsTheGamePrintsThem) {
+    std::ifstream in(std::string(RAFT_SOURCE_DIR) + "/README.md");
+    std::stringstream text;
+    text << in.rdbuf();
+    const std::string readme = text.str();
+    const std::string begin = "<!-- tuning-keys:begin -->\n";
+    const auto from = readme.find(begin);
+    const auto to = readme.find("<!-- tuning-keys:end -->");
+    ASSERT_NE(from, std::string::npos);
+    ASSERT_NE(to, std::string::npos);
+    EXPECT_EQ(readme.substr(from + begin.size(), to - from - begin.size()), tuning::keysTable())
+        << "run `make tuning-table`";
+}
+
+}  // namespace
