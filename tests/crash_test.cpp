@@ -187,7 +187,9 @@ TEST_F(CrashTest, AKillNeverLeavesATimeAwayToBePaidTwice) {
         if (paid > 0.0) {
             ++pays;
             ASSERT_TRUE(stamp.has_value());
-            EXPECT_GE(std::chrono::duration<double>(stamp->time_since_epoch()).count(), paid)
+            // The stamp keeps whole microseconds, and the pay's moment is a double of
+            // seconds since 1970 (a fraction of a microsecond off): a microsecond of slack.
+            EXPECT_GE(std::chrono::duration<double>(stamp->time_since_epoch()).count(), paid - 1e-6)
                 << "the stamp is older than the last pay: that time would be paid again";
         }
     }

@@ -71,8 +71,11 @@ class TimeAwayWriter : public raft::engine::Behaviour {
                 break;
             default:
                 if (offline->panelOpen()) {
+                    // Read before the pay: the wall clock runs on while it is credited, and
+                    // the stamp written with it must be no older than this.
+                    const double beforePay = secondsOf(device.clock().now());
                     offline->closeOfflineUIOnClick();
-                    paidAt = secondsOf(device.clock().now());
+                    paidAt = beforePay;
                 }
                 break;
         }
