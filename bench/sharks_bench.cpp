@@ -54,7 +54,8 @@ std::unique_ptr<GameApp> startFight(const TempDir& dir) {
     DataController::boatLevel = topLevel;
     DataController::weaponLevel = 3;
     DataController::sharkLevel = raft::game::sharkLevels::highest;
-    DataController::sharkCurrentLife = raft::game::sharkLevels::highest * 1000;
+    DataController::sharkCurrentLife =
+        raft::game::sharkLevels::highest * raft::game::sharkLevels::lifePerLevel;
     for (int part = 0; part < raft::game::RaftItem::itemTypeCount; ++part) {
         DataController::SetRaftItemHealth(part, 40);
     }
@@ -77,10 +78,11 @@ bool fighting(GameApp& app) {
            crew->currentStatus == raft::game::HumanStatus::Attack;
 }
 
-// Keeps the bite going: its fifteen seconds, and the shark's lifetime, are wound back
-// before they run out.
+// Keeps the bite going: its length, and the shark's lifetime, are wound back before they
+// run out.
 void holdTheBite(GameApp& app) {
-    if (auto* shark = attacker(app); shark != nullptr && shark->attackDT > 12.0f) {
+    const float bite = raft::tuning::of(app.engine()).number("sharkAttack.biteDuration");
+    if (auto* shark = attacker(app); shark != nullptr && shark->attackDT > bite - 3.0f) {
         shark->attackDT = 2.0f;
         shark->autoDestroyDT = 60.0f;
     }

@@ -225,7 +225,7 @@ TEST_F(EconomyTest, UnreadableHealthEntriesTakeNothingOff) {
 TEST_F(EconomyTest, SharkMaxLifeScalesWithSharkLevel) {
     for (const int level : {1, 2, 7}) {
         DataController::sharkLevel = level;
-        EXPECT_EQ(DataController::GetSharkMaxLife(), level * 1000);
+        EXPECT_EQ(DataController::GetSharkMaxLife(), level * DataController::sharkLifePerLevel);
     }
 }
 

@@ -27,6 +27,7 @@
 #include "game/sharks/shark_levels.hpp"
 #include "game/sharks/shark_spawn_controller.hpp"
 #include "game/state/data_controller.hpp"
+#include "tuning/tuning.hpp"
 
 using raft::app::GameApp;
 using raft::engine::SceneObject;
@@ -271,7 +272,9 @@ TEST_F(SharkTest, AnAttackBitesForFifteenSecondsThenSwimsOffKeepingItsWounds) {
     EXPECT_TRUE(AllLevelRaftController::instance(app.engine())->attackStarted);
     EXPECT_TRUE(spawner->isPaused);
 
-    runUntil([&] { return shark->currentStatus != SharkStatus::Attacking; }, 60 * 16);
+    const float bite = raft::tuning::of(app.engine()).number("sharkAttack.biteDuration");
+    runUntil([&] { return shark->currentStatus != SharkStatus::Attacking; },
+             static_cast<int>(60.0f * (bite + 1.0f)));
     EXPECT_EQ(shark->currentStatus, SharkStatus::Leaving);
     EXPECT_EQ(crew->currentStatus, HumanStatus::Normal);
     EXPECT_FALSE(spawner->isPaused);

@@ -98,14 +98,34 @@ struct VoyageTest : ::testing::Test {
     }
 };
 
+// The main scene's camera carries the one follow: it leaves the camera alone until given a
+// target, then brings the camera onto it and lets go.
+TEST_F(VoyageTest, TheCamerasFollowIdlesUntilGivenATarget) {
+    auto* follow = raft::game::CameraLerp::getInstance(app.engine());
+    ASSERT_NE(follow, nullptr);
+    SceneObject& lensObject = follow->sceneObject();
+    EXPECT_EQ(lensObject.tag(), raft::engine::mainCameraTag);
+    const glm::vec3 before = lensObject.transform().position();
+    app.frames(120);
+    EXPECT_EQ(lensObject.transform().position(), before);
+
+    auto& goal = app.engine().activeScene()->createObject("Goal");
+    goal.transform().setPosition(before + glm::vec3(0.0f, 0.0f, 4.0f));
+    follow->setTarget(&goal);
+    app.frames(300);
+    EXPECT_EQ(lensObject.transform().position(), goal.transform().position());
+    EXPECT_EQ(follow->target, nullptr);
+}
+
 TEST_F(VoyageTest, ProgressGrowsThreeTimesFasterOnTheSmallRafts) {
     ASSERT_NE(voyage, nullptr);
     struct Case {
         int boatLevel;
         float perSecond;
     };
-    for (const Case c : {Case{0, 0.0f}, Case{1, 3 * 0.0035f}, Case{2, 3 * 0.0035f},
-                         Case{3, 0.0035f}, Case{14, 0.0035f}}) {
+    const float speed = DataController::defaultRaftSpeed;
+    for (const Case c :
+         {Case{0, 0.0f}, Case{1, 3 * speed}, Case{2, 3 * speed}, Case{3, speed}, Case{14, speed}}) {
         setLevel(c.boatLevel);
         DataController::islandProgress = 0.2f;
         app.frames(60);
@@ -376,18 +396,19 @@ TEST_F(VoyageTest, AbsurdSavedValuesNeverStickTheVoyage) {
     };
     const float nan = std::numeric_limits<float>::quiet_NaN();
     const float inf = std::numeric_limits<float>::infinity();
+    const float sound = DataController::defaultRaftSpeed;
     const std::vector<Case> cases = {
-        {"progress below 0", -1e30f, 0.0035f, 0, 1},
-        {"progress not a number", nan, 0.0035f, 0, 1},
-        {"progress past the end", 7.0f, 0.0035f, 0, 1},
-        {"progress infinite", inf, 0.0035f, 0, 1},
+        {"progress below 0", -1e30f, sound, 0, 1},
+        {"progress not a number", nan, sound, 0, 1},
+        {"progress past the end", 7.0f, sound, 0, 1},
+        {"progress infinite", inf, sound, 0, 1},
         {"speed 0", 0.85f, 0.0f, 4, 5},
         {"speed negative", 0.85f, -0.5f, 4, 5},
         {"speed not a number", 0.85f, nan, 4, 5},
         {"speed huge", 0.0f, 3e38f, 4, 5},
         {"speed infinite", 0.0f, inf, 4, 5},
-        {"arrivals below 0", 0.85f, 0.0035f, -9, 1},
-        {"arrivals at the top", 0.85f, 0.0035f, std::numeric_limits<std::int32_t>::max(),
+        {"arrivals below 0", 0.85f, sound, -9, 1},
+        {"arrivals at the top", 0.85f, sound, std::numeric_limits<std::int32_t>::max(),
          std::numeric_limits<std::int32_t>::max()},
     };
     LogCapture log;
@@ -801,7 +822,6 @@ TEST_F(CameraTest, GlideTurnAndZoomEndExactlyOnTheView) {
 TEST_F(CameraTest, TheFollowWaitsThenEasesAndSnaps) {
     auto& scene = *engine.activeScene();
     auto& follower = scene.createObject("Follower");
-    follower.setTag("CameraLerp");
     auto& lerp = follower.addBehaviour<raft::game::CameraLerp>();
     auto& target = scene.createObject("Target");
     target.transform().setPosition({10.0f, 0.0f, 0.0f});

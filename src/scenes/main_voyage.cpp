@@ -13,6 +13,7 @@
 #include "engine/widget.hpp"
 #include "game/screens/ui_controller_in_game.hpp"
 #include "game/voyage/camera_controller.hpp"
+#include "game/voyage/camera_lerp.hpp"
 #include "game/voyage/island_controller.hpp"
 #include "game/voyage/travel_controller.hpp"
 #include "game/voyage/ui_controller_island.hpp"
@@ -117,6 +118,12 @@ void buildCamera(engine::Scene& scene) {
     controller.sizeChangeSpeed =
         (t.number("voyage.camera.islandSize") - t.number("voyage.camera.normalSize")) /
         t.number("voyage.camera.glide");
+
+    auto& follow = camera->addBehaviour<game::CameraLerp>();
+    follow.moveSpeed = t.number("voyage.cameraFollow.move");
+    follow.rotateSpeed = t.number("voyage.cameraFollow.turn");
+    follow.stoppingDistance = t.number("voyage.cameraFollow.stop");
+    follow.startupDelay = t.number("voyage.cameraFollow.delay");
 }
 
 void buildMeter(engine::Scene& scene, engine::SceneObject& hud) {

@@ -137,6 +137,14 @@ inline constexpr Entry sheet[] = {
     number("voyage.camera.islandSize", 16.0f, 1.0f, 100.0f, "units", "zoomed out to take in both"),
     number("voyage.camera.glide", 2.2f, 0.05f, 30.0f, "s",
            "place, turn and zoom all reach the view in this time"),
+    // The camera's one-shot follow covers a share of what is left each second, so it slows
+    // as it closes in; nothing in the game gives it a target yet.
+    number("voyage.cameraFollow.move", 2.0f, 0.0f, 60.0f, "per s",
+           "a fifth of the way in a tenth of a second: about 2 s to settle"),
+    number("voyage.cameraFollow.turn", 2.0f, 0.0f, 60.0f, "per s", "the turn keeps pace"),
+    number("voyage.cameraFollow.stop", 0.05f, 0.0f, 10.0f, "units",
+           "closer than this it snaps onto the target"),
+    number("voyage.cameraFollow.delay", 0.0f, 0.0f, 60.0f, "s", "before it first moves"),
 
     // ---- raft -----------------------------------------------------------------------------
     // A shake is a slide of 0.2 units to the left and back in 0.16 s, every 0.76 s, the
@@ -309,7 +317,6 @@ inline constexpr Entry sheet[] = {
     tag("tags.human", "Human", "a crew member"),
     tag("tags.wayPoint", "WayPoint", "a spot on deck the crew walks to"),
     tag("tags.chest", "Chest", "the island's chest, where its materials fly from"),
-    tag("tags.cameraLerp", "CameraLerp", "the object that carries the camera's follow"),
 };
 
 }  // namespace raft::tuning

@@ -4,11 +4,13 @@
 #include <cstdint>
 #include <limits>
 
+#include "game/state/data_controller.hpp"
+
 namespace raft::game::sharkLevels {
 
-// The life a shark has for each level. Kept in code, not on the tuning sheet: the save's
-// range checks and `highest` are built on it.
-inline constexpr std::int32_t lifePerLevel = 1000;
+// The life a shark has for each level; the state owns it, since a new game's life is
+// built on it.
+inline constexpr std::int32_t lifePerLevel = DataController::sharkLifePerLevel;
 
 // The highest shark level whose life still fits a 32-bit integer.
 inline constexpr std::int32_t highest = std::numeric_limits<std::int32_t>::max() / lifePerLevel;

@@ -82,7 +82,7 @@ std::span<const StoredKey> DataController::allKeys() {
 
 void DataController::setupNewGameVariables() {
     hasSaveGame = true;
-    gameVersion = 1.27f;
+    gameVersion = currentGameVersion;
     wood = 0.0;
     plastic = 0.0;
     metal = 0.0;
@@ -113,7 +113,7 @@ void DataController::setupNewGameVariables() {
     islandArrivalCount = 0;
     islandLevel = 1;
     islandProgress = 0.0f;
-    raftSpeed = 0.0035f;
+    raftSpeed = defaultRaftSpeed;
     // A new game starts at sea, whatever island the old one lay at.
     travelStatus = 0;
     islandChestOpened = false;

@@ -31,6 +31,19 @@ class DataController {
     static constexpr float raftItemRepairScale = 1000.0f;
     static constexpr std::int32_t baseWeaponDamage = 16;
 
+    // The version a new game records, the project's own.
+    static constexpr float currentGameVersion = RAFT_GAME_VERSION;
+
+    // The life a shark has for each level. Kept in code, not on the tuning sheet: the
+    // save's range checks and the highest shark level are built on it.
+    static constexpr std::int32_t sharkLifePerLevel = 1000;
+
+    // The share of a voyage sailed each second on the big rafts: a new game's speed, and
+    // the one a voyage falls back to when the stored one is not a sound speed. The fastest
+    // a stored one may sail is a voyage of a second.
+    static constexpr float defaultRaftSpeed = 0.0035f;
+    static constexpr float maxRaftSpeed = 1.0f;
+
     // How many raft parts the health list holds after a new game.
     static constexpr int raftItemCount = 20;
     // The health of a part that is whole: no bar, no penalty, nothing to repair.
@@ -72,7 +85,8 @@ class DataController {
     static inline const StoredValue<std::int32_t> islandArrivalCount{"islandArrivalCount"};
     static inline const StoredValue<std::int32_t> islandLevel{"islandLevel"};
     static inline const StoredValue<float> islandProgress{"islandProgress"};
-    static inline const StoredValue<float> raftSpeed{"raftSpeed", {1e-4f, 1.0f, 0.0035f}};
+    static inline const StoredValue<float> raftSpeed{"raftSpeed",
+                                                     {1e-4f, maxRaftSpeed, defaultRaftSpeed}};
     // The stay at an island, so that a game closed there comes back to it: where the voyage
     // stood (a TravelStatus), whether that island's chest is open and which look it has.
     static inline const StoredValue<std::int32_t> travelStatus{"travelStatus"};

@@ -149,7 +149,7 @@ Cost DataController::GetOnePrecentRepairCost() {
 }
 
 std::int32_t DataController::GetSharkMaxLife() {
-    return wrappingMulAdd(sharkLevel, 1000, 0);
+    return wrappingMulAdd(sharkLevel, sharkLifePerLevel, 0);
 }
 
 bool DataController::playerHasEnoughResource(const Cost& cost) {

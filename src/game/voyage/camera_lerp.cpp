@@ -5,15 +5,12 @@
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
 
-#include "engine/engine.hpp"
 #include "engine/scene_object.hpp"
-#include "tuning/tuning.hpp"
 
 namespace raft::game {
 
 CameraLerp* CameraLerp::getInstance(const engine::Engine& engine) {
-    engine::SceneObject* carrier = engine.findWithTag(tuning::of(engine).text("tags.cameraLerp"));
-    return carrier != nullptr ? carrier->getBehaviour<CameraLerp>() : nullptr;
+    return SingleInstance::find(engine);
 }
 
 void CameraLerp::onFrame(float deltaTime) {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/behaviour.hpp"
+#include "engine/single_instance.hpp"
 
 namespace raft::engine {
 class Engine;
@@ -10,8 +10,9 @@ class SceneObject;
 namespace raft::game {
 
 // A one-shot follow: after a start-up delay its object eases toward a target, covering a
-// share of what is left each frame, and snaps onto it once close enough.
-class CameraLerp : public engine::Behaviour {
+// share of what is left each frame, and snaps onto it once close enough. The main scene's
+// camera carries the one follow; until something gives it a target it leaves the camera be.
+class CameraLerp : public engine::SingleInstance<CameraLerp> {
   public:
     engine::SceneObject* target = nullptr;
     float stoppingDistance = 0.0f;
@@ -19,7 +20,7 @@ class CameraLerp : public engine::Behaviour {
     float rotateSpeed = 0.0f;
     float startupDelay = 0.0f;
 
-    // The follow on the active object tagged "CameraLerp" in that engine, or nullptr.
+    // The follow in that engine's awake scene, or nullptr.
     static CameraLerp* getInstance(const engine::Engine& engine);
     void setTarget(engine::SceneObject* newTarget) { target = newTarget; }
 

@@ -70,9 +70,9 @@ BadValueNote badProgress{"islandProgress", "the voyage starts again from 0"};
 
 float TravelController::validRaftSpeed(float stored) {
     if (!(stored > 0.0f) || std::isinf(stored)) {
-        return defaultRaftSpeed;
+        return DataController::defaultRaftSpeed;
     }
-    return std::fmin(stored, maxRaftSpeed);
+    return std::fmin(stored, DataController::maxRaftSpeed);
 }
 
 float TravelController::arrivalThreshold() const {

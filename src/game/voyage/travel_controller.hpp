@@ -19,11 +19,6 @@ enum class TravelStatus : std::int32_t { Sailing = 0, ArrivingIsland = 1, Parked
 // island is called up, then the raft parks beside it.
 class TravelController : public engine::SingleInstance<TravelController> {
   public:
-    // The speed a voyage falls back to when the stored one is not a sound speed, and the
-    // fastest a stored one may sail (a voyage of a second at the big rafts).
-    static constexpr float defaultRaftSpeed = 0.0035f;
-    static constexpr float maxRaftSpeed = 1.0f;
-
     TravelStatus currentTravelStatus = TravelStatus::Sailing;
     engine::SceneObject* headIcon = nullptr;
     engine::SceneObject* travelGroup = nullptr;
