@@ -30,6 +30,7 @@
 #include "render/offscreen.hpp"
 #include "render/text_cache.hpp"
 #include "scenes/authoring.hpp"
+#include "scenes/sprite_art.hpp"
 #include "tuning/tuning.hpp"
 
 using namespace raft::engine;
@@ -166,7 +167,7 @@ constexpr Colour blue{0.1f, 0.1f, 0.9f, 1.0f};
 
 struct RenderTest : ::testing::Test {
     Engine engine{3};
-    Offscreen offscreen;
+    Offscreen offscreen{designResolution, raft::scenes::spriteArt()};
 
     void load(std::function<void(Scene&)> build) {
         engine.registerScene("T", std::move(build));
@@ -610,7 +611,7 @@ TEST(RenderLoading, LoadingPercentageShows) {
                          static_cast<int>(r.max.x * 540 / size.x),
                          static_cast<int>((size.y - r.min.y) * 960 / size.y)};
 
-    Offscreen offscreen;
+    Offscreen offscreen{designResolution, raft::scenes::spriteArt()};
     offscreen.draw(app.engine());
     const Picture shown(offscreen);
     const std::string text = label->text;
@@ -730,7 +731,7 @@ TEST(RenderCrew, TheCrewAndTheFlamesShowOnEveryRaft) {
     raft::app::GameApp app(raft::device::SaveStore::openInMemory(),
                            *raft::device::Culture::named("en-US"), 3);
     raft::test::runUntilMainScene(app);
-    Offscreen offscreen;
+    Offscreen offscreen{designResolution, raft::scenes::spriteArt()};
     for (int level = 0; level < 15; ++level) {
         SCOPED_TRACE(testing::Message() << "raft level " << level);
         raft::test::runScriptText(app, "set boatLevel " + std::to_string(level) + "\nframes 2\n");
