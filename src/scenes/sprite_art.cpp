@@ -15,9 +15,9 @@ namespace raft::scenes {
 
 namespace {
 
+using engine::Sdf;
 using glm::vec2;
 using glm::vec4;
-using engine::Sdf;
 using Pen = engine::SpritePen;
 using namespace engine::sdf;
 
