@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,7 @@
 #include "engine/sprite.hpp"
 #include "engine/widget.hpp"
 #include "render/offscreen.hpp"
+#include "render/sprite_atlas.hpp"
 #include "render/text_cache.hpp"
 #include "scenes/authoring.hpp"
 #include "scenes/sprite_art.hpp"
@@ -675,6 +677,45 @@ TEST(RenderOffscreen, EncodesTheFrameAsAPngInMemory) {
     EXPECT_EQ(decoded->w, 270);
     EXPECT_EQ(decoded->h, 480);
     SDL_FreeSurface(decoded);
+}
+
+// The atlas paints the art it is handed after its own plain shapes, each in its own region,
+// a white copy with the silhouette of its original; a copy of a sprite it lacks is said and
+// left empty, and the rest still paints.
+TEST(RenderAtlas, PaintsTheArtItIsHandedAfterItsPlainShapes) {
+    using raft::render::SpriteAtlas;
+    using Pen = raft::engine::SpritePen;
+    const std::vector<raft::engine::SpriteArt> art = {
+        {"Dot", 16, 16, 0, false,
+         [](Pen& pen) {
+             pen.fill(raft::engine::sdf::circle({8, 8}, 4), {1, 0, 0, 1});
+         }},
+        {"Dot_White", 16, 16, 0, false, nullptr, "Dot"},
+        {"Ghost_White", 16, 16, 0, false, nullptr, "Ghost"},
+    };
+    std::map<std::string, SpriteAtlas::Region, std::less<>> regions;
+    LogCapture log;
+    SDL_Surface* surface = SpriteAtlas::paint(art, regions);
+    ASSERT_NE(surface, nullptr) << SDL_GetError();
+    EXPECT_EQ(log.warnings("copies 'Ghost'"), 1) << log.text();
+    for (const char* name : {"White", "Panel", "HealthBar", "Dot", "Dot_White", "Ghost_White"}) {
+        EXPECT_EQ(regions.count(name), 1u) << name;
+    }
+    auto pixel = [&](const char* name, int x, int y) {
+        const SDL_Rect& r = regions.at(name).rect;
+        const auto* row = reinterpret_cast<const std::uint32_t*>(
+            static_cast<const std::uint8_t*>(surface->pixels) + (r.y + y) * surface->pitch);
+        return row[r.x + x];
+    };
+    EXPECT_EQ(pixel("Dot", 8, 8), 0xFFFF0000u) << "red inside the circle";
+    EXPECT_EQ(pixel("Dot", 1, 1) >> 24, 0u) << "clear outside it";
+    EXPECT_EQ(pixel("Dot_White", 8, 8), 0xFFFFFFFFu) << "the copy is white";
+    EXPECT_EQ(pixel("Dot_White", 1, 1) >> 24, 0u);
+    EXPECT_EQ(pixel("Ghost_White", 8, 8) >> 24, 0u) << "nothing to copy";
+    EXPECT_GT(regions.at("Dot").rect.x + regions.at("Dot").rect.y,
+              regions.at("HealthBar").rect.x + regions.at("HealthBar").rect.y)
+        << "packed after the plain shapes";
+    SDL_FreeSurface(surface);
 }
 
 namespace {
