@@ -29,6 +29,7 @@
 #include "game/voyage/ui_controller_island.hpp"
 #include "render/offscreen.hpp"
 #include "scenes/scenes.hpp"
+#include "scenes/sprite_art.hpp"
 #include "temp_dir.hpp"
 
 // What the benchmark's player does when the raft parks at an island.
@@ -181,7 +182,7 @@ inline std::size_t seaObjectBound(int level) {
 template <class AfterFrame>
 void timeDrawnFrames(benchmark::State& state, raft::app::GameApp& app, const char* pngVariable,
                      AfterFrame afterFrame) {
-    raft::render::Offscreen offscreen;
+    raft::render::Offscreen offscreen{raft::engine::designResolution, raft::scenes::spriteArt()};
     offscreen.draw(app.engine());  // the atlas, fonts and text are made on the first frame
     for (auto _ : state) {
         app.frame();

@@ -19,6 +19,7 @@
 #include "engine/widget.hpp"
 #include "render/offscreen.hpp"
 #include "scenes/authoring.hpp"
+#include "scenes/sprite_art.hpp"
 
 namespace {
 
@@ -207,7 +208,7 @@ void BM_RenderMainFrame(benchmark::State& state) {
     app.frames(10);  // through the loading scene into the main one
     addBusyMoment(app.engine());
     app.frame();
-    raft::render::Offscreen offscreen;
+    raft::render::Offscreen offscreen{raft::engine::designResolution, raft::scenes::spriteArt()};
     offscreen.draw(app.engine());  // the atlas, fonts and text are made on the first frame
     for (auto _ : state) {
         app.engine().time().time += raft::app::GameApp::fixedFrameTime;

@@ -23,6 +23,7 @@
 #include "game/screens/ui_controller_in_game.hpp"
 #include "game/state/data_controller.hpp"
 #include "render/offscreen.hpp"
+#include "scenes/sprite_art.hpp"
 #include "scratch_dir.hpp"
 
 using raft::app::GameApp;
@@ -165,7 +166,7 @@ TEST_F(HudTest, FloatingTextRisesFadesAndGoes) {
     EXPECT_EQ(label->text, "+10");
 
     // Ringed in a dark outline, so the white number reads on the sunlit sea and the sky.
-    raft::render::Offscreen offscreen;
+    raft::render::Offscreen offscreen{raft::engine::designResolution, raft::scenes::spriteArt()};
     auto drawn = [&] {
         offscreen.draw(app.engine());
         const SDL_Surface* s = offscreen.surface();

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -28,8 +29,10 @@
 #include "engine/sprite.hpp"
 #include "engine/widget.hpp"
 #include "render/offscreen.hpp"
+#include "render/sprite_atlas.hpp"
 #include "render/text_cache.hpp"
 #include "scenes/authoring.hpp"
+#include "scenes/sprite_art.hpp"
 #include "tuning/tuning.hpp"
 
 using namespace raft::engine;
@@ -166,7 +169,7 @@ constexpr Colour blue{0.1f, 0.1f, 0.9f, 1.0f};
 
 struct RenderTest : ::testing::Test {
     Engine engine{3};
-    Offscreen offscreen;
+    Offscreen offscreen{designResolution, raft::scenes::spriteArt()};
 
     void load(std::function<void(Scene&)> build) {
         engine.registerScene("T", std::move(build));
@@ -610,7 +613,7 @@ TEST(RenderLoading, LoadingPercentageShows) {
                          static_cast<int>(r.max.x * 540 / size.x),
                          static_cast<int>((size.y - r.min.y) * 960 / size.y)};
 
-    Offscreen offscreen;
+    Offscreen offscreen{designResolution, raft::scenes::spriteArt()};
     offscreen.draw(app.engine());
     const Picture shown(offscreen);
     const std::string text = label->text;
@@ -676,6 +679,45 @@ TEST(RenderOffscreen, EncodesTheFrameAsAPngInMemory) {
     SDL_FreeSurface(decoded);
 }
 
+// The atlas paints the art it is handed after its own plain shapes, each in its own region,
+// a white copy with the silhouette of its original; a copy of a sprite it lacks is said and
+// left empty, and the rest still paints.
+TEST(RenderAtlas, PaintsTheArtItIsHandedAfterItsPlainShapes) {
+    using raft::render::SpriteAtlas;
+    using Pen = raft::engine::SpritePen;
+    const std::vector<raft::engine::SpriteArt> art = {
+        {"Dot", 16, 16, 0, false,
+         [](Pen& pen) {
+             pen.fill(raft::engine::sdf::circle({8, 8}, 4), {1, 0, 0, 1});
+         }},
+        {"Dot_White", 16, 16, 0, false, nullptr, "Dot"},
+        {"Ghost_White", 16, 16, 0, false, nullptr, "Ghost"},
+    };
+    std::map<std::string, SpriteAtlas::Region, std::less<>> regions;
+    LogCapture log;
+    SDL_Surface* surface = SpriteAtlas::paint(art, regions);
+    ASSERT_NE(surface, nullptr) << SDL_GetError();
+    EXPECT_EQ(log.warnings("copies 'Ghost'"), 1) << log.text();
+    for (const char* name : {"White", "Panel", "HealthBar", "Dot", "Dot_White", "Ghost_White"}) {
+        EXPECT_EQ(regions.count(name), 1u) << name;
+    }
+    auto pixel = [&](const char* name, int x, int y) {
+        const SDL_Rect& r = regions.at(name).rect;
+        const auto* row = reinterpret_cast<const std::uint32_t*>(
+            static_cast<const std::uint8_t*>(surface->pixels) + (r.y + y) * surface->pitch);
+        return row[r.x + x];
+    };
+    EXPECT_EQ(pixel("Dot", 8, 8), 0xFFFF0000u) << "red inside the circle";
+    EXPECT_EQ(pixel("Dot", 1, 1) >> 24, 0u) << "clear outside it";
+    EXPECT_EQ(pixel("Dot_White", 8, 8), 0xFFFFFFFFu) << "the copy is white";
+    EXPECT_EQ(pixel("Dot_White", 1, 1) >> 24, 0u);
+    EXPECT_EQ(pixel("Ghost_White", 8, 8) >> 24, 0u) << "nothing to copy";
+    EXPECT_GT(regions.at("Dot").rect.x + regions.at("Dot").rect.y,
+              regions.at("HealthBar").rect.x + regions.at("HealthBar").rect.y)
+        << "packed after the plain shapes";
+    SDL_FreeSurface(surface);
+}
+
 namespace {
 
 bool isUnder(const SceneObject* object, const SceneObject& ancestor) {
@@ -730,7 +772,7 @@ TEST(RenderCrew, TheCrewAndTheFlamesShowOnEveryRaft) {
     raft::app::GameApp app(raft::device::SaveStore::openInMemory(),
                            *raft::device::Culture::named("en-US"), 3);
     raft::test::runUntilMainScene(app);
-    Offscreen offscreen;
+    Offscreen offscreen{designResolution, raft::scenes::spriteArt()};
     for (int level = 0; level < 15; ++level) {
         SCOPED_TRACE(testing::Message() << "raft level " << level);
         raft::test::runScriptText(app, "set boatLevel " + std::to_string(level) + "\nframes 2\n");

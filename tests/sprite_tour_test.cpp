@@ -19,6 +19,7 @@
 #include "game/state/data_controller.hpp"
 #include "kits/sponsor_break_kit.hpp"
 #include "render/sprite_atlas.hpp"
+#include "scenes/sprite_art.hpp"
 
 using raft::app::GameApp;
 using raft::game::DataController;
@@ -28,7 +29,7 @@ namespace {
 // Every region the renderer's atlas holds, painted as the game paints it.
 std::set<std::string, std::less<>> atlasNames() {
     std::map<std::string, raft::render::SpriteAtlas::Region, std::less<>> regions;
-    SDL_Surface* surface = raft::render::SpriteAtlas::paint(regions);
+    SDL_Surface* surface = raft::render::SpriteAtlas::paint(raft::scenes::spriteArt(), regions);
     EXPECT_NE(surface, nullptr) << SDL_GetError();
     SDL_FreeSurface(surface);
     std::set<std::string, std::less<>> names;

@@ -212,7 +212,7 @@ TEST(WindowEvents, PointerFocusAndCloseReachTheEngine) {
     engine.registerScene("Empty", [](engine::Scene&) {});
     engine.loadScene("Empty");
     std::string error;
-    auto window = render::Window::open(error);
+    auto window = render::Window::open(error, {});
     ASSERT_NE(window, nullptr) << error;
     SDL_Window* sdlWindow = SDL_GetWindowFromID(1);
     ASSERT_NE(sdlWindow, nullptr);

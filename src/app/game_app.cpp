@@ -7,6 +7,7 @@
 #include "game/state/data_controller.hpp"
 #include "render/offscreen.hpp"
 #include "scenes/scenes.hpp"
+#include "scenes/sprite_art.hpp"
 
 namespace raft::app {
 
@@ -57,7 +58,7 @@ GameApp::~GameApp() {
 
 std::optional<std::string> GameApp::saveScreenshot(const std::filesystem::path& file) {
     if (!screenshots_) {
-        screenshots_ = std::make_unique<render::Offscreen>(screenshotSize_);
+        screenshots_ = std::make_unique<render::Offscreen>(screenshotSize_, scenes::spriteArt());
     }
     screenshots_->draw(engine_);
     std::string error;

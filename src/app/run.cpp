@@ -14,6 +14,7 @@
 #include "device/log_text.hpp"
 #include "game/state/data_controller.hpp"
 #include "render/window.hpp"
+#include "scenes/sprite_art.hpp"
 #include "tuning/sheet_file.hpp"
 
 namespace raft::app {
@@ -67,7 +68,7 @@ int runGame(const Options& options) {
         if (options.windowSize) {
             size = glm::ivec2(options.windowSize->width, options.windowSize->height);
         }
-        window = render::Window::open(error, size);
+        window = render::Window::open(error, scenes::spriteArt(), size);
         if (!window) {
             std::cerr << "raft: " << error << "; run with --headless to play without a window\n";
             return 1;

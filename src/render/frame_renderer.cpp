@@ -52,9 +52,9 @@ const engine::Canvas* canvasAbove(const engine::SceneObject& object) {
 }  // namespace
 
 struct FrameRenderer::Impl {
-    explicit Impl(SDL_Renderer* r)
+    Impl(SDL_Renderer* r, const std::vector<engine::SpriteArt>& art)
         : renderer(r),
-          atlas(r),
+          atlas(r, art),
           sprites(r, atlas),
           text(r, RAFT_FONT_PATH, RAFT_BOLD_FONT_PATH),
           ui(r, atlas, sprites, text) {}
@@ -179,7 +179,8 @@ void FrameRenderer::Impl::draw(const engine::Engine& engine) {
     text.endFrame(now);
 }
 
-FrameRenderer::FrameRenderer(SDL_Renderer* renderer) : impl_(std::make_unique<Impl>(renderer)) {}
+FrameRenderer::FrameRenderer(SDL_Renderer* renderer, const std::vector<engine::SpriteArt>& art)
+    : impl_(std::make_unique<Impl>(renderer, art)) {}
 
 FrameRenderer::~FrameRenderer() = default;
 

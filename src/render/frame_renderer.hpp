@@ -1,6 +1,9 @@
 #pragma once
 
 #include <memory>
+#include <vector>
+
+#include "engine/sprite_art.hpp"
 
 struct SDL_Renderer;
 
@@ -16,7 +19,8 @@ namespace raft::render {
 // (the sprite atlas, the text textures), so it lives as long as the renderer.
 class FrameRenderer {
   public:
-    explicit FrameRenderer(SDL_Renderer* renderer);
+    // `art`: the images the atlas paints after its plain shapes (the game's icons).
+    FrameRenderer(SDL_Renderer* renderer, const std::vector<engine::SpriteArt>& art);
     ~FrameRenderer();
     FrameRenderer(const FrameRenderer&) = delete;
     FrameRenderer& operator=(const FrameRenderer&) = delete;

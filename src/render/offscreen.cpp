@@ -57,7 +57,8 @@ struct Offscreen::Impl {
 
 // The software renderer draws straight into a surface: it needs no video subsystem, no
 // display and no SDL_Init, so this works as it is on a headless machine.
-Offscreen::Offscreen(glm::ivec2 size) : impl_(std::make_unique<Impl>()) {
+Offscreen::Offscreen(glm::ivec2 size, const std::vector<engine::SpriteArt>& art)
+    : impl_(std::make_unique<Impl>()) {
     const glm::ivec2 s = glm::max(size, glm::ivec2(1));
     impl_->surface = SDL_CreateRGBSurfaceWithFormat(0, s.x, s.y, 32, SDL_PIXELFORMAT_ARGB8888);
     if (impl_->surface == nullptr) {
@@ -71,7 +72,7 @@ Offscreen::Offscreen(glm::ivec2 size) : impl_(std::make_unique<Impl>()) {
     }
     SDL_RenderSetLogicalSize(impl_->renderer, static_cast<int>(designSize.x),
                              static_cast<int>(designSize.y));
-    impl_->frame = std::make_unique<FrameRenderer>(impl_->renderer);
+    impl_->frame = std::make_unique<FrameRenderer>(impl_->renderer, art);
 }
 
 Offscreen::~Offscreen() = default;

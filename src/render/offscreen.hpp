@@ -3,10 +3,12 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include <glm/glm.hpp>
 
 #include "engine/screen.hpp"
+#include "engine/sprite_art.hpp"
 
 struct SDL_Surface;
 
@@ -20,7 +22,10 @@ namespace raft::render {
 // screenshots and the screenshot tests.
 class Offscreen {
   public:
-    explicit Offscreen(glm::ivec2 size = engine::designResolution);
+    // `art`: the images its atlas paints after the plain shapes; a frame of the game needs
+    // the game's (scenes::spriteArt()), a test of the plain shapes none.
+    explicit Offscreen(glm::ivec2 size = engine::designResolution,
+                       const std::vector<engine::SpriteArt>& art = {});
     ~Offscreen();
     Offscreen(const Offscreen&) = delete;
     Offscreen& operator=(const Offscreen&) = delete;

@@ -4,15 +4,17 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <SDL2/SDL.h>
 
+#include "engine/sprite_art.hpp"
+
 namespace raft::render {
 
-// The game's UI images, painted by code at start-up into one surface and uploaded as one
-// texture: plain shapes to tint (White, Panel, Button, Bar, Circle, HealthBar), marks (Play,
-// Cross), the resource icons, the weapon icons, coloured and as white silhouettes, and the
-// crew's emote bubbles (Emote_Happy).
+// The UI images, painted by code at start-up into one surface and uploaded as one texture:
+// the renderer's plain shapes to tint (White, Panel, Button, Bar, Circle, HealthBar), then
+// the art it is handed (the game's icons, from the scenes), packed on shelves.
 class SpriteAtlas {
   public:
     struct Region {
@@ -25,7 +27,7 @@ class SpriteAtlas {
         bool solidCentre = false;
     };
 
-    explicit SpriteAtlas(SDL_Renderer* renderer);
+    SpriteAtlas(SDL_Renderer* renderer, const std::vector<engine::SpriteArt>& art);
     ~SpriteAtlas();
     SpriteAtlas(const SpriteAtlas&) = delete;
     SpriteAtlas& operator=(const SpriteAtlas&) = delete;
@@ -39,8 +41,10 @@ class SpriteAtlas {
     const Region& region(std::string_view name);
     bool has(std::string_view name) const { return regions_.find(name) != regions_.end(); }
 
-    // Paints the atlas into a new ARGB8888 surface the caller frees, and names its regions.
-    static SDL_Surface* paint(std::map<std::string, Region, std::less<>>& regions);
+    // Paints the plain shapes and `art` into a new ARGB8888 surface the caller frees, and
+    // names its regions.
+    static SDL_Surface* paint(const std::vector<engine::SpriteArt>& art,
+                              std::map<std::string, Region, std::less<>>& regions);
 
   private:
     SDL_Surface* surface_ = nullptr;

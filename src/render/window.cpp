@@ -389,7 +389,8 @@ Window::Window() : impl_(std::make_unique<Impl>()) {}
 
 Window::~Window() = default;
 
-std::unique_ptr<Window> Window::open(std::string& error, std::optional<glm::ivec2> askedSize) {
+std::unique_ptr<Window> Window::open(std::string& error, const std::vector<engine::SpriteArt>& art,
+                                     std::optional<glm::ivec2> askedSize) {
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
     SDL_SetHint(SDL_HINT_APP_NAME, game::gameName);
     // An idle game is often left open: let the screen saver come, and leave the
@@ -446,7 +447,7 @@ std::unique_ptr<Window> Window::open(std::string& error, std::optional<glm::ivec
     spdlog::info("window: {}x{}, {} renderer{}", size.x, size.y, info.name,
                  impl.vsync ? " with vsync" : "");
 
-    impl.frameRenderer = std::make_unique<FrameRenderer>(impl.renderer);
+    impl.frameRenderer = std::make_unique<FrameRenderer>(impl.renderer, art);
     watchForLoss(impl.window);
     return opened;
 }

@@ -3,8 +3,11 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include <glm/glm.hpp>
+
+#include "engine/sprite_art.hpp"
 
 namespace raft::engine {
 class Engine;
@@ -18,8 +21,10 @@ namespace raft::render {
 class Window {
   public:
     // nullptr when there is no display; `error` then says why in one line. Without a
-    // `size` the window is the largest 9:16 one the display has room for.
+    // `size` the window is the largest 9:16 one the display has room for. `art`: the images
+    // the sprite atlas paints after its plain shapes (the game's icons).
     static std::unique_ptr<Window> open(std::string& error,
+                                        const std::vector<engine::SpriteArt>& art,
                                         std::optional<glm::ivec2> size = std::nullopt);
     ~Window();
     Window(const Window&) = delete;

@@ -20,9 +20,6 @@
 #include <cmath>
 #include <memory>
 #include <numbers>
-#include <string>
-#include <utility>
-#include <vector>
 
 #include <glm/gtc/quaternion.hpp>
 
@@ -30,6 +27,7 @@
 #include "engine/scene_object.hpp"
 #include "engine/shape.hpp"
 #include "scenes/authoring.hpp"
+#include "scenes/posing.hpp"
 #include "tuning/tuning.hpp"
 
 namespace raft::scenes {
@@ -38,7 +36,10 @@ namespace {
 
 using authoring::addShape;
 using Kind = engine::Shape::Kind;
-using Key = engine::AnimationTrack::Key;
+using posing::joint;
+using posing::Key;
+using posing::sineKeys;
+using posing::track;
 
 // ---- Looks --------------------------------------------------------------------------------
 
@@ -127,12 +128,6 @@ float headHalfWidth(float y, float z) {
 }
 
 // ---- Helpers ------------------------------------------------------------------------------
-
-engine::SceneObject& joint(engine::SceneObject& parent, const char* name, glm::vec3 position) {
-    auto& object = parent.createChild(name);
-    object.transform().setLocalPosition(position);
-    return object;
-}
 
 // A cone from the middle of its base to its tip, flattened across `across`: fins, teeth and
 // the tail's taper. `width` spans the base in the plane, `thickness` along `across`.
@@ -285,24 +280,6 @@ void buildFoam(engine::SceneObject& root, const SharkLook& look) {
 
 // ---- Clips --------------------------------------------------------------------------------
 
-// A looping sine sampled at even keys, the last matching the first.
-std::vector<Key> wave(float length, glm::vec3 amplitude, float phase, glm::vec3 offset = {},
-                      int keys = 8) {
-    std::vector<Key> out;
-    for (int i = 0; i < keys; ++i) {
-        const float t = length * static_cast<float>(i) / static_cast<float>(keys);
-        const float a = 2.0f * std::numbers::pi_v<float> * (t / length + phase);
-        out.push_back({t, offset + amplitude * std::sin(a)});
-    }
-    out.push_back({length, out.front().value});
-    return out;
-}
-
-engine::AnimationTrack track(std::string path, std::vector<Key> rotation,
-                             std::vector<Key> position = {}) {
-    return {std::move(path), std::move(rotation), std::move(position)};
-}
-
 // The cruise: the body sways, the tail sweeps a quarter beat behind it and the fluke a
 // quarter behind that, so the wave runs down the shark to the tip of its tail.
 engine::ClipPtr swimClip(float s) {
@@ -314,14 +291,15 @@ engine::ClipPtr swimClip(float s) {
     const glm::vec3 sweep{0.0f, 20.0f, 0.0f};
     const glm::vec3 flick{0.0f, 16.0f, 0.0f};
     clip->tracks = {
-        track("Body", wave(length, sway, 0.0f), wave(length, {0.0f, 0.03f * s, 0.0f}, 0.1f)),
-        track("Body/Tail", wave(length, sweep, -0.25f)),
-        track("Body/Tail/Fluke", wave(length, flick, -0.5f)),
-        track("Body/FinL", wave(length, {0.0f, 0.0f, 6.0f}, 0.0f)),
-        track("Body/FinR", wave(length, {0.0f, 0.0f, -6.0f}, 0.0f)),
-        track("Shadow", wave(length, sway, 0.0f)),
-        track("Shadow/Tail", wave(length, sweep, -0.25f)),
-        track("Wake", wave(length, sway, 0.0f)),
+        track("Body", sineKeys(length, sway, 0.0f),
+              sineKeys(length, {0.0f, 0.03f * s, 0.0f}, 0.1f)),
+        track("Body/Tail", sineKeys(length, sweep, -0.25f)),
+        track("Body/Tail/Fluke", sineKeys(length, flick, -0.5f)),
+        track("Body/FinL", sineKeys(length, {0.0f, 0.0f, 6.0f}, 0.0f)),
+        track("Body/FinR", sineKeys(length, {0.0f, 0.0f, -6.0f}, 0.0f)),
+        track("Shadow", sineKeys(length, sway, 0.0f)),
+        track("Shadow/Tail", sineKeys(length, sweep, -0.25f)),
+        track("Wake", sineKeys(length, sway, 0.0f)),
     };
     return clip;
 }
@@ -355,7 +333,7 @@ engine::ClipPtr attackClip(float s) {
                             {0.4f, {-8.0f, 22.0f, 0.0f}},
                             {0.56f, {-8.0f, -22.0f, 0.0f}},
                             {0.8f, {-10.0f, 0.0f, 0.0f}}}),
-        track("Body/Tail/Fluke", wave(0.8f, {0.0f, 18.0f, 0.0f}, -0.25f, {}, 4)),
+        track("Body/Tail/Fluke", sineKeys(0.8f, {0.0f, 18.0f, 0.0f}, -0.25f, {}, 4)),
         track("Body/FinL", {{0.0f, {0.0f, 0.0f, 0.0f}},
                             {0.26f, {0.0f, -20.0f, -25.0f}},
                             {0.5f, {0.0f, -10.0f, -10.0f}},

@@ -116,7 +116,7 @@ void drawCrew(Folder& folder, float gameSeconds) {
             for (std::size_t i = 0; i < figures.size(); ++i) {
                 bindings[i].sample(figures[i].second * bindings[i].clip()->length);
             }
-            render::Offscreen offscreen;
+            render::Offscreen offscreen{engine::designResolution, scenes::spriteArt()};
             offscreen.draw(engine);
             folder.write(offscreen, std::string(stanceName) + "_" + clipName + ".png");
         }
@@ -197,7 +197,7 @@ void drawCrew(Folder& folder, float gameSeconds) {
         for (int i = 0; i < static_cast<int>(gameSeconds * 60.0f); ++i) {
             engine.tick(frame);
         }
-        render::Offscreen offscreen;
+        render::Offscreen offscreen{engine::designResolution, scenes::spriteArt()};
         offscreen.draw(engine);
         folder.write(offscreen, "game.png");
         folder.writeZoomed(offscreen, {160, 312, 220, 280}, 3, "game_zoom.png");
@@ -227,7 +227,7 @@ void drawCrew(Folder& folder, float gameSeconds) {
         });
         engine.loadScene("T");
         engine.tick(frame);
-        render::Offscreen offscreen;
+        render::Offscreen offscreen{engine::designResolution, scenes::spriteArt()};
         offscreen.draw(engine);
         folder.write(offscreen, "props.png");
     }

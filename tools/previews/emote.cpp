@@ -58,7 +58,7 @@ void drawEmote(Folder& folder) {
         for (float t = 0.0f; t + frame * 0.5f < m.seconds; t += frame) {
             engine.tick(frame);
         }
-        render::Offscreen offscreen;
+        render::Offscreen offscreen{engine::designResolution, scenes::spriteArt()};
         offscreen.draw(engine);
         folder.write(offscreen, std::string("emote_") + m.name + ".png");
     }

@@ -48,7 +48,7 @@ void drawIslands(Folder& folder) {
                 for (int i = 0; i < 40; ++i) {
                     engine.tick(frame);
                 }
-                render::Offscreen offscreen;
+                render::Offscreen offscreen{engine::designResolution, scenes::spriteArt()};
                 offscreen.draw(engine);
                 folder.write(offscreen, "island_" + std::to_string(look) + (open ? "_open" : "") +
                                             view.suffix + ".png");

@@ -8,6 +8,7 @@
 
 #include "engine/scene.hpp"
 #include "render/offscreen.hpp"
+#include "scenes/sprite_art.hpp"
 
 // What the preview drawings share: the game's camera angle over its sea, and the folder the
 // pictures go to, which remembers a picture it could not write so the tool can say so.

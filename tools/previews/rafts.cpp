@@ -24,7 +24,7 @@ void drawRafts(Folder& folder) {
             }
         }
         engine.tick(frame);
-        render::Offscreen offscreen;
+        render::Offscreen offscreen{engine::designResolution, scenes::spriteArt()};
         offscreen.draw(engine);
         folder.write(offscreen, "level_" + std::to_string(level) + ".png");
     }

@@ -69,7 +69,7 @@ void drawSharks(Folder& folder) {
             for (float t = 0.0f; t + frame * 0.5f < shot.seconds; t += frame) {
                 engine.tick(frame);
             }
-            render::Offscreen offscreen;
+            render::Offscreen offscreen{engine::designResolution, scenes::spriteArt()};
             offscreen.draw(engine);
             folder.write(offscreen, std::string("shark_") + shot.name + view.suffix + ".png");
         }
