@@ -18,6 +18,7 @@
 #include "engine/shape.hpp"
 #include "log_capture.hpp"
 #include "scenes/crew_models.hpp"
+#include "scenes/posing.hpp"
 
 using namespace raft;
 using raft::scenes::CrewFigure;
@@ -72,18 +73,6 @@ const engine::SceneObject* atPath(const engine::SceneObject& root, const std::st
         start = slash + 1;
     }
     return nullptr;
-}
-
-std::vector<engine::ClipPtr> clipsOf(const engine::Animator& animator) {
-    std::vector<engine::ClipPtr> clips;
-    for (const auto& state : animator.states) {
-        clips.push_back(state.clip);
-    }
-    if (std::none_of(clips.begin(), clips.end(),
-                     [&](const engine::ClipPtr& c) { return c == animator.defaultClip; })) {
-        clips.push_back(animator.defaultClip);
-    }
-    return clips;
 }
 
 // Every joint's local pose, to tell whether a clip moved anything.
@@ -163,7 +152,7 @@ TEST_F(CrewModelsTest, EveryRoutineActionHasAClipThatMoves) {
 TEST_F(CrewModelsTest, EveryClipBindsToJointsAndLoopsClosed) {
     for (const CrewStance stance : {CrewStance::Routine, CrewStance::Panic, CrewStance::Fight}) {
         const Figure figure = build(stance);
-        for (const engine::ClipPtr& clip : clipsOf(*figure.parts.animator)) {
+        for (const engine::ClipPtr& clip : raft::scenes::posing::clipsOf(*figure.parts.animator)) {
             ASSERT_NE(clip, nullptr);
             SCOPED_TRACE(clip->name);
             EXPECT_GT(clip->length, 0.0f);
@@ -285,7 +274,7 @@ TEST_F(CrewModelsTest, FigureIsAboutOneUnitTallOnItsFeet) {
 TEST_F(CrewModelsTest, NoClipSinksIntoTheDeck) {
     for (const CrewStance stance : {CrewStance::Routine, CrewStance::Panic, CrewStance::Fight}) {
         const Figure figure = build(stance);
-        for (const engine::ClipPtr& clip : clipsOf(*figure.parts.animator)) {
+        for (const engine::ClipPtr& clip : raft::scenes::posing::clipsOf(*figure.parts.animator)) {
             SCOPED_TRACE(clip->name);
             engine::ClipBinding binding(*figure.root, clip);
             for (int i = 0; i < 24; ++i) {

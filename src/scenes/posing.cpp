@@ -1,5 +1,7 @@
 #include "scenes/posing.hpp"
 
+#include <algorithm>
+
 #include "engine/scene_object.hpp"
 
 namespace raft::scenes::posing {
@@ -25,6 +27,18 @@ std::vector<Key> sineKeys(float length, glm::vec3 amplitude, float phase, glm::v
 engine::AnimationTrack track(std::string path, std::vector<Key> rotation,
                              std::vector<Key> position) {
     return {std::move(path), std::move(rotation), std::move(position)};
+}
+
+std::vector<engine::ClipPtr> clipsOf(const engine::Animator& animator) {
+    std::vector<engine::ClipPtr> clips;
+    for (const auto& state : animator.states) {
+        clips.push_back(state.clip);
+    }
+    if (std::none_of(clips.begin(), clips.end(),
+                     [&](const engine::ClipPtr& c) { return c == animator.defaultClip; })) {
+        clips.push_back(animator.defaultClip);
+    }
+    return clips;
 }
 
 }  // namespace raft::scenes::posing

@@ -141,4 +141,8 @@ std::vector<Key> sineKeys(float length, glm::vec3 amplitude, float phase, glm::v
 engine::AnimationTrack track(std::string path, std::vector<Key> rotation,
                              std::vector<Key> position = {});
 
+// Every clip a figure's animator can play: each state's, and the default one when no state
+// plays it. What the model tests check and the previews draw.
+std::vector<engine::ClipPtr> clipsOf(const engine::Animator& animator);
+
 }  // namespace raft::scenes::posing

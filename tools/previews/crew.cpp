@@ -10,25 +10,9 @@
 #include "engine/engine.hpp"
 #include "engine/shape.hpp"
 #include "scenes/crew_models.hpp"
+#include "scenes/posing.hpp"
 
 namespace raft::previews {
-
-namespace {
-
-// The clips a figure's animator can play: each state's and the default one.
-std::vector<engine::ClipPtr> clipsOf(const engine::Animator& animator) {
-    std::vector<engine::ClipPtr> clips;
-    for (const auto& state : animator.states) {
-        clips.push_back(state.clip);
-    }
-    if (std::none_of(clips.begin(), clips.end(),
-                     [&](const engine::ClipPtr& c) { return c == animator.defaultClip; })) {
-        clips.push_back(animator.defaultClip);
-    }
-    return clips;
-}
-
-}  // namespace
 
 // - <stance>_<clip>.png: the clip close up through the game's camera angle, four moments of
 //   its loop from top to bottom, the figure seen from behind, from its right and from the
@@ -55,8 +39,8 @@ void drawCrew(Folder& folder, float gameSeconds) {
             engine::Engine engine{1};
             engine::Scene scene(engine, "s");
             auto& root = scene.createObject("Crew");
-            for (const auto& clip :
-                 clipsOf(*scenes::buildCrewFigure(root, scenes::skipperLook, stance).animator)) {
+            for (const auto& clip : raft::scenes::posing::clipsOf(
+                     *scenes::buildCrewFigure(root, scenes::skipperLook, stance).animator)) {
                 names.push_back(clip->name);
             }
         }
@@ -101,7 +85,7 @@ void drawCrew(Folder& folder, float gameSeconds) {
             std::vector<engine::ClipBinding> bindings;
             for (const auto& [root, phase] : figures) {
                 const auto* animator = root->getBehaviour<engine::Animator>();
-                for (const auto& clip : clipsOf(*animator)) {
+                for (const auto& clip : raft::scenes::posing::clipsOf(*animator)) {
                     if (clip->name == clipName) {
                         bindings.emplace_back(*root, clip);
                     }
