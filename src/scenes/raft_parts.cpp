@@ -322,5 +322,4 @@ void buildFishingPole(engine::SceneObject& raft, RaftModel& model) {
             {-0.4f, 0.85f, -0.35f}, {1.6f, 1.7f, 1.7f});
 }
 
-
 }  // namespace raft::scenes::raft_rig

@@ -77,16 +77,16 @@ constexpr float sailZ = -0.15f;
 // ---- Helpers ------------------------------------------------------------------------------
 
 inline engine::SceneObject& group(engine::SceneObject& parent, const char* name, glm::vec3 position,
-                           glm::vec3 euler = glm::vec3(0.0f)) {
+                                  glm::vec3 euler = glm::vec3(0.0f)) {
     auto& object = parent.createChild(name);
     object.transform().setLocalPosition(position);
     object.transform().setLocalEulerAngles(euler);
     return object;
 }
 
-inline void addPart(RaftModel& model, ItemType type, engine::SceneObject& object, glm::vec3 barOffset,
-             glm::vec3 colliderCenter, glm::vec3 colliderSize,
-             glm::vec3 fireOffset = {0.0f, 0.9f, 0.0f}) {
+inline void addPart(RaftModel& model, ItemType type, engine::SceneObject& object,
+                    glm::vec3 barOffset, glm::vec3 colliderCenter, glm::vec3 colliderSize,
+                    glm::vec3 fireOffset = {0.0f, 0.9f, 0.0f}) {
     model.parts.push_back({type, &object, barOffset, fireOffset, colliderCenter, colliderSize});
 }
 
@@ -101,7 +101,7 @@ inline glm::vec3 lifted(glm::vec3 at, float by) {
 // A rope or pole from one point to another: a thin cylinder turned so its axis runs along
 // the way between them.
 inline void addRod(engine::SceneObject& parent, const char* name, glm::vec3 from, glm::vec3 to,
-            float thickness, engine::Colour colour) {
+                   float thickness, engine::Colour colour) {
     const glm::vec3 along = to - from;
     const float length = glm::length(along);
     const glm::vec3 d = along / length;
@@ -119,7 +119,6 @@ inline float logX(const Hull& hull, int i) {
 inline float halfWidthOf(const Hull& hull) {
     return hull.logs == 4 ? 2.1f : hull.logs == 5 ? 2.6f : 2.7f;
 }
-
 
 // The damageable parts, each standing at its place above; the mast from the first raft,
 // the others from the level buildRaftModel gives them.

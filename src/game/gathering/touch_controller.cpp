@@ -1,6 +1,7 @@
 #include "game/gathering/touch_controller.hpp"
 
 #include <limits>
+#include <string>
 
 #include "engine/camera.hpp"
 #include "engine/engine.hpp"
@@ -21,8 +22,9 @@ void TouchController::onFrame(float /*deltaTime*/) {
                 engine().physics().raycastAll(ray, std::numeric_limits<float>::infinity());
             // The last sea-floor hit wins, should the scene ever hold more than one.
             const engine::SceneObject* seaFloor = nullptr;
+            const std::string& seaFloorTag = tuning::of(engine()).text("tags.seaFloor");
             for (const engine::RaycastHit& hit : hits) {
-                if (hit.object->tag() == tuning::of(engine()).text("tags.seaFloor")) {
+                if (hit.object->tag() == seaFloorTag) {
                     seaFloor = hit.object;
                     touchedPoint = hit.point;
                 }
