@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -411,6 +412,127 @@ TEST_F(EngineTest, RaysReturnEveryHitNearestFirstWithItsLayer) {
     EXPECT_EQ(hits[2].object->name(), "far");
     EXPECT_EQ(engine.physics().raycastAll(ray, 12.0f).size(), 2u);
     EXPECT_EQ(engine.physics().raycastAll(ray, 100.0f, 1 << 16).size(), 1u);
+}
+
+// The tagged ray sees what the full ray sees of those objects, in the same order, and
+// nothing of the rest: not the untagged, the switched off, the inactive or the going.
+TEST_F(EngineTest, ARayForATagHitsWhatTheFullRayHitsOfThoseObjects) {
+    load([](Scene& s) {
+        auto make = [&](const char* name, float z, const char* tag) -> SceneObject& {
+            auto& o = s.createObject(name);
+            o.setTag(tag);
+            o.transform().setLocalPosition({0, 0, z});
+            Collider::box(o, {1, 1, 1});
+            return o;
+        };
+        make("floor-near", 5, "Floor");
+        make("other", 3, "Other");
+        make("floor-far", 20, "Floor").addBehaviour<Collider>().size = {4, 4, 4};
+        make("floor-off", 8, "Floor").getBehaviour<Collider>()->enabled = false;
+        make("floor-asleep", 9, "Floor").setActive(false);
+        make("floor-going", 10, "Floor");
+        auto& hidden = s.createObject("hidden-parent");
+        hidden.setActive(false);
+        auto& under = hidden.createChild("floor-under");
+        under.setTag("Floor");
+        Collider::box(under, {1, 1, 1});
+        make("floor-twin", 5, "Floor");  // as near as floor-near, later in the hierarchy
+    });
+    engine.findByName("floor-going")->destroy();
+    const Ray ray{{0, 0, 0}, {0, 0, 1}};
+    const auto tagged = engine.physics().raycastTagged(ray, 100.0f, "Floor");
+    std::vector<std::string> expected;
+    for (const RaycastHit& hit : engine.physics().raycastAll(ray, 100.0f)) {
+        if (hit.object->tag() == "Floor") {
+            expected.push_back(hit.object->name() + "@" + std::to_string(hit.distance));
+        }
+    }
+    std::vector<std::string> got;
+    for (const RaycastHit& hit : tagged) {
+        got.push_back(hit.object->name() + "@" + std::to_string(hit.distance));
+    }
+    EXPECT_EQ(got, expected);
+    EXPECT_EQ(got, (std::vector<std::string>{"floor-near@4.500000", "floor-twin@4.500000",
+                                             "floor-far@18.000000", "floor-far@19.500000"}));
+    EXPECT_TRUE(engine.physics().raycastTagged(ray, 100.0f, "Nobody").empty());
+    EXPECT_EQ(engine.physics().raycastTagged(ray, 10.0f, "Floor").size(), 2u);
+}
+
+// World poses are kept between reads and worked out again when anything above changes:
+// a parent or grandparent moved, turned or scaled, a child moved to another parent. The
+// colliders below follow, for rays and for the trigger step alike.
+TEST_F(EngineTest, AMovedParentMovesEveryWorldPoseAndColliderBelowIt) {
+    load([&](Scene& s) {
+        auto& top = s.createObject("top");
+        auto& middle = top.createChild("middle");
+        auto& leaf = middle.createChild("leaf");
+        leaf.transform().setLocalPosition({0, 0, 1});
+        Collider::sphere(leaf, 0.5f, {}, true).sceneObject().addBehaviour<Recorder>(journal);
+        auto& post = s.createObject("post");
+        post.transform().setLocalPosition({10, 0, 0});
+        Collider::box(post, {1, 1, 1});
+        s.createObject("elsewhere").transform().setLocalPosition({0, 5, 0});
+    });
+    SceneObject& top = *engine.findByName("top");
+    SceneObject& middle = *top.findChild("middle");
+    SceneObject& leaf = *middle.findChild("leaf");
+    const Collider& sphere = *leaf.getBehaviour<Collider>();
+    const float step = engine.time().fixedDeltaTime;
+    engine.tick(step);
+    expectNear(leaf.transform().position(), {0, 0, 1});
+    expectNear(sphere.worldCenter(), {0, 0, 1});
+
+    struct Case {
+        const char* change;
+        std::function<void()> apply;
+        glm::vec3 leafAt;
+        float radius;
+    };
+    const std::vector<Case> cases = {
+        {"the grandparent moves",
+         [&] {
+             top.transform().setLocalPosition({2, 0, 0});
+         },
+         {2, 0, 1},
+         0.5f},
+        {"the parent turns",
+         [&] {
+             middle.transform().setLocalEulerAngles({0, 90, 0});
+         },
+         {3, 0, 0},
+         0.5f},
+        {"the grandparent grows",
+         [&] {
+             top.transform().setLocalScale({2, 2, 2});
+         },
+         {4, 0, 0},
+         1.0f},
+        {"the parent moves to the top", [&] { middle.setParent(nullptr, false); }, {1, 0, 0}, 0.5f},
+        {"the parent goes under another",
+         [&] { middle.setParent(engine.findByName("elsewhere"), false); },
+         {1, 5, 0},
+         0.5f},
+    };
+    for (const Case& c : cases) {
+        // Read once before the change, so what is kept is the old pose.
+        (void)leaf.transform().position();
+        (void)sphere.worldRadius();
+        c.apply();
+        SCOPED_TRACE(c.change);
+        expectNear(leaf.transform().position(), c.leafAt);
+        expectNear(sphere.worldCenter(), c.leafAt);
+        EXPECT_NEAR(sphere.worldRadius(), c.radius, 1e-5f);
+        const auto hit = engine.physics().raycast({c.leafAt + glm::vec3(0, 0, -5), {0, 0, 1}}, 10);
+        ASSERT_TRUE(hit.has_value());
+        EXPECT_EQ(hit->object, &leaf);
+    }
+
+    // Carried onto the post by its parent alone, the trigger enters it in the next step.
+    journal.clear();
+    middle.transform().setLocalPosition({9, -5, 0});
+    engine.tick(step);
+    std::erase_if(journal, [](const std::string& e) { return e.ends_with(":frame"); });
+    EXPECT_EQ(journal, (std::vector<std::string>{"leaf:enter"}));
 }
 
 TEST_F(EngineTest, TriggersReportEnterThenStayAndTapsReachColliders) {

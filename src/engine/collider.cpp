@@ -27,36 +27,36 @@ Collider& Collider::sphere(SceneObject& object, float radius, const glm::vec3& c
     return collider;
 }
 
-glm::vec3 Collider::worldCenter() const {
-    return transform().transformPoint(center);
-}
-
-float Collider::worldRadius() const {
+const Collider::Placement& Collider::placement() const {
+    const std::uint64_t version = transform().worldVersion();
+    const Measures now{shape, center, size, radius};
+    if (version == placedVersion_ && now == placedFrom_) {
+        return placed_;
+    }
+    placedVersion_ = version;
+    placedFrom_ = now;
     const glm::mat4 m = transform().localToWorldMatrix();
+    placed_.center = glm::vec3(m * glm::vec4(center, 1.0f));
     const float scale = std::max(
         {glm::length(glm::vec3(m[0])), glm::length(glm::vec3(m[1])), glm::length(glm::vec3(m[2]))});
-    return radius * scale;
-}
-
-Collider::Bounds Collider::worldBounds() const {
+    placed_.radius = radius * scale;
     if (shape == Shape::Sphere) {
-        const glm::vec3 c = worldCenter();
-        const glm::vec3 r(worldRadius());
-        return {c - r, c + r};
+        placed_.min = placed_.center - glm::vec3(placed_.radius);
+        placed_.max = placed_.center + glm::vec3(placed_.radius);
+        return placed_;
     }
-    const glm::mat4 m = transform().localToWorldMatrix();
     const glm::vec3 half = size * 0.5f;
-    Bounds bounds{glm::vec3(std::numeric_limits<float>::max()),
-                  glm::vec3(std::numeric_limits<float>::lowest())};
+    placed_.min = glm::vec3(std::numeric_limits<float>::max());
+    placed_.max = glm::vec3(std::numeric_limits<float>::lowest());
     for (int corner = 0; corner < 8; ++corner) {
         const glm::vec3 local =
             center + glm::vec3((corner & 1) ? half.x : -half.x, (corner & 2) ? half.y : -half.y,
                                (corner & 4) ? half.z : -half.z);
         const glm::vec3 world(m * glm::vec4(local, 1.0f));
-        bounds.min = glm::min(bounds.min, world);
-        bounds.max = glm::max(bounds.max, world);
+        placed_.min = glm::min(placed_.min, world);
+        placed_.max = glm::max(placed_.max, world);
     }
-    return bounds;
+    return placed_;
 }
 
 }  // namespace raft::engine

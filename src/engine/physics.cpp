@@ -5,13 +5,15 @@
 
 #include "engine/collider.hpp"
 #include "engine/engine.hpp"
+#include "engine/scene_object.hpp"
 
 namespace raft::engine {
 
 std::optional<float> intersect(const Ray& ray, const Collider& collider) {
     if (collider.shape == Collider::Shape::Sphere) {
-        const glm::vec3 toCenter = collider.worldCenter() - ray.origin;
-        const float r = collider.worldRadius();
+        const Collider::Placement& placed = collider.placement();
+        const glm::vec3 toCenter = placed.center - ray.origin;
+        const float r = placed.radius;
         const float along = glm::dot(toCenter, ray.direction);
         const float distanceSq = glm::dot(toCenter, toCenter) - along * along;
         if (distanceSq > r * r) {
@@ -55,15 +57,15 @@ std::optional<float> intersect(const Ray& ray, const Collider& collider) {
 }
 
 Physics::Placed Physics::place(const Collider& c) {
+    const Collider::Placement& placed = c.placement();
     Placed p;
     p.sphere = c.shape == Collider::Shape::Sphere;
     if (p.sphere) {
-        p.center = c.worldCenter();
-        p.radius = c.worldRadius();
+        p.center = placed.center;
+        p.radius = placed.radius;
     } else {
-        const Collider::Bounds bounds = c.worldBounds();
-        p.min = bounds.min;
-        p.max = bounds.max;
+        p.min = placed.min;
+        p.max = placed.max;
     }
     return p;
 }
@@ -123,6 +125,36 @@ std::optional<RaycastHit> Physics::raycast(const Ray& ray, float maxDistance, in
         return std::nullopt;
     }
     return hits.front();
+}
+
+std::vector<RaycastHit> Physics::raycastTagged(const Ray& ray, float maxDistance,
+                                               std::string_view tag) const {
+    std::vector<RaycastHit> hits;
+    for (SceneObject* object : engine_.findAllWithTag(tag)) {
+        // As the live lists have them: active all the way up, not going, in an awake scene.
+        if (object->isDestroyed() || !object->activeInHierarchy() || !object->scene().isAwake()) {
+            continue;
+        }
+        const int layer = object->layer();
+        for (const auto& behaviour : object->behaviours()) {
+            auto* collider = dynamic_cast<Collider*>(behaviour.get());
+            if (collider == nullptr || !collider->enabled) {
+                continue;
+            }
+            if (auto t = intersect(ray, *collider); t && *t <= maxDistance) {
+                hits.push_back({object, collider, ray.origin + ray.direction * *t, *t, layer});
+            }
+        }
+    }
+    // Nearest first, and in hierarchy order where two are as near, as raycastAll sorts; an
+    // object's own colliders are in order already.
+    std::stable_sort(hits.begin(), hits.end(), [](const RaycastHit& x, const RaycastHit& y) {
+        if (x.distance != y.distance) {
+            return x.distance < y.distance;
+        }
+        return x.object != y.object && SceneObject::precedes(*x.object, *y.object);
+    });
+    return hits;
 }
 
 void Physics::forget(const Behaviour& collider) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <optional>
+#include <string_view>
 #include <vector>
 
 #include <glm/glm.hpp>
@@ -38,6 +39,11 @@ class Physics {
                                        int layerMask = allLayers) const;
     std::optional<RaycastHit> raycast(const Ray& ray, float maxDistance,
                                       int layerMask = allLayers) const;
+    // The hits raycastAll would give on the objects with this tag, in the same order,
+    // without testing any other collider: what a touch looks for is one object among
+    // thousands of colliders.
+    std::vector<RaycastHit> raycastTagged(const Ray& ray, float maxDistance,
+                                          std::string_view tag) const;
 
     // Sends trigger enter on the first frame two colliders overlap and stay on the later
     // ones, to the behaviours of both objects. At least one of the two must be a trigger.
@@ -58,7 +64,8 @@ class Physics {
             return (x.a == y.a && x.b == y.b) || (x.a == y.b && x.b == y.a);
         }
     };
-    // A collider's shape in the world, worked out once a step for all the pairs it is in.
+    // A collider's shape in the world as the step compares it, copied once a step from what
+    // the collider keeps.
     struct Placed {
         bool sphere = false;
         glm::vec3 min{0.0f};  // box bounds

@@ -274,6 +274,7 @@ std::unique_ptr<SceneObject> SceneObject::detachChild(SceneObject& child) {
 void SceneObject::adoptChild(std::unique_ptr<SceneObject> child) {
     child->parent_ = this;
     child->order_ = scene_->engine().nextOrder();
+    child->transform_.invalidate();
     children_.push_back(std::move(child));
 }
 

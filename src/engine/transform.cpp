@@ -63,24 +63,21 @@ glm::mat4 Transform::localMatrix() const {
     return glm::scale(m, localScale_);
 }
 
-const glm::mat4& Transform::world() const {
+void Transform::invalidate() {
+    if (worldStale_) {
+        return;
+    }
+    worldStale_ = true;
+    for (const auto& child : owner_.children()) {
+        child->transform().invalidate();
+    }
+}
+
+const glm::mat4& Transform::refreshWorld() const {
     const Transform* parent = parentTransform(owner_);
-    if (parent == nullptr) {
-        if (localChanged_ || worldStamp_ == 0 || parentStamp_ != 0) {
-            world_ = localMatrix();
-            parentStamp_ = 0;
-            worldStamp_ = nextStamp_++;
-            localChanged_ = false;
-        }
-        return world_;
-    }
-    const glm::mat4& above = parent->world();
-    if (localChanged_ || worldStamp_ == 0 || parentStamp_ != parent->worldStamp_) {
-        world_ = above * localMatrix();
-        parentStamp_ = parent->worldStamp_;
-        worldStamp_ = nextStamp_++;
-        localChanged_ = false;
-    }
+    world_ = parent == nullptr ? localMatrix() : parent->world() * localMatrix();
+    worldStale_ = false;
+    ++worldVersion_;
     return world_;
 }
 

@@ -54,19 +54,29 @@ class Transform {
     glm::vec3 transformPoint(const glm::vec3& local) const;
     glm::vec3 inverseTransformPoint(const glm::vec3& world) const;
 
-  private:
-    void poseChanged() { localChanged_ = true; }
-    const glm::mat4& world() const;
+    // Goes up each time the world matrix is worked out anew, so what is derived from it
+    // (a collider's shape in the world) can be kept until it changes.
+    std::uint64_t worldVersion() const {
+        world();
+        return worldVersion_;
+    }
 
-    // The world matrix as last worked out, kept while neither this pose nor any parent's
-    // changes: a physics step asks for every collider's, and most of what moves in a frame
-    // moves under parents that stand still. Each working out takes a new stamp, so a child
-    // can tell its parent's matrix is not the one it was built on (reparenting included).
-    static inline std::uint64_t nextStamp_ = 1;
+  private:
+    friend class SceneObject;  // tells it when it moves to another parent
+    void poseChanged() { invalidate(); }
+    // This world matrix and every one below it are to be worked out again when next read.
+    void invalidate();
+    const glm::mat4& world() const { return worldStale_ ? refreshWorld() : world_; }
+    const glm::mat4& refreshWorld() const;
+
+    // The world matrix as last worked out, kept until this pose or a parent's changes: a
+    // physics step asks for every collider's, and most of what moves in a frame moves
+    // under parents that stand still. A change marks the subtree below it stale (stopping
+    // at what is stale already, as everything below a stale matrix is), so a read never
+    // has to look up the parents to know its matrix holds.
     mutable glm::mat4 world_{1.0f};
-    mutable std::uint64_t worldStamp_ = 0;  // 0: not worked out yet
-    mutable std::uint64_t parentStamp_ = 0;
-    mutable bool localChanged_ = true;
+    mutable std::uint64_t worldVersion_ = 0;
+    mutable bool worldStale_ = true;
     SceneObject& owner_;
     glm::vec3 localPosition_{0.0f};
     glm::quat localRotation_{1.0f, 0.0f, 0.0f, 0.0f};

@@ -18,16 +18,14 @@ void TouchController::onFrame(float /*deltaTime*/) {
         const engine::Camera* camera = cam != nullptr ? cam : engine().mainCamera();
         if (camera != nullptr) {
             const engine::Ray ray = camera->screenPointToRay(input.pointerPosition);
-            const auto hits =
-                engine().physics().raycastAll(ray, std::numeric_limits<float>::infinity());
+            const std::string& seaFloorTag = tuning::of(engine()).text("tags.seaFloor");
+            const auto hits = engine().physics().raycastTagged(
+                ray, std::numeric_limits<float>::infinity(), seaFloorTag);
             // The last sea-floor hit wins, should the scene ever hold more than one.
             const engine::SceneObject* seaFloor = nullptr;
-            const std::string& seaFloorTag = tuning::of(engine()).text("tags.seaFloor");
             for (const engine::RaycastHit& hit : hits) {
-                if (hit.object->tag() == seaFloorTag) {
-                    seaFloor = hit.object;
-                    touchedPoint = hit.point;
-                }
+                seaFloor = hit.object;
+                touchedPoint = hit.point;
             }
             if (seaFloor != nullptr) {
                 cube->transform().setPosition(touchedPoint);
