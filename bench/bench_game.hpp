@@ -50,9 +50,10 @@ inline std::unique_ptr<raft::app::GameApp> startMainScene(const TempDir& dir,
                                                     std::move(kits));
     if (atIslands == AtIslands::SetSail) {
         raft::app::GameApp::FrameHooks hooks;
+        // Quiet lookups: the loading scene, which runs first, has neither.
         hooks.after = [](raft::engine::Engine& engine) {
-            const auto* voyage = raft::game::TravelController::instance(engine);
-            auto* panel = raft::game::UIController_Island::instance(engine);
+            const auto* voyage = raft::game::TravelController::find(engine);
+            auto* panel = raft::game::UIController_Island::find(engine);
             if (voyage != nullptr && panel != nullptr &&
                 voyage->currentTravelStatus == raft::game::TravelStatus::Parked) {
                 panel->LeaveIslandButtonOnClick();
