@@ -17,6 +17,7 @@
 
 #include "app/game_app.hpp"
 #include "app/output_file.hpp"
+#include "device/device.hpp"
 #include "engine/camera.hpp"
 #include "engine/engine.hpp"
 #include "engine/scene.hpp"
@@ -66,7 +67,8 @@ inline std::unique_ptr<raft::app::GameApp> startMainScene(const TempDir& dir,
         app->frame();
     }
     // The benchmarks' player has answered the rating prompt, so it never opens over what
-    // they measure.
+    // they measure. Written into this app's save, whichever app was made last.
+    const raft::device::CurrentDevice ownSave(app->device());
     raft::game::DataController::reviewRequested = true;
     if (auto* rating = raft::game::RatingController::instance(app->engine())) {
         rating->reviewRquestedCache = true;

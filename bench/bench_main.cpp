@@ -22,14 +22,14 @@ class FailureRecordingReporter : public benchmark::ConsoleReporter {
 
     void ReportRuns(const std::vector<Run>& reports) override {
         benchmark::ConsoleReporter::ReportRuns(reports);
+        auto& out = GetOutputStream();
         for (const Run& run : reports) {
             if (run.error_occurred) {
                 failures_.push_back(run.benchmark_name() + ": " + run.error_message);
             }
         }
-        auto& out = GetOutputStream();
         for (const std::string& line : targetLines()) {
-            out << "    target " << line << '\n';
+            out << "    " << line << '\n';
         }
         targetLines().clear();
         out.flush();

@@ -26,11 +26,21 @@ class Targets {
     explicit Targets(benchmark::State& state) : state_(state) {}
     Targets(const Targets&) = delete;
     Targets& operator=(const Targets&) = delete;
-    // Google Benchmark keeps the first error of a run only, so every miss goes into one.
+    // Google Benchmark keeps the first error of a run only, so every miss goes into one;
+    // its report of a failed run leaves the counters out, so they are written with the
+    // targets (those set by the time this goes out of scope).
     ~Targets() {
-        if (!missed_.empty()) {
-            state_.SkipWithError(missed_.c_str());
+        if (missed_.empty()) {
+            return;
         }
+        state_.SkipWithError(missed_.c_str());
+        std::string figures = "figures:";
+        for (const auto& [name, counter] : state_.counters) {
+            char value[32];
+            std::snprintf(value, sizeof value, "%.6g", counter.value);
+            figures += " " + name + "=" + value;
+        }
+        targetLines().push_back(figures);
     }
 
     // `value` is to be at least `least` times `reference`.
@@ -48,7 +58,7 @@ class Targets {
     // A condition with no figure to it (a state the run must end in): failed with `what`.
     void require(bool holds, const std::string& what) {
         if (!holds) {
-            targetLines().push_back("MISSED: " + what);
+            targetLines().push_back("target MISSED: " + what);
             missed_ += missed_.empty() ? what : "; " + what;
         }
     }
@@ -63,7 +73,7 @@ class Targets {
         std::snprintf(raw, sizeof raw, " (%.6g against %.6g; target %s %.2f)", value, reference,
                       bound, limit);
         std::string line = figure + " " + text + " of " + referenceName + raw;
-        targetLines().push_back((met ? "met: " : "MISSED: ") + line);
+        targetLines().push_back((met ? "target met: " : "target MISSED: ") + line);
         if (!met) {
             missed_ += missed_.empty() ? line : "; " + line;
         }
