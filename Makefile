@@ -34,13 +34,19 @@ sanitize: deps
 	ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 	  ctest --test-dir build-asan --output-on-failure -j $(JOBS)
 
+# Every step runs, one a line, even after one has failed, so each figure is printed; the
+# last line names the steps that failed and fails if any did.
+BENCH_STEP = @bash bench/step.sh build-bench/failed-steps
+
 bench: deps
 	@cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DRAFT_BUILD_BENCH=ON -DRAFT_BUILD_TESTS=OFF >/dev/null
 	@cmake --build build-bench -j $(JOBS)
-	taskset -c 0 ./build-bench/bench/raft_bench
-	bash bench/window_startup.sh build-bench/src/raft
-	bash bench/window_vs_bare.sh build-bench/src/raft build-bench/bench/bare_window
-	taskset -c 0 bash bench/memory_ten_hours.sh build-bench/src/raft
+	$(BENCH_STEP) --start
+	$(BENCH_STEP) taskset -c 0 ./build-bench/bench/raft_bench
+	$(BENCH_STEP) bash bench/window_startup.sh build-bench/src/raft
+	$(BENCH_STEP) bash bench/window_vs_bare.sh build-bench/src/raft build-bench/bench/bare_window
+	$(BENCH_STEP) taskset -c 0 bash bench/memory_ten_hours.sh build-bench/src/raft
+	$(BENCH_STEP) --verdict
 
 # A development build: the debug panel's switches and the script command `set`.
 dev: deps

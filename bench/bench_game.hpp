@@ -17,6 +17,7 @@
 
 #include "app/game_app.hpp"
 #include "app/output_file.hpp"
+#include "device/device.hpp"
 #include "engine/camera.hpp"
 #include "engine/engine.hpp"
 #include "engine/scene.hpp"
@@ -50,9 +51,10 @@ inline std::unique_ptr<raft::app::GameApp> startMainScene(const TempDir& dir,
                                                     std::move(kits));
     if (atIslands == AtIslands::SetSail) {
         raft::app::GameApp::FrameHooks hooks;
+        // Quiet lookups: the loading scene, which runs first, has neither.
         hooks.after = [](raft::engine::Engine& engine) {
-            const auto* voyage = raft::game::TravelController::instance(engine);
-            auto* panel = raft::game::UIController_Island::instance(engine);
+            const auto* voyage = raft::game::TravelController::find(engine);
+            auto* panel = raft::game::UIController_Island::find(engine);
             if (voyage != nullptr && panel != nullptr &&
                 voyage->currentTravelStatus == raft::game::TravelStatus::Parked) {
                 panel->LeaveIslandButtonOnClick();
@@ -65,7 +67,8 @@ inline std::unique_ptr<raft::app::GameApp> startMainScene(const TempDir& dir,
         app->frame();
     }
     // The benchmarks' player has answered the rating prompt, so it never opens over what
-    // they measure.
+    // they measure. Written into this app's save, whichever app was made last.
+    const raft::device::CurrentDevice ownSave(app->device());
     raft::game::DataController::reviewRequested = true;
     if (auto* rating = raft::game::RatingController::instance(app->engine())) {
         rating->reviewRquestedCache = true;

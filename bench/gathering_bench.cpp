@@ -7,6 +7,7 @@
 
 #include <stdlib.h>
 #include "bench_game.hpp"
+#include "targets.hpp"
 
 #include <algorithm>
 #include <filesystem>
@@ -71,9 +72,8 @@ void BM_GatheringHourLiveObjects(benchmark::State& state) {
         }
         const std::size_t bound =
             atStart + seaObjectBound(static_cast<int>(state.range(0))) + islandBound(*app);
-        if (peak > bound) {
-            state.SkipWithError("more live objects than the spawn rules allow");
-        }
+        Targets{state}.atMost("peak live objects", static_cast<double>(peak),
+                              "what the spawn rules allow", static_cast<double>(bound), 1.0);
         state.counters["bound"] = static_cast<double>(bound);
         state.counters["atStart"] = static_cast<double>(atStart);
         state.counters["peak"] = static_cast<double>(peak);

@@ -7,10 +7,12 @@
 #include <benchmark/benchmark.h>
 
 #include "bench_game.hpp"
+#include "targets.hpp"
 
 #include <algorithm>
 #include <chrono>
 #include <memory>
+#include <string>
 
 #include <spdlog/spdlog.h>
 
@@ -20,6 +22,7 @@
 #include "game/raft/ui_controller_upgrade.hpp"
 #include "game/sharks/shark_spawn_controller.hpp"
 #include "game/state/data_controller.hpp"
+#include "game/voyage/travel_controller.hpp"
 #include "scenes/raft_models.hpp"
 #include "scenes/scenes.hpp"
 
@@ -36,6 +39,10 @@ constexpr int topLevel = raft::scenes::raftLevelCount - 1;
 std::unique_ptr<GameApp> startAttack(const TempDir& dir) {
     auto app = startMainScene(dir);
     app->frames(2);
+    // At sea for good: leaving an island resumes the shark spawner paused below, and the
+    // first attack after the first island comes at once; its bite's end would stop this
+    // endless one five minutes in (the voyage has a benchmark of its own).
+    raft::game::TravelController::instance(app->engine())->enabled = false;
     DataController::boatLevel = topLevel;
     for (int part = 0; part < raft::game::RaftItem::itemTypeCount; ++part) {
         DataController::SetRaftItemHealth(part, 40);
@@ -76,7 +83,8 @@ void BM_RaftAttackFrame(benchmark::State& state) {
 BENCHMARK(BM_RaftAttackFrame)->MinTime(2.0);
 
 // Ten hours of that (2,160,000 frames at 60 a second), timed hour by hour: it fails if the
-// slowest hour takes more than 1.5 times the first, which is well past timing noise.
+// attack stops, or if the slowest hour runs at less than two thirds of the first hour's
+// speed, which is well past timing noise.
 void BM_RaftAttackTenHours(benchmark::State& state) {
     using Clock = std::chrono::steady_clock;
     for (auto _ : state) {
@@ -87,6 +95,7 @@ void BM_RaftAttackTenHours(benchmark::State& state) {
         double slowestHour = 0.0;
         double lastHour = 0.0;
         std::size_t peakObjects = 0;
+        int hoursAttacked = 0;
         for (int hour = 0; hour < 10; ++hour) {
             const auto start = Clock::now();
             for (int frame = 0; frame < framesPerHour; ++frame) {
@@ -97,12 +106,13 @@ void BM_RaftAttackTenHours(benchmark::State& state) {
             lastHour = seconds;
             slowestHour = std::max(slowestHour, seconds);
             peakObjects = std::max(peakObjects, liveObjects(app->engine()));
+            hoursAttacked += hoursAttacked == hour && attacking(*app) ? 1 : 0;
         }
-        if (!attacking(*app)) {
-            state.SkipWithError("the attack stopped");
-        } else if (slowestHour > 1.5 * firstHour) {
-            state.SkipWithError("an hour of play got more than 1.5 times slower than the first");
-        }
+        Targets targets{state};
+        targets.require(hoursAttacked == 10,
+                        "the attack stopped within hour " + std::to_string(hoursAttacked + 1));
+        targets.atLeast("the slowest hour", framesPerHour / slowestHour, "the first hour's speed",
+                        framesPerHour / firstHour, 1.0 / 1.5);
         state.counters["fpsFirstHour"] = framesPerHour / firstHour;
         state.counters["fpsLastHour"] = framesPerHour / lastHour;
         state.counters["fpsSlowestHour"] = framesPerHour / slowestHour;

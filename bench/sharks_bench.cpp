@@ -7,6 +7,7 @@
 #include <benchmark/benchmark.h>
 
 #include "bench_game.hpp"
+#include "targets.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -182,9 +183,8 @@ void BM_SharksTenHoursLiveObjects(benchmark::State& state) {
         }
         state.counters["rssFirstHourMB"] = static_cast<double>(firstHourKb) / 1024.0;
         state.counters["rssLastHourMB"] = static_cast<double>(residentKb()) / 1024.0;
-        if (peak > bound) {
-            state.SkipWithError("more live objects than the spawn rules allow");
-        }
+        Targets{state}.atMost("peak live objects", static_cast<double>(peak),
+                              "what the spawn rules allow", static_cast<double>(bound), 1.0);
         state.counters["bound"] = static_cast<double>(bound);
         state.counters["atStart"] = static_cast<double>(atStart);
         state.counters["peak"] = static_cast<double>(peak);
