@@ -1,7 +1,7 @@
 #include "engine/collider.hpp"
 
 #include <algorithm>
-#include <limits>
+#include <cmath>
 
 #include "engine/scene_object.hpp"
 
@@ -37,25 +37,22 @@ const Collider::Placement& Collider::placement() const {
     placedFrom_ = now;
     const glm::mat4 m = transform().localToWorldMatrix();
     placed_.center = glm::vec3(m * glm::vec4(center, 1.0f));
-    const float scale = std::max(
-        {glm::length(glm::vec3(m[0])), glm::length(glm::vec3(m[1])), glm::length(glm::vec3(m[2]))});
-    placed_.radius = radius * scale;
+    const glm::vec3 x(m[0]);
+    const glm::vec3 y(m[1]);
+    const glm::vec3 z(m[2]);
+    placed_.radius = radius * std::sqrt(std::max({glm::dot(x, x), glm::dot(y, y), glm::dot(z, z)}));
     if (shape == Shape::Sphere) {
         placed_.min = placed_.center - glm::vec3(placed_.radius);
         placed_.max = placed_.center + glm::vec3(placed_.radius);
         return placed_;
     }
+    // The box's half sizes along each world axis: what its three turned and scaled axes
+    // reach along it.
     const glm::vec3 half = size * 0.5f;
-    placed_.min = glm::vec3(std::numeric_limits<float>::max());
-    placed_.max = glm::vec3(std::numeric_limits<float>::lowest());
-    for (int corner = 0; corner < 8; ++corner) {
-        const glm::vec3 local =
-            center + glm::vec3((corner & 1) ? half.x : -half.x, (corner & 2) ? half.y : -half.y,
-                               (corner & 4) ? half.z : -half.z);
-        const glm::vec3 world(m * glm::vec4(local, 1.0f));
-        placed_.min = glm::min(placed_.min, world);
-        placed_.max = glm::max(placed_.max, world);
-    }
+    const glm::vec3 reach = glm::abs(glm::vec3(m[0])) * half.x +
+                            glm::abs(glm::vec3(m[1])) * half.y + glm::abs(glm::vec3(m[2])) * half.z;
+    placed_.min = placed_.center - reach;
+    placed_.max = placed_.center + reach;
     return placed_;
 }
 

@@ -21,6 +21,11 @@ constexpr std::uint8_t bit(std::size_t role) {
 
 constexpr std::size_t frameRole = static_cast<std::size_t>(Role::Frame);
 
+std::size_t filterSlot(const Behaviour* b) {
+    const auto address = reinterpret_cast<std::uintptr_t>(b);
+    return static_cast<std::size_t>((address >> 4) * 0x9E3779B97F4A7C15ull >> 52);
+}
+
 }  // namespace
 
 bool LiveLists::precedes(const Behaviour* a, const Behaviour* b) {
@@ -79,8 +84,9 @@ void LiveLists::join(Behaviour& b) {
 void LiveLists::leave(Behaviour& b) {
     b.listed_ = false;
     for (std::size_t role = 0; role < roleCount; ++role) {
-        if ((b.inList_ & bit(role)) != 0) {
+        if ((b.inList_ & bit(role)) != 0 && (b.dropping_ & bit(role)) == 0) {
             b.dropping_ |= bit(role);
+            lists_[role].leaving.push_back(&b);
             lists_[role].stale = true;
         }
     }
@@ -93,21 +99,44 @@ void LiveLists::moved(Behaviour& b) {
 
 void LiveLists::framelessFound() {
     lists_[frameRole].stale = true;
+    lists_[frameRole].recheck = true;
 }
 
 void LiveLists::flush(std::size_t role) {
     RoleList& list = lists_[role];
     const std::uint8_t mask = bit(role);
     if (list.stale) {
-        std::erase_if(list.entries, [&](Behaviour* b) {
-            if ((b->dropping_ & mask) == 0 && belongs(*b, role)) {
-                return false;
-            }
+        const auto drop = [&](Behaviour* b) {
             b->inList_ &= static_cast<std::uint8_t>(~mask);
             b->dropping_ &= static_cast<std::uint8_t>(~mask);
-            return true;
-        });
+        };
+        if (list.recheck) {
+            std::erase_if(list.entries, [&](Behaviour* b) {
+                if ((b->dropping_ & mask) == 0 && belongs(*b, role)) {
+                    return false;
+                }
+                drop(b);
+                return true;
+            });
+        } else {
+            // Only a leaving one can be going: the rest still belong.
+            for (const Behaviour* b : list.leaving) {
+                leavingFilter_.set(filterSlot(b));
+            }
+            std::erase_if(list.entries, [&](Behaviour* b) {
+                if (!leavingFilter_.test(filterSlot(b)) || (b->dropping_ & mask) == 0) {
+                    return false;
+                }
+                drop(b);
+                return true;
+            });
+            for (const Behaviour* b : list.leaving) {
+                leavingFilter_.reset(filterSlot(b));
+            }
+        }
+        list.leaving.clear();
         list.stale = false;
+        list.recheck = false;
     }
     if (list.joining.empty()) {
         return;

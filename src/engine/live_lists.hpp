@@ -1,5 +1,6 @@
 #pragma once
 
+#include <bitset>
 #include <cstddef>
 #include <cstdint>
 #include <typeinfo>
@@ -43,7 +44,9 @@ class LiveLists {
     struct RoleList {
         std::vector<Behaviour*> entries;
         std::vector<Behaviour*> joining;
-        bool stale = false;  // some entries are to go
+        std::vector<Behaviour*> leaving;  // entries marked to go since the last flush
+        bool stale = false;               // some entries are to go
+        bool recheck = false;             // ...and not only the leaving ones: ask each entry
     };
     static bool precedes(const Behaviour* a, const Behaviour* b);
     static bool belongs(const Behaviour& behaviour, std::size_t role);
@@ -52,6 +55,9 @@ class LiveLists {
 
     RoleList lists_[roleCount];
     std::vector<Behaviour*> merged_;  // kept for its capacity
+    // A filter over the leaving ones, by address: the entries it passes are the only ones a
+    // flush looks at, so a few going from a long list do not cost a visit to every entry.
+    std::bitset<4096> leavingFilter_;
     std::vector<Behaviour*> starts_;
     // The static roles of each behaviour type, from a dynamic_cast asked once per type.
     std::unordered_map<const std::type_info*, std::uint8_t> typeRoles_;

@@ -58,9 +58,14 @@ void Transform::lookAt(const glm::vec3& worldTarget, const glm::vec3& worldUp) {
 }
 
 glm::mat4 Transform::localMatrix() const {
-    glm::mat4 m = glm::translate(glm::mat4(1.0f), localPosition_);
-    m *= glm::toMat4(localRotation_);
-    return glm::scale(m, localScale_);
+    // Translation, rotation, scale, in that order, built straight into place.
+    const glm::mat3 r = glm::mat3_cast(localRotation_);
+    glm::mat4 m(1.0f);
+    m[0] = glm::vec4(r[0] * localScale_.x, 0.0f);
+    m[1] = glm::vec4(r[1] * localScale_.y, 0.0f);
+    m[2] = glm::vec4(r[2] * localScale_.z, 0.0f);
+    m[3] = glm::vec4(localPosition_, 1.0f);
+    return m;
 }
 
 void Transform::invalidate() {
@@ -68,6 +73,10 @@ void Transform::invalidate() {
         return;
     }
     worldStale_ = true;
+    if (!freshBelow_) {
+        return;
+    }
+    freshBelow_ = false;
     for (const auto& child : owner_.children()) {
         child->transform().invalidate();
     }
@@ -75,7 +84,12 @@ void Transform::invalidate() {
 
 const glm::mat4& Transform::refreshWorld() const {
     const Transform* parent = parentTransform(owner_);
-    world_ = parent == nullptr ? localMatrix() : parent->world() * localMatrix();
+    if (parent == nullptr) {
+        world_ = localMatrix();
+    } else {
+        world_ = parent->world() * localMatrix();
+        parent->freshBelow_ = true;
+    }
     worldStale_ = false;
     ++worldVersion_;
     return world_;

@@ -77,6 +77,10 @@ class Transform {
     mutable glm::mat4 world_{1.0f};
     mutable std::uint64_t worldVersion_ = 0;
     mutable bool worldStale_ = true;
+    // Some child has worked its matrix out since this one was last marked: without one, the
+    // children are stale already and marking need not visit them (headless, nothing reads
+    // the looks under a drifting material).
+    mutable bool freshBelow_ = false;
     SceneObject& owner_;
     glm::vec3 localPosition_{0.0f};
     glm::quat localRotation_{1.0f, 0.0f, 0.0f, 0.0f};
