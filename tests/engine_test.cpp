@@ -821,54 +821,64 @@ TEST(EngineLists, FrameCallsFollowTheTreeAfterEveryKindOfChange) {
          {},
          {}},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        Journal journal;
-        Engine engine;
-        Meddler* meddler = nullptr;
-        engine.registerScene("Tree", [&](Scene& s) {
-            meddler = &s.createObject("meddler").addBehaviour<Meddler>();
-            for (const char* top : {"a", "b", "c"}) {
-                auto& o = s.createObject(top);
-                o.addBehaviour<Recorder>(journal);
-                for (const char* suffix : {"1", "2"}) {
-                    if (std::string(top) != "c") {
-                        o.createChild(top + std::string(suffix)).addBehaviour<Recorder>(journal);
+    // Each change also meets a list of every behaviour that has dozed off, as one nobody
+    // reads does after a few frames that free objects, and is built again when read.
+    for (const bool dozing : {false, true})
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.what);
+            SCOPED_TRACE(dozing ? "with the full list dozing" : "with the full list kept");
+            Journal journal;
+            Engine engine;
+            Meddler* meddler = nullptr;
+            engine.registerScene("Tree", [&](Scene& s) {
+                meddler = &s.createObject("meddler").addBehaviour<Meddler>();
+                for (const char* top : {"a", "b", "c"}) {
+                    auto& o = s.createObject(top);
+                    o.addBehaviour<Recorder>(journal);
+                    for (const char* suffix : {"1", "2"}) {
+                        if (std::string(top) != "c") {
+                            o.createChild(top + std::string(suffix))
+                                .addBehaviour<Recorder>(journal);
+                        }
                     }
                 }
+            });
+            engine.loadScene("Tree");
+            engine.tick(dt);
+            for (int frame = 0; dozing && frame < 6; ++frame) {
+                engine.activeScene()->createObject("brief").addBehaviour<Ping>();
+                engine.findByName("brief")->destroy();
+                engine.tick(dt);
             }
-        });
-        engine.loadScene("Tree");
-        engine.tick(dt);
-        journal.clear();
-        meddler->change = [&](Scene& s) { c.change(s, journal); };
-        engine.tick(dt);
-        engine.tick(dt);
-        EXPECT_EQ(only(journal, ":start"), c.started);
-        EXPECT_EQ(only(journal, ":destroyed"), c.destroyed);
+            journal.clear();
+            meddler->change = [&](Scene& s) { c.change(s, journal); };
+            engine.tick(dt);
+            engine.tick(dt);
+            EXPECT_EQ(only(journal, ":start"), c.started);
+            EXPECT_EQ(only(journal, ":destroyed"), c.destroyed);
 
-        // The frame after: every live, enabled recorder, in the tree's order.
-        journal.clear();
-        engine.tick(dt);
-        EXPECT_EQ(only(journal, ":frame"), walkOrder(engine));
-        std::vector<std::string> listed;
-        for (Behaviour* b : engine.activeBehaviours()) {
-            if (dynamic_cast<Recorder*>(b) != nullptr) {
-                listed.push_back(b->sceneObject().name());
+            // The frame after: every live, enabled recorder, in the tree's order.
+            journal.clear();
+            engine.tick(dt);
+            EXPECT_EQ(only(journal, ":frame"), walkOrder(engine));
+            std::vector<std::string> listed;
+            for (Behaviour* b : engine.activeBehaviours()) {
+                if (dynamic_cast<Recorder*>(b) != nullptr) {
+                    listed.push_back(b->sceneObject().name());
+                }
             }
+            EXPECT_EQ(listed, walkOrder(engine));
+
+            // Whatever was disabled comes back where it was.
+            auto enable = [](SceneObject& o) {
+                for (const auto& b : o.behaviours()) {
+                    b->enabled = true;
+                }
+            };
+            engine.persistentScene().forEachObject(enable);
+            engine.activeScene()->forEachObject(enable);
+            journal.clear();
+            engine.tick(dt);
+            EXPECT_EQ(only(journal, ":frame"), walkOrder(engine));
         }
-        EXPECT_EQ(listed, walkOrder(engine));
-
-        // Whatever was disabled comes back where it was.
-        auto enable = [](SceneObject& o) {
-            for (const auto& b : o.behaviours()) {
-                b->enabled = true;
-            }
-        };
-        engine.persistentScene().forEachObject(enable);
-        engine.activeScene()->forEachObject(enable);
-        journal.clear();
-        engine.tick(dt);
-        EXPECT_EQ(only(journal, ":frame"), walkOrder(engine));
-    }
 }

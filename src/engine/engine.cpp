@@ -13,6 +13,27 @@ namespace raft::engine {
 
 Engine::Engine(std::uint64_t seed)
     : random_(seed), physics_(*this), persistent_(std::make_unique<Scene>(*this, "Persistent")) {
+    lists_.setWalk([this](const std::function<void(Behaviour&)>& visit) {
+        // Depth first, the persistent scene first: the order the lists keep.
+        const std::function<void(SceneObject&)> below = [&](SceneObject& object) {
+            if (!object.active_ || object.destroyPending_) {
+                return;
+            }
+            for (const auto& b : object.behaviours_) {
+                if (b->listed_) {
+                    visit(*b);
+                }
+            }
+            for (const auto& child : object.children_) {
+                below(*child);
+            }
+        };
+        for (Scene* scene : {persistent_.get(), active_.get()}) {
+            if (scene != nullptr && scene->isAwake()) {
+                below(scene->root());
+            }
+        }
+    });
     persistent_->wake();
 }
 

@@ -70,7 +70,7 @@ void LiveLists::join(Behaviour& b) {
     const std::uint8_t roles = rolesOf(b);
     for (std::size_t role = 0; role < roleCount; ++role) {
         if ((roles & bit(role)) != 0 && (b.queued_ & bit(role)) == 0 &&
-            (role != frameRole || !b.frameless_)) {
+            (role != frameRole || !b.frameless_) && !lists_[role].dozing) {
             lists_[role].joining.push_back(&b);
             b.queued_ |= bit(role);
         }
@@ -167,13 +167,63 @@ void LiveLists::flush(std::size_t role) {
 }
 
 const std::vector<Behaviour*>& LiveLists::list(Role role) {
-    flush(static_cast<std::size_t>(role));
-    return lists_[static_cast<std::size_t>(role)].entries;
+    const auto index = static_cast<std::size_t>(role);
+    RoleList& list = lists_[index];
+    list.unreadFlushes = 0;
+    if (list.dozing) {
+        wake(index);
+    } else {
+        flush(index);
+    }
+    return list.entries;
+}
+
+void LiveLists::doze(std::size_t role) {
+    RoleList& list = lists_[role];
+    const auto keep = static_cast<std::uint8_t>(~bit(role));
+    for (Behaviour* b : list.entries) {
+        b->inList_ &= keep;
+        b->dropping_ &= keep;
+    }
+    for (Behaviour* b : list.joining) {
+        b->queued_ &= keep;
+    }
+    list.entries.clear();
+    list.joining.clear();
+    list.leaving.clear();
+    list.stale = false;
+    list.recheck = false;
+    list.dozing = true;
+}
+
+void LiveLists::wake(std::size_t role) {
+    RoleList& list = lists_[role];
+    list.dozing = false;
+    if (!walk_) {
+        return;
+    }
+    const std::uint8_t mask = bit(role);
+    walk_([&](Behaviour& b) {
+        rolesOf(b);
+        if (belongs(b, role)) {
+            list.entries.push_back(&b);
+            b.inList_ |= mask;
+        }
+    });
 }
 
 void LiveLists::flush() {
     for (std::size_t role = 0; role < roleCount; ++role) {
-        flush(role);
+        RoleList& list = lists_[role];
+        if (list.dozing) {
+            continue;
+        }
+        // Only a list that can be built again may doze.
+        if (walk_ && ++list.unreadFlushes >= flushesBeforeDozing) {
+            doze(role);
+        } else {
+            flush(role);
+        }
     }
     std::erase_if(starts_, [](Behaviour* b) {
         if (b->listed_ && !b->started_) {

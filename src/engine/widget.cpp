@@ -54,19 +54,19 @@ Canvas* Widget::canvas() const {
     return nullptr;
 }
 
-Rect Widget::rect() const {
-    // The parent rectangle: the nearest widget above, else the canvas.
-    Rect parentRect{{0.0f, 0.0f}, {0.0f, 0.0f}};
+Rect Widget::parentRect() const {
     for (SceneObject* o = sceneObject().parent(); o != nullptr; o = o->parent()) {
         if (auto* w = o->getBehaviour<Widget>()) {
-            parentRect = w->rect();
-            break;
+            return w->rect();
         }
         if (auto* c = o->getBehaviour<Canvas>()) {
-            parentRect = {{0.0f, 0.0f}, c->size};
-            break;
+            return {{0.0f, 0.0f}, c->size};
         }
     }
+    return {{0.0f, 0.0f}, {0.0f, 0.0f}};
+}
+
+Rect Widget::rectIn(const Rect& parentRect) const {
     const glm::vec2 span = parentRect.size();
     const glm::vec2 lo = parentRect.min + span * anchorMin;
     const glm::vec2 hi = parentRect.min + span * anchorMax;

@@ -56,7 +56,11 @@ class Widget : public Behaviour {
     void setHeight(float h) { size.y = h; }
 
     // The laid-out rectangle in the canvas's units.
-    Rect rect() const;
+    Rect rect() const { return rectIn(parentRect()); }
+    // The rectangle it is laid out in: the nearest widget's above, else the canvas's.
+    Rect parentRect() const;
+    // Where it stands in that rectangle, for a caller placing many under one parent.
+    Rect rectIn(const Rect& parent) const;
     // The canvas this widget is drawn on, or nullptr when it is under none.
     Canvas* canvas() const;
 };

@@ -32,11 +32,31 @@ engine::Widget* widgetOf(const engine::SceneObject* object) {
 }
 
 // Puts a widget's centre on a canvas point, whatever its anchors.
-void centreAt(engine::Widget& widget, const glm::vec2& canvasPoint) {
-    widget.position += canvasPoint - widget.rect().center();
+void centreAt(engine::Widget& widget, const engine::Rect& within, const glm::vec2& canvasPoint) {
+    widget.position += canvasPoint - widget.rectIn(within).center();
 }
 
 }  // namespace
+
+const engine::Rect& CollectEffectManager::Layout::within(const Icon& icon) {
+    const engine::SceneObject* parent = icon.object->parent();
+    if (parent != parent_ || parent == nullptr) {
+        parent_ = parent;
+        within_ = icon.widget->parentRect();
+    }
+    return within_;
+}
+
+glm::vec2 CollectEffectManager::Layout::targetCentre(const engine::Widget& target) {
+    for (const auto& [widget, centre] : targets_) {
+        if (widget == &target) {
+            return centre;
+        }
+    }
+    const glm::vec2 centre = target.rect().center();
+    targets_.emplace_back(&target, centre);
+    return centre;
+}
 
 void CollectEffectManager::pop(int count) {
     if (count <= 0) {
@@ -59,10 +79,11 @@ std::size_t CollectEffectManager::iconsInFlight() const {
 }
 
 void CollectEffectManager::onFrame(float deltaTime) {
+    Layout layout;
     for (std::size_t i = 0; i < icons_.size();) {
         Icon& icon = icons_[i];
         icon.age += deltaTime;
-        if (!place(icon)) {
+        if (!place(icon, layout)) {
             ++i;
             continue;
         }
@@ -86,18 +107,19 @@ void CollectEffectManager::onFrame(float deltaTime) {
         return false;
     });
     for (const PendingPop& pending : due) {
-        appear(pending);
+        appear(pending, layout);
     }
 }
 
-void CollectEffectManager::appear(const PendingPop& pending) {
+void CollectEffectManager::appear(const PendingPop& pending, Layout& layout) {
     const engine::Widget* start = widgetOf(startRect);
     if (start == nullptr) {
         spdlog::warn("collect effect '{}': no start rectangle; {} icons dropped",
                      sceneObject().name(), pending.count);
         return;
     }
-    if (widgetOf(pending.target) == nullptr) {
+    const engine::Widget* target = widgetOf(pending.target);
+    if (target == nullptr) {
         spdlog::warn("collect effect '{}': no target rectangle; the icons pop and vanish",
                      sceneObject().name());
     }
@@ -121,17 +143,18 @@ void CollectEffectManager::appear(const PendingPop& pending) {
         Icon icon{&object,
                   widget,
                   pending.target,
+                  target,
                   widget->size,
                   from,
                   from + distance * glm::vec2(std::cos(angle), std::sin(angle)),
                   spreadDuration + flightStagger * static_cast<float>(i),
                   0.0f};
-        place(icon);
+        place(icon, layout);
         icons_.push_back(icon);
     }
 }
 
-bool CollectEffectManager::place(Icon& icon) const {
+bool CollectEffectManager::place(Icon& icon, Layout& layout) const {
     glm::vec2 at = icon.spreadTo;
     float sizeShare = 1.0f;
     if (icon.age < spreadDuration) {
@@ -140,14 +163,13 @@ bool CollectEffectManager::place(Icon& icon) const {
         sizeShare = popStartSize + (1.0f - popStartSize) * k;
     } else if (icon.age >= icon.departure) {
         const float k = (icon.age - icon.departure) / flightDuration;
-        const engine::Widget* target = widgetOf(icon.target);
-        if (k >= 1.0f || target == nullptr) {
+        if (k >= 1.0f || icon.targetWidget == nullptr) {
             return true;
         }
-        at = glm::mix(icon.spreadTo, target->rect().center(), easeInOutCubic(k));
+        at = glm::mix(icon.spreadTo, layout.targetCentre(*icon.targetWidget), easeInOutCubic(k));
     }
     icon.widget->size = icon.size * sizeShare;
-    centreAt(*icon.widget, at);
+    centreAt(*icon.widget, layout.within(icon), at);
     return false;
 }
 

@@ -2,16 +2,17 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include <glm/glm.hpp>
 
 #include "engine/behaviour.hpp"
 #include "engine/scene_template.hpp"
+#include "engine/widget.hpp"
 
 namespace raft::engine {
 class SceneObject;
-class Widget;
 }  // namespace raft::engine
 
 namespace raft::fx {
@@ -54,6 +55,7 @@ class CollectEffectManager : public engine::Behaviour {
         engine::SceneObject* object;
         engine::Widget* widget;
         engine::SceneObject* target;
+        const engine::Widget* targetWidget;  // nullptr: the icon vanishes once it pops
         glm::vec2 size;
         glm::vec2 from;
         glm::vec2 spreadTo;
@@ -61,9 +63,22 @@ class CollectEffectManager : public engine::Behaviour {
         float age;
     };
 
-    void appear(const PendingPop& pending);
+    // What the icons of one frame are placed by, worked out once for all of them: the
+    // rectangle they stand in and where each target is.
+    class Layout {
+      public:
+        const engine::Rect& within(const Icon& icon);
+        glm::vec2 targetCentre(const engine::Widget& target);
+
+      private:
+        const engine::SceneObject* parent_ = nullptr;
+        engine::Rect within_{};
+        std::vector<std::pair<const engine::Widget*, glm::vec2>> targets_;
+    };
+
+    void appear(const PendingPop& pending, Layout& layout);
     // Moves an icon to its place at its age; true once it has arrived.
-    bool place(Icon& icon) const;
+    bool place(Icon& icon, Layout& layout) const;
 
     std::vector<PendingPop> pending_;
     std::vector<Icon> icons_;

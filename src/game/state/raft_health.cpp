@@ -144,6 +144,8 @@ class UnreadableEntries {
         }
     }
 
+    bool clean() const { return count_ == 0; }
+
     void report() const {
         if (count_ == 0) {
             return;
@@ -197,6 +199,12 @@ int withinHealthRange(std::int64_t health) {
     return static_cast<int>(std::clamp<std::int64_t>(health, 0, DataController::intactHealth));
 }
 
+// The last health list read without a fault, and the health it gives each part.
+struct ReadHealthList {
+    std::string list;
+    std::vector<int> healths;
+};
+
 }  // namespace
 
 void raft_health::forEachPart(const std::function<void(int health)>& f) {
@@ -204,14 +212,33 @@ void raft_health::forEachPart(const std::function<void(int health)>& f) {
     if (list.empty()) {
         return;
     }
+    // The catch bonus asks several times a catch: a list read without a fault is kept,
+    // with what it says, for as long as the save holds the same text. One that has a fault
+    // is read again each time, so it is reported as before.
+    auto& read = device::Device::current().memory<ReadHealthList>();
+    if (read.list == list) {
+        for (const int health : read.healths) {
+            f(health);
+        }
+        return;
+    }
+    read.list.clear();
+    read.healths.clear();
     UnreadableEntries unreadable;
     forEachPiece(list, [&](std::size_t index, std::string_view entry) {
         const auto health = parseDecimal(entry);
         if (!health) {
             unreadable.add(index, entry);
         }
-        f(health ? withinHealthRange(*health) : DataController::intactHealth);
+        const int shown = health ? withinHealthRange(*health) : DataController::intactHealth;
+        read.healths.push_back(shown);
+        f(shown);
     });
+    if (unreadable.clean()) {
+        read.list = list;
+    } else {
+        read.healths.clear();
+    }
     unreadable.report();
 }
 
