@@ -389,12 +389,7 @@ bool SaveStore::writePending() {
     };
     // A zero-length blob must still point somewhere, or SQLite stores NULL.
     static constexpr unsigned char nothing = 0;
-
-    int rc = run(st.begin.get());
-    if (rc != SQLITE_DONE) {
-        return fail(rc);
-    }
-    for (const std::string_view key : s.pendingPlain) {
+    const auto bindPlain = [&](std::string_view key) {
         const Value& value = plain_.values_.find(key)->second;
         s.valueBytes.clear();
         save_format::appendValue(s.valueBytes, value);
@@ -403,21 +398,40 @@ bool SaveStore::writePending() {
         sqlite3_bind_int(write, 2, static_cast<int>(typeOf(value)));
         sqlite3_bind_blob(write, 3, s.valueBytes.empty() ? &nothing : s.valueBytes.data(),
                           static_cast<int>(s.valueBytes.size()), SQLITE_STATIC);
-        if ((rc = run(write)) != SQLITE_DONE) {
+        return write;
+    };
+
+    // Most frames write one value: a single statement is a transaction of its own, so
+    // those commits run it alone, with no BEGIN and COMMIT.
+    if (s.pendingProtected.empty() && s.pendingPlain.size() == 1 && !s.sealsStale) {
+        const int rc = run(bindPlain(*s.pendingPlain.begin()));
+        return rc == SQLITE_DONE || fail(rc);
+    }
+    if (s.pendingPlain.empty() && s.pendingProtected.size() == 1 &&
+        s.names.contains(*s.pendingProtected.begin())) {
+        const std::string_view key = *s.pendingProtected.begin();
+        sqlite3_stmt* write = st.writeProtectedAndSeals.get();
+        Impl::bindRow(write, 1, s.sealRow(key, protected_.values_.find(key)->second));
+        Impl::bindRow(write, 3, s.sealSeals());
+        const int rc = run(write);
+        if (rc != SQLITE_DONE) {
+            s.sealsStale = true;
+            return fail(rc);
+        }
+        return true;
+    }
+
+    int rc = run(st.begin.get());
+    if (rc != SQLITE_DONE) {
+        return fail(rc);
+    }
+    for (const std::string_view key : s.pendingPlain) {
+        if ((rc = run(bindPlain(key))) != SQLITE_DONE) {
             return fail(rc);
         }
     }
-    // Every row gets its own random nonce; drawing them in one call saves a system call
-    // per row.
-    s.nonces.resize(s.pendingProtected.size() * save_format::nonceBytes);
-    if (!s.nonces.empty()) {
-        randombytes_buf(s.nonces.data(), s.nonces.size());
-    }
-    const unsigned char* nonce = s.nonces.data();
     for (const std::string_view key : s.pendingProtected) {
-        rc = s.writeProtected(st.writeProtected.get(), key, protected_.values_.find(key)->second,
-                              nonce);
-        nonce += save_format::nonceBytes;
+        rc = s.writeProtected(st.writeProtected.get(), key, protected_.values_.find(key)->second);
         if (rc != SQLITE_DONE) {
             return fail(rc);
         }
