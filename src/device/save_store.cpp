@@ -28,7 +28,10 @@
 // two views in store_view.cpp.)
 // save.db is an SQLite database in WAL mode with synchronous=NORMAL: a killed game loses
 // nothing it committed, and only a power cut can lose the frames since the last
-// checkpoint (never mixing two frames). PRAGMA user_version is the format version, 2.
+// checkpoint (never mixing two frames). The game holds it in SQLite's exclusive locking
+// mode (the lock file below keeps a second game out), so a commit takes no file locks;
+// closing the store folds the log in and leaves save.db alone for other SQLite programs.
+// PRAGMA user_version is the format version, 2.
 // New files use 1 KiB pages; both tables are WITHOUT ROWID, so a commit of one value
 // appends a single page to the WAL. save.db, its -wal and -shm and the directory are
 // private to the user (0600, 0700).
@@ -59,7 +62,9 @@
 // One more protected row, named "\0seals", binds every protected row (the names row
 // included) to the box it holds now: for each, the first 8 bytes of its id and the first 8
 // bytes of its box's nonce, 16 bytes a row in id order, as Text. It is rewritten in every
-// commit that writes a protected row. A box copied back from an older save of the same
+// commit that writes a protected row (the list is kept in memory as written, and only the
+// entries of the rows written change). Rows are written by upsert, so a box of the size it
+// replaces is written over in place. A box copied back from an older save of the same
 // install opens with the key, but its nonce is not the one sealed here, so it reads as an
 // edited row. The names row lists "\0seals", so removing it is noticed too. A save without
 // it (written before it existed) has its rows taken as they are and gets one at load.
