@@ -305,6 +305,98 @@ TEST_F(SaveFaults, SecondGameOnTheSameSaveIsRefusedUntilTheFirstEnds) {
     EXPECT_EQ(SaveStore::open(dir_)->protectedValues().getInt("boatLevel"), 11);
 }
 
+// While the game runs it holds the save for itself; once it has stopped the save is one
+// file again, which another SQLite program reads and writes, and the game then reads that.
+TEST_F(SaveFaults, AClosedSaveIsOneFileThatAnotherSQLiteProgramOpens) {
+    {
+        auto store = SaveStore::open(dir_);
+        writeProgress(*store);
+        RawDb other(db());
+        EXPECT_EQ(
+            sqlite3_exec(other.get(), "SELECT count(*) FROM plain", nullptr, nullptr, nullptr) &
+                0xff,
+            SQLITE_BUSY)
+            << "another program must not read the save from under a running game";
+    }
+    EXPECT_FALSE(fs::exists(wal()));
+    EXPECT_FALSE(fs::exists(dir_ / "save.db-shm"));
+    {
+        RawDb other(db());
+        EXPECT_EQ(other.count("SELECT value = CAST('Main' AS BLOB) FROM plain "
+                              "WHERE key = 'loadingSceneName'"),
+                  1);
+        other.exec(
+            "UPDATE plain SET value = CAST('Island' AS BLOB) WHERE key = 'loadingSceneName'");
+    }
+    auto store = SaveStore::open(dir_);
+    EXPECT_EQ(store->plain().getText("loadingSceneName"), "Island");
+    EXPECT_EQ(store->protectedValues().getInt("boatLevel"), 9);
+    EXPECT_EQ(log_.count("warning") + log_.count("error"), 0) << log_.text();
+}
+
+// A game killed just after a commit keeps that frame, whichever way the commit went (one
+// plain value alone, one protected value with the seals beside it, or both in one
+// transaction), and loses only the frame it was in. Another SQLite program reads the
+// killed game's last frame from the log it left, and so does the game.
+TEST_F(SaveFaults, AKilledGameKeepsItsLastCommittedFrameAndLosesOnlyTheOneInProgress) {
+    struct Case {
+        const char* name;
+        bool plain;
+        bool isProtected;
+    };
+    const std::vector<Case> cases = {
+        {"a plain value alone", true, false},
+        {"a protected value alone", false, true},
+        {"both in one frame", true, true},
+    };
+    constexpr int committed = 40;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(dir_);
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            auto store = SaveStore::open(dir_);
+            store->protectedValues().setInt("boatLevel", 3);
+            store->plain().setInt("frame", 0);
+            store->protectedValues().setInt("frame", 0);
+            if (!store->commit()) {
+                ::_exit(1);
+            }
+            for (int frame = 1; frame <= committed + 1; ++frame) {
+                if (c.plain) {
+                    store->plain().setInt("frame", frame);
+                }
+                if (c.isProtected) {
+                    store->protectedValues().setInt("frame", frame);
+                }
+                // The last frame is still in progress when the game is killed.
+                if (frame <= committed && !store->commit()) {
+                    ::_exit(1);
+                }
+            }
+            ::kill(::getpid(), SIGKILL);
+            ::_exit(2);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
+        ASSERT_TRUE(fs::exists(wal()));
+
+        // The frame as a saved Int's four little-endian bytes: 40 (0x28), or the first 0.
+        static_assert(committed == 0x28);
+        EXPECT_EQ(RawDb(db()).count(
+                      c.plain ? "SELECT value = x'28000000' FROM plain WHERE key = 'frame'"
+                              : "SELECT value = x'00000000' FROM plain WHERE key = 'frame'"),
+                  1);
+        auto store = SaveStore::open(dir_);
+        EXPECT_EQ(store->plain().getInt("frame"), c.plain ? committed : 0);
+        EXPECT_EQ(store->protectedValues().getInt("frame"), c.isProtected ? committed : 0);
+        EXPECT_EQ(store->protectedValues().getInt("boatLevel"), 3);
+        EXPECT_EQ(log_.count("warning") + log_.count("error"), 0) << log_.text();
+    }
+}
+
 // A row put back from an older copy of the same install's save opens with the key, but it
 // is not the box the save holds now: it reads as an edited row would, with one warning and
 // the save as it was kept aside. So does putting back the seals themselves, and removing
@@ -330,7 +422,7 @@ TEST_F(SaveFaults, ARowPutBackFromAnOlderSaveReadsAsAnEditedOne) {
             store->protectedValues().setDouble("wood", 5000.0);
             store->protectedValues().setInt("boatLevel", 4);
             ASSERT_TRUE(store->commit());
-            older = RawDb(db()).rows("SELECT id, box FROM protected");
+            older = RawDb(db(), RawDb::whileRunning).rows("SELECT id, box FROM protected");
             store->protectedValues().setDouble("wood", 1.0);
             ASSERT_TRUE(store->commit());
         }

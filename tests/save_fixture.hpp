@@ -4,9 +4,11 @@
 // save the way a player's SQLite browser would open it, and a scratch save directory.
 
 #include <sqlite3.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -40,6 +42,18 @@ inline void writeFile(const fs::path& path, std::string_view bytes) {
 class RawDb {
   public:
     explicit RawDb(const fs::path& path) { EXPECT_EQ(sqlite3_open(path.c_str(), &db_), SQLITE_OK); }
+    // A look at the save while a game has it open. The game holds SQLite's locks for as long
+    // as it runs, so this reader takes none (the unix-none file layer) and opens the file
+    // read-only: it sees what the game has committed and can change nothing.
+    struct WhileRunning {};
+    static constexpr WhileRunning whileRunning{};
+    RawDb(const fs::path& path, WhileRunning) {
+        EXPECT_EQ(sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READONLY, "unix-none"),
+                  SQLITE_OK);
+        // Without shared memory, SQLite reads a log only in exclusive mode, from its own copy
+        // of the log's index.
+        exec("PRAGMA locking_mode = EXCLUSIVE");
+    }
     ~RawDb() { sqlite3_close(db_); }
     RawDb(const RawDb&) = delete;
     RawDb& operator=(const RawDb&) = delete;
@@ -88,6 +102,27 @@ class RawDb {
                    : std::string(data, static_cast<std::size_t>(sqlite3_column_bytes(st, column)));
     }
     sqlite3* db_ = nullptr;
+};
+
+// Every write to a file fails as on a full disk, for root too, until this goes.
+class DiskFull {
+  public:
+    DiskFull() {
+        EXPECT_EQ(::getrlimit(RLIMIT_FSIZE, &limit_), 0);
+        previous_ = std::signal(SIGXFSZ, SIG_IGN);
+        const rlimit full{0, limit_.rlim_max};
+        EXPECT_EQ(::setrlimit(RLIMIT_FSIZE, &full), 0);
+    }
+    ~DiskFull() {
+        ::setrlimit(RLIMIT_FSIZE, &limit_);
+        std::signal(SIGXFSZ, previous_);
+    }
+    DiskFull(const DiskFull&) = delete;
+    DiskFull& operator=(const DiskFull&) = delete;
+
+  private:
+    rlimit limit_{};
+    void (*previous_)(int) = nullptr;
 };
 
 class SaveStoreTest : public ::testing::Test {

@@ -126,7 +126,7 @@ TEST_F(SaveStoreTest, WritesReachTheFileOnlyAtCommitAndTheDestructorCommits) {
         store->plain().setInt("frame", i);
     }
     {
-        RawDb other(db());
+        RawDb other(db(), RawDb::whileRunning);
         EXPECT_EQ(other.count("SELECT count(*) FROM protected"), 0);
         EXPECT_EQ(other.count("SELECT count(*) FROM plain"), 0);
     }
@@ -134,7 +134,7 @@ TEST_F(SaveStoreTest, WritesReachTheFileOnlyAtCommitAndTheDestructorCommits) {
     ASSERT_TRUE(store->commit());
     EXPECT_FALSE(store->hasPendingWrites());
     {
-        RawDb other(db());
+        RawDb other(db(), RawDb::whileRunning);
         // The value, the sealed list of the protected names, and the seals of their boxes.
         EXPECT_EQ(other.count("SELECT count(*) FROM protected"), 3);
         EXPECT_EQ(other.count("SELECT value = x'0a000000' FROM plain WHERE key = 'frame'"), 1);
@@ -153,7 +153,9 @@ TEST_F(SaveStoreTest, AFrameOfOnlyADeferredKeyWaitsAFewFramesAndNoMore) {
     store->deferWhenAlone("islandProgress");
     store->protectedValues().setInt("boatLevel", 1);
     ASSERT_TRUE(store->commitFrame());
-    const auto rows = [&] { return RawDb(db()).count("SELECT count(*) FROM protected"); };
+    const auto rows = [&] {
+        return RawDb(db(), RawDb::whileRunning).count("SELECT count(*) FROM protected");
+    };
     const int before = rows();  // the level and the sealed list of names
     struct Frame {
         const char* write;  // what the frame writes
@@ -238,12 +240,14 @@ TEST_F(SaveStoreTest, ProtectedRowChangedOutsideTheGameReadsAsNeverWritten) {
             auto store = SaveStore::open(dir_);
             store->protectedValues().setInt("boatLevel", 7);
             ASSERT_TRUE(store->commit());
-            const auto before = RawDb(db()).rows("SELECT id, box FROM protected");
+            const auto before =
+                RawDb(db(), RawDb::whileRunning).rows("SELECT id, box FROM protected");
             store->protectedValues().setInt("weaponLevel", 3);
             ASSERT_TRUE(store->commit());
             // The new row is the weapon's; of those already there, the list of names and the
             // seals are rewritten for it, and the boat's is the one left as it was.
-            for (const auto& row : RawDb(db()).rows("SELECT id, box FROM protected")) {
+            for (const auto& row :
+                 RawDb(db(), RawDb::whileRunning).rows("SELECT id, box FROM protected")) {
                 const auto old = std::find_if(before.begin(), before.end(),
                                               [&](const auto& b) { return b.first == row.first; });
                 if (old == before.end()) {
@@ -272,14 +276,14 @@ TEST_F(SaveStoreTest, ProtectedRowChangedOutsideTheGameReadsAsNeverWritten) {
             ASSERT_EQ(aside.size(), 1u);
             EXPECT_THAT(log_.text(), HasSubstr(aside[0].string()));
             EXPECT_EQ(RawDb(aside[0]).count("SELECT count(*) FROM protected"), 4);
-            EXPECT_EQ(RawDb(db()).count("SELECT count(*) FROM protected"), 3);
+            EXPECT_EQ(RawDb(db(), RawDb::whileRunning).count("SELECT count(*) FROM protected"), 3);
             store->protectedValues().setInt("boatLevel", 8);
         }
         log_.clear();
         auto store = SaveStore::open(dir_);
         EXPECT_EQ(store->protectedValues().getInt("boatLevel"), 8);
         EXPECT_EQ(log_.count("warning"), 0) << log_.text();
-        EXPECT_EQ(RawDb(db()).count("SELECT count(*) FROM protected"), 4);
+        EXPECT_EQ(RawDb(db(), RawDb::whileRunning).count("SELECT count(*) FROM protected"), 4);
         EXPECT_EQ(filesStartingWith("save.db.corrupt-").size(), 1u) << "copied once only";
     }
 }
@@ -409,8 +413,7 @@ TEST_F(SaveStoreTest, FailedCommitKeepsWritesInMemoryAndRetries) {
     store->protectedValues().setInt("boatLevel", 1);
     ASSERT_TRUE(store->commit());
 
-    auto blocker = std::make_unique<RawDb>(db());
-    blocker->exec("BEGIN IMMEDIATE");
+    auto blocker = std::make_unique<DiskFull>();
     store->protectedValues().setInt("boatLevel", 2);
     store->plain().setText("loadingSceneName", "Island");
     for (int frame = 0; frame < 5; ++frame) {

@@ -140,6 +140,17 @@ Opened prepareForWriting(Opened opened) {
         opened.version = formatVersion;
     }
 
+    // The game's lock file already keeps a second game out, so SQLite's own locks would only
+    // cost every commit its fcntl calls. The lock is taken at the next transaction and held
+    // until the store closes, which folds the log in and removes the -wal and -shm: another
+    // SQLite program opens the save as soon as the game has stopped, and a killed game's log
+    // is recovered by whichever program opens the save next. Set once the log has been opened
+    // (by the check, or by the new save's tables), the log's index stays in the -shm file,
+    // shared with whoever opens the save next, rather than in this process's memory.
+    if ((rc = execute(db, "PRAGMA locking_mode = EXCLUSIVE")) != SQLITE_DONE) {
+        return failed(std::move(opened), rc, errorText(db, rc));
+    }
+
     CommitStatements& s = opened.statements;
     struct Wanted {
         Statement* statement;
@@ -149,9 +160,19 @@ Opened prepareForWriting(Opened opened) {
              Wanted{&s.begin, "BEGIN IMMEDIATE"},
              Wanted{&s.commit, "COMMIT"},
              Wanted{&s.rollback, "ROLLBACK"},
+             // An upsert rather than INSERT OR REPLACE: a box of the same size as the one it
+             // replaces is written over in place, where a delete and an insert would also free
+             // and take back the seals row's overflow page and so rewrite the file's first page.
              Wanted{&s.writePlain,
-                    "INSERT OR REPLACE INTO plain(key, type, value) VALUES (?1, ?2, ?3)"},
-             Wanted{&s.writeProtected, "INSERT OR REPLACE INTO protected(id, box) VALUES (?1, ?2)"},
+                    "INSERT INTO plain(key, type, value) VALUES (?1, ?2, ?3) "
+                    "ON CONFLICT(key) DO UPDATE SET type = excluded.type, "
+                    "value = excluded.value"},
+             Wanted{&s.writeProtected,
+                    "INSERT INTO protected(id, box) VALUES (?1, ?2) "
+                    "ON CONFLICT(id) DO UPDATE SET box = excluded.box"},
+             Wanted{&s.writeProtectedAndSeals,
+                    "INSERT INTO protected(id, box) VALUES (?1, ?2), (?3, ?4) "
+                    "ON CONFLICT(id) DO UPDATE SET box = excluded.box"},
              Wanted{&s.removeProtected, "DELETE FROM protected WHERE id = ?1"},
          }) {
         *wanted.statement = prepare(db, wanted.sql, rc, true);

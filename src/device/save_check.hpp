@@ -20,6 +20,9 @@ struct CommitStatements {
     save_sqlite::Statement rollback;
     save_sqlite::Statement writePlain;
     save_sqlite::Statement writeProtected;
+    // One protected row and the seals row in one statement: the whole of the usual
+    // protected commit, without a BEGIN and COMMIT around it.
+    save_sqlite::Statement writeProtectedAndSeals;
     save_sqlite::Statement removeProtected;
 };
 

@@ -126,14 +126,33 @@ RowId Keys::rowIdOf(std::string_view name) const {
     return id;
 }
 
-void Keys::seal(std::string_view name, const Value& value, const RowId& id,
-                const unsigned char* nonce, Bytes& box, Bytes& scratch) const {
+namespace {
+
+void startPlaintext(Bytes& scratch, std::string_view name, ValueType type) {
     scratch.clear();
     appendUint32(scratch, static_cast<std::uint32_t>(name.size()));
     scratch.insert(scratch.end(), name.begin(), name.end());
-    scratch.push_back(static_cast<unsigned char>(typeOf(value)));
-    appendValue(scratch, value);
+    scratch.push_back(static_cast<unsigned char>(type));
+}
 
+}  // namespace
+
+void Keys::seal(std::string_view name, const Value& value, const RowId& id,
+                const unsigned char* nonce, Bytes& box, Bytes& scratch) const {
+    startPlaintext(scratch, name, typeOf(value));
+    appendValue(scratch, value);
+    sealPlaintext(id, nonce, box, scratch);
+}
+
+void Keys::sealText(std::string_view name, std::string_view text, const RowId& id,
+                    const unsigned char* nonce, Bytes& box, Bytes& scratch) const {
+    startPlaintext(scratch, name, ValueType::Text);
+    scratch.insert(scratch.end(), text.begin(), text.end());
+    sealPlaintext(id, nonce, box, scratch);
+}
+
+void Keys::sealPlaintext(const RowId& id, const unsigned char* nonce, Bytes& box,
+                         Bytes& scratch) const {
     box.resize(nonceBytes + scratch.size() + tagBytes);
     std::memcpy(box.data(), nonce, nonceBytes);
     unsigned long long sealedSize = 0;
@@ -224,6 +243,39 @@ std::optional<std::vector<std::pair<SealTag, SealTag>>> decodeSeals(std::string_
         std::memcpy(seals[i].second.data(), text.data() + i * entry + sealTagBytes, sealTagBytes);
     }
     return seals;
+}
+
+std::size_t SealList::entryAt(const SealTag& id) const {
+    std::size_t low = 0;
+    std::size_t high = size();
+    while (low < high) {
+        const std::size_t middle = (low + high) / 2;
+        if (std::memcmp(text_.data() + middle * entryBytes, id.data(), id.size()) < 0) {
+            low = middle + 1;
+        } else {
+            high = middle;
+        }
+    }
+    return low * entryBytes;
+}
+
+bool SealList::holdsAt(std::size_t at, const SealTag& id) const {
+    return at < text_.size() && std::memcmp(text_.data() + at, id.data(), id.size()) == 0;
+}
+
+void SealList::set(const SealTag& id, const SealTag& nonce) {
+    const std::size_t at = entryAt(id);
+    if (!holdsAt(at, id)) {
+        text_.insert(at, reinterpret_cast<const char*>(id.data()), id.size());
+        text_.insert(at + id.size(), nonce.size(), '\0');
+    }
+    std::memcpy(text_.data() + at + id.size(), nonce.data(), nonce.size());
+}
+
+void SealList::erase(const SealTag& id) {
+    if (const std::size_t at = entryAt(id); holdsAt(at, id)) {
+        text_.erase(at, entryBytes);
+    }
 }
 
 }  // namespace raft::device::save_format

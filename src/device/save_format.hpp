@@ -53,6 +53,9 @@ class Keys {
     // the plaintext meanwhile and is wiped before returning.
     void seal(std::string_view name, const Value& value, const RowId& id,
               const unsigned char* nonce, Bytes& box, Bytes& scratch) const;
+    // As seal() for a Text value, from the text's bytes as they stand.
+    void sealText(std::string_view name, std::string_view text, const RowId& id,
+                  const unsigned char* nonce, Bytes& box, Bytes& scratch) const;
     // The name and value in a protected row, or nothing when the row does not pass: a box
     // edited, moved onto another row's id, or cut short.
     std::optional<std::pair<std::string, Value>> open(std::span<const unsigned char> id,
@@ -60,6 +63,10 @@ class Keys {
                                                       Bytes& scratch) const;
 
   private:
+    // Encrypts the plaintext in `scratch` into `box`, then wipes it.
+    void sealPlaintext(const RowId& id, const unsigned char* nonce, Bytes& box,
+                       Bytes& scratch) const;
+
     std::array<unsigned char, 32> rowIdKey_{};
     std::array<unsigned char, 32> boxKey_{};
 };
@@ -73,5 +80,27 @@ std::optional<std::vector<std::string>> decodeNames(std::string_view text);
 // nothing when the text is not such a list.
 std::string encodeSeals(const std::vector<std::pair<SealTag, SealTag>>& seals);
 std::optional<std::vector<std::pair<SealTag, SealTag>>> decodeSeals(std::string_view text);
+
+// The seals row's text as it is written, kept up to date entry by entry: a commit that
+// writes one protected row changes that row's nonce tag in place and seals the text as it
+// stands, rather than building the list anew.
+class SealList {
+  public:
+    void clear() { text_.clear(); }
+    // Lists `nonce` for the row with this id tag, in place of what it listed for it.
+    void set(const SealTag& id, const SealTag& nonce);
+    void erase(const SealTag& id);
+    std::size_t size() const { return text_.size() / entryBytes; }
+    // The text in the layout of encodeSeals.
+    std::string_view text() const { return text_; }
+
+  private:
+    static constexpr std::size_t entryBytes = 2 * sealTagBytes;
+    // Where the entry for `id` is, or would go to keep the list in id order.
+    std::size_t entryAt(const SealTag& id) const;
+    bool holdsAt(std::size_t at, const SealTag& id) const;
+
+    std::string text_;
+};
 
 }  // namespace raft::device::save_format

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <map>
 #include <span>
 #include <system_error>
 
@@ -250,7 +251,7 @@ void SaveStore::loadRows(sqlite3* db) {
     for (const Opened& row : opened) {
         const auto it = listed.find(row.idTag);
         if (!s.sealed || (it != listed.end() && it->second == row.nonceTag)) {
-            s.seals[row.idTag] = row.nonceTag;
+            s.seals.set(row.idTag, row.nonceTag);
             continue;
         }
         // A box of this install that is not the one this save holds now: one put back from

@@ -28,7 +28,10 @@
 // two views in store_view.cpp.)
 // save.db is an SQLite database in WAL mode with synchronous=NORMAL: a killed game loses
 // nothing it committed, and only a power cut can lose the frames since the last
-// checkpoint (never mixing two frames). PRAGMA user_version is the format version, 2.
+// checkpoint (never mixing two frames). The game holds it in SQLite's exclusive locking
+// mode (the lock file below keeps a second game out), so a commit takes no file locks;
+// closing the store folds the log in and leaves save.db alone for other SQLite programs.
+// PRAGMA user_version is the format version, 2.
 // New files use 1 KiB pages; both tables are WITHOUT ROWID, so a commit of one value
 // appends a single page to the WAL. save.db, its -wal and -shm and the directory are
 // private to the user (0600, 0700).
@@ -59,7 +62,9 @@
 // One more protected row, named "\0seals", binds every protected row (the names row
 // included) to the box it holds now: for each, the first 8 bytes of its id and the first 8
 // bytes of its box's nonce, 16 bytes a row in id order, as Text. It is rewritten in every
-// commit that writes a protected row. A box copied back from an older save of the same
+// commit that writes a protected row (the list is kept in memory as written, and only the
+// entries of the rows written change). Rows are written by upsert, so a box of the size it
+// replaces is written over in place. A box copied back from an older save of the same
 // install opens with the key, but its nonce is not the one sealed here, so it reads as an
 // edited row. The names row lists "\0seals", so removing it is noticed too. A save without
 // it (written before it existed) has its rows taken as they are and gets one at load.
@@ -389,12 +394,7 @@ bool SaveStore::writePending() {
     };
     // A zero-length blob must still point somewhere, or SQLite stores NULL.
     static constexpr unsigned char nothing = 0;
-
-    int rc = run(st.begin.get());
-    if (rc != SQLITE_DONE) {
-        return fail(rc);
-    }
-    for (const std::string_view key : s.pendingPlain) {
+    const auto bindPlain = [&](std::string_view key) {
         const Value& value = plain_.values_.find(key)->second;
         s.valueBytes.clear();
         save_format::appendValue(s.valueBytes, value);
@@ -403,21 +403,40 @@ bool SaveStore::writePending() {
         sqlite3_bind_int(write, 2, static_cast<int>(typeOf(value)));
         sqlite3_bind_blob(write, 3, s.valueBytes.empty() ? &nothing : s.valueBytes.data(),
                           static_cast<int>(s.valueBytes.size()), SQLITE_STATIC);
-        if ((rc = run(write)) != SQLITE_DONE) {
+        return write;
+    };
+
+    // Most frames write one value: a single statement is a transaction of its own, so
+    // those commits run it alone, with no BEGIN and COMMIT.
+    if (s.pendingProtected.empty() && s.pendingPlain.size() == 1 && !s.sealsStale) {
+        const int rc = run(bindPlain(*s.pendingPlain.begin()));
+        return rc == SQLITE_DONE || fail(rc);
+    }
+    if (s.pendingPlain.empty() && s.pendingProtected.size() == 1 &&
+        s.names.contains(*s.pendingProtected.begin())) {
+        const std::string_view key = *s.pendingProtected.begin();
+        sqlite3_stmt* write = st.writeProtectedAndSeals.get();
+        Impl::bindRow(write, 1, s.sealRow(key, protected_.values_.find(key)->second));
+        Impl::bindRow(write, 3, s.sealSeals());
+        const int rc = run(write);
+        if (rc != SQLITE_DONE) {
+            s.sealsStale = true;
+            return fail(rc);
+        }
+        return true;
+    }
+
+    int rc = run(st.begin.get());
+    if (rc != SQLITE_DONE) {
+        return fail(rc);
+    }
+    for (const std::string_view key : s.pendingPlain) {
+        if ((rc = run(bindPlain(key))) != SQLITE_DONE) {
             return fail(rc);
         }
     }
-    // Every row gets its own random nonce; drawing them in one call saves a system call
-    // per row.
-    s.nonces.resize(s.pendingProtected.size() * save_format::nonceBytes);
-    if (!s.nonces.empty()) {
-        randombytes_buf(s.nonces.data(), s.nonces.size());
-    }
-    const unsigned char* nonce = s.nonces.data();
     for (const std::string_view key : s.pendingProtected) {
-        rc = s.writeProtected(st.writeProtected.get(), key, protected_.values_.find(key)->second,
-                              nonce);
-        nonce += save_format::nonceBytes;
+        rc = s.writeProtected(st.writeProtected.get(), key, protected_.values_.find(key)->second);
         if (rc != SQLITE_DONE) {
             return fail(rc);
         }

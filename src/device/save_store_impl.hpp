@@ -3,9 +3,9 @@
 #include <sodium.h>
 #include <sqlite3.h>
 
+#include <array>
 #include <cstring>
 #include <filesystem>
-#include <map>
 #include <optional>
 #include <set>
 #include <string>
@@ -48,9 +48,9 @@ struct SaveStore::Impl {
     int deferredFrames = 0;
     // The names the names row lists, sorted so it is written the same way each time.
     std::set<std::string, std::less<>> names;
-    // Each protected row's id tag and the nonce tag of its current box; the seals row holds
-    // them. `sealed` says the save held a seals row that opened when it was loaded.
-    std::map<save_format::SealTag, save_format::SealTag> seals;
+    // Each protected row's id tag and the nonce tag of its current box: the seals row's text.
+    // `sealed` says the save held a seals row that opened when it was loaded.
+    save_format::SealList seals;
     bool sealed = false;
     bool sealsStale = false;
     // Something that is not a save file stood in the save's place at launch.
@@ -68,8 +68,11 @@ struct SaveStore::Impl {
 
     save_format::Bytes valueBytes;
     save_format::Bytes scratch;
-    save_format::Bytes box;
-    save_format::Bytes nonces;
+    // Random bytes for the boxes' nonces, drawn many nonces at a time: one system call
+    // serves dozens of commits instead of two calls each. Only this process's store draws
+    // from it, and every nonce is taken from it once.
+    std::array<unsigned char, 64 * save_format::nonceBytes> noncePool{};
+    std::size_t noncePoolLeft = 0;
 
     bool unavailable(const std::string& problem) {
         if (!saveFailing) {
@@ -97,24 +100,13 @@ struct SaveStore::Impl {
     // a new one in place of a missing or bad one.
     bool settleKey(save_files::KeyFile& key);
 
-    // Seals the names row and binds it to the protected-row write.
-    int writeNames(sqlite3_stmt* write) {
-        std::vector<std::string_view> list(names.begin(), names.end());
-        const Value text(std::in_place_type<std::string>, save_format::encodeNames(list));
-        unsigned char nonce[save_format::nonceBytes];
-        randombytes_buf(nonce, sizeof nonce);
-        return writeProtected(write, save_format::namesRowKey, text, nonce);
-    }
-
-    // Seals the seals row itself; it is the one row not listed in it.
-    int writeSeals(sqlite3_stmt* write) {
-        std::vector<std::pair<save_format::SealTag, save_format::SealTag>> list(seals.begin(),
-                                                                                seals.end());
-        const Value text(std::in_place_type<std::string>, save_format::encodeSeals(list));
-        unsigned char nonce[save_format::nonceBytes];
-        randombytes_buf(nonce, sizeof nonce);
-        sealsStale = false;
-        return writeProtected(write, save_format::sealsRowKey, text, nonce);
+    const unsigned char* nextNonce() {
+        if (noncePoolLeft < save_format::nonceBytes) {
+            randombytes_buf(noncePool.data(), noncePool.size());
+            noncePoolLeft = noncePool.size();
+        }
+        noncePoolLeft -= save_format::nonceBytes;
+        return noncePool.data() + noncePoolLeft;
     }
 
     static save_format::SealTag tagOf(const unsigned char* bytes) {
@@ -123,15 +115,54 @@ struct SaveStore::Impl {
         return tag;
     }
 
-    int writeProtected(sqlite3_stmt* write, std::string_view key, const Value& value,
-                       const unsigned char* nonce) {
-        const save_format::RowId id = keys->rowIdOf(key);
-        if (key != save_format::sealsRowKey) {
-            seals[tagOf(id.data())] = tagOf(nonce);
-        }
-        keys->seal(key, value, id, nonce, box, scratch);
-        sqlite3_bind_blob(write, 1, id.data(), static_cast<int>(id.size()), SQLITE_STATIC);
-        sqlite3_bind_blob(write, 2, box.data(), static_cast<int>(box.size()), SQLITE_STATIC);
+    // A sealed row as a statement binds it: both stay put until the statement has run.
+    struct SealedRow {
+        save_format::RowId id;
+        save_format::Bytes box;
+    };
+    SealedRow row;
+    SealedRow sealsRow;
+
+    // Seals a protected row into `row` under a fresh nonce and lists that box as the row's
+    // current one.
+    const SealedRow& sealRow(std::string_view key, const Value& value) {
+        row.id = keys->rowIdOf(key);
+        const unsigned char* nonce = nextNonce();
+        seals.set(tagOf(row.id.data()), tagOf(nonce));
+        keys->seal(key, value, row.id, nonce, row.box, scratch);
+        return row;
+    }
+
+    // Seals the seals row itself, the one row not listed in it, into `sealsRow`.
+    const SealedRow& sealSeals() {
+        sealsRow.id = keys->rowIdOf(save_format::sealsRowKey);
+        keys->sealText(save_format::sealsRowKey, seals.text(), sealsRow.id, nextNonce(),
+                       sealsRow.box, scratch);
+        sealsStale = false;
+        return sealsRow;
+    }
+
+    static void bindRow(sqlite3_stmt* write, int first, const SealedRow& sealed) {
+        sqlite3_bind_blob(write, first, sealed.id.data(), static_cast<int>(sealed.id.size()),
+                          SQLITE_STATIC);
+        sqlite3_bind_blob(write, first + 1, sealed.box.data(), static_cast<int>(sealed.box.size()),
+                          SQLITE_STATIC);
+    }
+
+    int writeProtected(sqlite3_stmt* write, std::string_view key, const Value& value) {
+        bindRow(write, 1, sealRow(key, value));
+        return save_sqlite::run(write);
+    }
+
+    // Seals the names row and binds it to the protected-row write.
+    int writeNames(sqlite3_stmt* write) {
+        std::vector<std::string_view> list(names.begin(), names.end());
+        const Value text(std::in_place_type<std::string>, save_format::encodeNames(list));
+        return writeProtected(write, save_format::namesRowKey, text);
+    }
+
+    int writeSeals(sqlite3_stmt* write) {
+        bindRow(write, 1, sealSeals());
         return save_sqlite::run(write);
     }
 };
