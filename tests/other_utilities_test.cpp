@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstdint>
 #include <limits>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -64,6 +65,42 @@ TEST_F(OtherUtilitiesTest, ShortensValuesIntoUnits) {
             {-5000000, "-5.000.000"},
         },
         true, false);
+}
+
+// A counter running up skips writing a value whose shown step it already shows, so the
+// step must never hide a change of text: over runs as the counters make them, through
+// every unit's edge and the rounding ties, equal steps read the same, and a value whose
+// step cannot be told for sure says so.
+TEST_F(OtherUtilitiesTest, ValuesOfOneShownStepReadTheSame) {
+    struct Run {
+        double from;
+        double to;
+        int frames;
+    };
+    const Run runs[] = {
+        {0, 25, 997},           {9990, 10010, 1013},  {1040, 1060, 600},        {12249, 12251, 777},
+        {999900, 1000100, 911}, {1.2e9, 1.3e9, 1201}, {99.9e12, 1.001e14, 503}, {0, 3e6, 60},
+    };
+    for (const char* culture : {"en-US", "de-DE"}) {
+        useCulture(culture);
+        for (const Run& run : runs) {
+            std::optional<OtherUtilities::ShownStep> lastStep;
+            std::string lastText;
+            for (int frame = 0; frame <= run.frames; ++frame) {
+                const double value = run.from + (run.to - run.from) * frame / run.frames;
+                const auto step = OtherUtilities::shownStep(value);
+                const std::string text = OtherUtilities::addCommaToValue(value);
+                if (step && lastStep && *step == *lastStep) {
+                    EXPECT_EQ(text, lastText) << culture << " at " << value;
+                }
+                lastStep = step;
+                lastText = text;
+            }
+        }
+        for (const double unsure : {2.5, 1234.5, 12250.0, 1.25e9, -3.0, kNaN, kInfinity}) {
+            EXPECT_FALSE(OtherUtilities::shownStep(unsure).has_value()) << unsure;
+        }
+    }
 }
 
 TEST_F(OtherUtilitiesTest, FullValueHasOneDecimalWhateverSuffixOnlySays) {

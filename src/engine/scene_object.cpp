@@ -122,7 +122,8 @@ bool SceneObject::precedes(const SceneObject& a, const SceneObject& b) {
 }
 
 SceneObject* SceneObject::parent() const {
-    if (parent_ == nullptr || parent_ == &scene_->root()) {
+    // A scene's root is the one object that stands under nothing.
+    if (parent_ == nullptr || parent_->parent_ == nullptr) {
         return nullptr;
     }
     return parent_;

@@ -23,8 +23,9 @@ glm::vec3 Transform::localEulerAngles() const {
 }
 
 glm::vec3 Transform::position() const {
-    const Transform* parent = parentTransform(owner_);
-    return parent == nullptr ? localPosition_ : parent->transformPoint(localPosition_);
+    // The world matrix's last column is the parent's matrix applied to the local position,
+    // and working it out keeps it for the next reader (the physics step, most often).
+    return parentTransform(owner_) == nullptr ? localPosition_ : glm::vec3(world()[3]);
 }
 
 glm::quat Transform::rotation() const {

@@ -139,6 +139,13 @@ bool CountingDisplay::updateLabel() {
         return false;
     }
     labelledValue_ = displayingValue;
+    if (addComma && !customFormat) {
+        const auto step = OtherUtilities::shownStep(displayingValue);
+        if (step && step == labelledStep_) {
+            return false;
+        }
+        labelledStep_ = step;
+    }
     std::string text = textFor(displayingValue);
     if (text == targetLabel->text) {
         return false;

@@ -7,6 +7,7 @@
 
 #include "engine/behaviour.hpp"
 #include "engine/colour.hpp"
+#include "game/state/other_utilities.hpp"
 
 namespace raft::engine {
 class Label;
@@ -67,6 +68,9 @@ class CountingDisplay : public engine::Behaviour {
     // The value whose text the label shows, so a number that has not moved is not put
     // through the culture's formatter again every frame.
     std::optional<double> labelledValue_;
+    // For a shortened count, what of it the label shows: a run that moves the value but
+    // not its digits writes nothing.
+    std::optional<OtherUtilities::ShownStep> labelledStep_;
 };
 
 }  // namespace raft::game

@@ -106,6 +106,27 @@ std::string OtherUtilities::addCommaToValue(double value, bool shorten, bool suf
     return {};  // not reached: the last unit takes every finite value
 }
 
+std::optional<OtherUtilities::ShownStep> OtherUtilities::shownStep(double value) {
+    if (!(value >= 0.0) || std::isinf(value)) {
+        return std::nullopt;
+    }
+    for (std::size_t unit = 0; unit < kValueUnits.size(); ++unit) {
+        const ValueUnit& shown = kValueUnits[unit];
+        if (value < shown.below) {
+            const double scaled =
+                value / shown.divisor * std::pow(10.0, static_cast<double>(shown.fractionDigits));
+            // The formatter rounds the exact value: far enough from a tie, the scaled value's
+            // own rounding cannot take it to the other side.
+            const double fromTie = std::abs(scaled - std::floor(scaled) - 0.5);
+            if (fromTie < 1e-6 * std::max(1.0, scaled)) {
+                return std::nullopt;
+            }
+            return ShownStep{unit, std::nearbyint(scaled)};
+        }
+    }
+    return std::nullopt;
+}
+
 std::string OtherUtilities::addCommaToValue(double value) {
     return addCommaToValue(value, true, false);
 }

@@ -2,7 +2,9 @@
 
 #include <chrono>
 #include <concepts>
+#include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -39,6 +41,17 @@ class OtherUtilities {
     requires(!std::same_as<T, bool>) static std::string addCommaToValue(T value) {
         return addCommaToValue(static_cast<double>(value));
     }
+    // What the shortened text of a value shows, short of writing it: its unit and its
+    // digits as a whole number of the last place shown. Two values with the same step read
+    // the same, so a counter running up need not write every frame's value. nullopt where
+    // that cannot be told for sure without writing it: a value next to a rounding tie,
+    // negative, infinite or NaN.
+    struct ShownStep {
+        std::size_t unit;
+        double steps;
+        bool operator==(const ShownStep&) const = default;
+    };
+    static std::optional<ShownStep> shownStep(double value);
 
     // "2days 3hr 4min 5sec", "0min 45sec": days and hours only when there are any, the
     // fraction of a second dropped. A negative or NaN span reads as zero (a timer that ran
