@@ -40,6 +40,7 @@ bench: deps
 	taskset -c 0 ./build-bench/bench/raft_bench
 	bash bench/window_startup.sh build-bench/src/raft
 	bash bench/window_vs_bare.sh build-bench/src/raft build-bench/bench/bare_window
+	bash bench/window_cpu_vs_bare.sh build-bench/src/raft build-bench/bench/bare_loop
 	taskset -c 0 bash bench/memory_ten_hours.sh build-bench/src/raft
 
 # A development build: the debug panel's switches and the script command `set`.
