@@ -63,8 +63,8 @@ int main(int argc, char** argv) {
     SDL_RenderSetLogicalSize(renderer, designWidth, designHeight);
 
     // Paced as the game paces itself: deadlines a period apart, slept to.
-    const auto period = std::chrono::duration_cast<Clock::duration>(
-        std::chrono::duration<double>(1.0 / frameRate));
+    const auto period =
+        std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / frameRate));
     const auto end = Clock::now() + std::chrono::duration_cast<Clock::duration>(
                                         std::chrono::duration<double>(seconds));
     auto deadline = Clock::now();

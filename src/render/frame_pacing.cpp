@@ -11,8 +11,8 @@ FramePace framePace(const WindowView& view, int targetFrameRate, double sinceDra
     if (view.inFront) {
         return {true, 0.0, false};
     }
-    const int rate = targetFrameRate > 0 ? std::min(targetFrameRate, backgroundFrameRate)
-                                         : backgroundFrameRate;
+    const int rate =
+        targetFrameRate > 0 ? std::min(targetFrameRate, backgroundFrameRate) : backgroundFrameRate;
     const double period = 1.0 / rate;
     // An event (the pointer passing over the window, say) runs a frame early: it is
     // played, but drawn only once a whole period has gone since the last drawing.
