@@ -45,6 +45,7 @@ bench: deps
 	$(BENCH_STEP) taskset -c 0 ./build-bench/bench/raft_bench
 	$(BENCH_STEP) bash bench/window_startup.sh build-bench/src/raft
 	$(BENCH_STEP) bash bench/window_vs_bare.sh build-bench/src/raft build-bench/bench/bare_window
+	$(BENCH_STEP) bash bench/window_cpu_vs_bare.sh build-bench/src/raft build-bench/bench/bare_loop
 	$(BENCH_STEP) taskset -c 0 bash bench/memory_ten_hours.sh build-bench/src/raft
 	$(BENCH_STEP) --verdict
 

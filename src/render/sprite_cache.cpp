@@ -171,6 +171,9 @@ SDL_Texture* SpriteCache::get(const SpriteAtlas::Region& region, int width, int 
         return nullptr;
     }
     SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+    // Composed at the size it is drawn at, so each texel lands on one output pixel: a
+    // filtered copy would only blur it, and costs a software rasteriser a quarter more.
+    SDL_SetTextureScaleMode(texture, SDL_ScaleModeNearest);
     const std::size_t pixels = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
     while (!entries_.empty() && pixels_ + pixels > maxPixels) {
         evictOldest();

@@ -109,6 +109,8 @@ const TextCache::Text* TextCache::get(std::string_view text, int pixelSize, bool
         return nullptr;
     }
     SDL_SetTextureBlendMode(made.texture, SDL_BLENDMODE_BLEND);
+    // Copied one to one onto whole output pixels: nothing for a filter to do but cost.
+    SDL_SetTextureScaleMode(made.texture, SDL_ScaleModeNearest);
     if (entries_.size() >= maxEntries) {
         evictOldest(entries_.size() / 4 + 1);
     }

@@ -123,6 +123,18 @@ void UiRenderer::drawSprite(const engine::Sprite& sprite, const CanvasMapping& m
         drawDirect(region, {x0, y0, w, h}, cx, cy, colour);
         return;
     }
+    // At the design size the composed texture lands texel for texel, and its plain centre
+    // is the tint itself: filled as a rectangle it costs a rasteriser far less than the
+    // same pixels blended from a texture. Only the ring round it is copied.
+    if (scaleX == 1.0f && scaleY == 1.0f && region.solidCentre && cx > 0 && cy > 0 && w > 2 * cx &&
+        h > 2 * cy) {
+        copy(composed, {0, 0, w, cy}, {x0, y0, w, cy});
+        copy(composed, {0, h - cy, w, cy}, {x0, y3 - cy, w, cy});
+        copy(composed, {0, cy, cx, h - 2 * cy}, {x0, y0 + cy, cx, h - 2 * cy});
+        copy(composed, {w - cx, cy, cx, h - 2 * cy}, {x3 - cx, y0 + cy, cx, h - 2 * cy});
+        fill({x0 + cx, y0 + cy, w - 2 * cx, h - 2 * cy}, colour);
+        return;
+    }
     // One copy of the whole: pieces drawn apart would each round to the output's pixels on
     // their own, and a window at an odd scale would show seams between them.
     copy(composed, {0, 0, tw, th}, {x0, y0, w, h});

@@ -18,6 +18,7 @@
 #include "game/game_name.hpp"
 #include "render/audio.hpp"
 #include "render/display_server.hpp"
+#include "render/frame_pacing.hpp"
 #include "render/frame_renderer.hpp"
 
 namespace raft::render {
@@ -97,6 +98,9 @@ struct Window::Impl {
     // Focus as the engine last heard it: the window has the keyboard and is not minimised.
     bool inputFocus = true;
     bool minimised = false;
+    // Drawing only: a hidden window keeps its focus as the engine heard it.
+    bool hidden = false;
+    std::optional<Clock::time_point> lastDrawn;
 
     // The finger that is the pointer; the others are ignored until it lifts.
     std::optional<SDL_FingerID> finger;
@@ -285,6 +289,12 @@ struct Window::Impl {
                         minimised = false;
                         focusChanged(engine);
                         break;
+                    case SDL_WINDOWEVENT_HIDDEN:
+                        hidden = true;
+                        break;
+                    case SDL_WINDOWEVENT_SHOWN:
+                        hidden = false;
+                        break;
                     case SDL_WINDOWEVENT_DISPLAY_CHANGED:
                         refreshDisplayRate();
                         break;
@@ -355,6 +365,21 @@ struct Window::Impl {
     void refreshDisplayRate() {
         SDL_DisplayMode mode{};
         refreshRate = SDL_GetWindowDisplayMode(window, &mode) == 0 ? mode.refresh_rate : 0;
+    }
+
+    // Out of the front or out of sight: block in the event queue until the next frame is
+    // due, so an event (a click, a restore, a close) runs the next frame at once.
+    static void waitForEvents(double seconds) {
+        const auto until = Clock::now() + std::chrono::duration_cast<Clock::duration>(
+                                              std::chrono::duration<double>(seconds));
+        for (;;) {
+            const auto left =
+                std::chrono::duration_cast<std::chrono::milliseconds>(until - Clock::now());
+            if (left.count() <= 0 ||
+                SDL_WaitEventTimeout(nullptr, static_cast<int>(left.count())) != 0) {
+                return;
+            }
+        }
     }
 
     void pace(int targetFrameRate) {
@@ -466,6 +491,29 @@ void Window::beforeFrame(engine::Engine& engine) {
 }
 
 void Window::afterFrame(const engine::Engine& engine) {
+    const int targetFrameRate = engine.time().targetFrameRate;
+    const auto now = Clock::now();
+    const double sinceDrawn =
+        impl_->lastDrawn ? std::chrono::duration<double>(now - *impl_->lastDrawn).count() : 1e9;
+    const FramePace framePacing = framePace({!impl_->hidden, impl_->minimised, impl_->inputFocus},
+                                            targetFrameRate, sinceDrawn);
+    if (framePacing.draw) {
+        impl_->lastDrawn = now;
+        draw(engine);
+    }
+    if (impl_->audio) {
+        impl_->audio->update(engine);
+    }
+    if (framePacing.wakeOnEvents) {
+        // The engine's schedule starts afresh when the window comes back to the front.
+        impl_->deadline.reset();
+        Impl::waitForEvents(framePacing.wait);
+    } else {
+        impl_->pace(targetFrameRate);
+    }
+}
+
+void Window::draw(const engine::Engine& engine) {
     impl_->frameRenderer->draw(engine);
     const auto presenting = Clock::now();
     SDL_RenderPresent(impl_->renderer);
@@ -480,8 +528,6 @@ void Window::afterFrame(const engine::Engine& engine) {
         // the audio device.
         impl_->audio = std::make_unique<Audio>();
     }
-    impl_->audio->update(engine);
-    impl_->pace(engine.time().targetFrameRate);
 }
 
 bool Window::quitRequested() const {

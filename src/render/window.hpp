@@ -33,7 +33,9 @@ class Window {
     // Before a frame: the window's events (pointer, focus, keys, close) into the engine.
     void beforeFrame(engine::Engine& engine);
     // After a frame: draw and present it, update the sounds, and wait for the next frame
-    // at the engine's target frame rate without busy-waiting.
+    // without busy-waiting: at the engine's target frame rate while the window is in front,
+    // a few times a second behind other windows, and with nothing drawn while it is
+    // minimised or hidden.
     void afterFrame(const engine::Engine& engine);
     // The player closed the window.
     bool quitRequested() const;
@@ -42,6 +44,7 @@ class Window {
 
   private:
     Window();
+    void draw(const engine::Engine& engine);
     std::unique_ptr<Impl> impl_;
 };
 
