@@ -10,26 +10,13 @@
 #include <cstdlib>
 #include <thread>
 
+#include "bare_sdl.hpp"
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
 
-constexpr int designWidth = 540;
-constexpr int designHeight = 960;
 constexpr int frameRate = 60;
-
-// The game's own rule: the design size, or nine tenths of the usable height if smaller.
-SDL_Point windowSize() {
-    SDL_Rect usable{};
-    if (SDL_GetDisplayUsableBounds(0, &usable) != 0 || usable.h <= 0) {
-        return {designWidth, designHeight};
-    }
-    const int fit = static_cast<int>(0.9 * usable.h);
-    if (fit >= designHeight) {
-        return {designWidth, designHeight};
-    }
-    return {fit * designWidth / designHeight, fit};
-}
 
 }  // namespace
 
@@ -39,28 +26,11 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "bare loop: the seconds must be a number from 0 to 3600\n");
         return 2;
     }
-    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
-        std::fprintf(stderr, "bare loop: %s\n", SDL_GetError());
+    bare::Window opened;
+    if (!bare::open("bare loop", opened)) {
         return 1;
     }
-    const SDL_Point size = windowSize();
-    constexpr Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_OPENGL;
-    SDL_Window* window = SDL_CreateWindow("Bare", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                          size.x, size.y, flags);
-    if (window == nullptr) {
-        std::fprintf(stderr, "bare loop: %s\n", SDL_GetError());
-        return 1;
-    }
-    SDL_Renderer* renderer =
-        SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
-    if (renderer == nullptr) {
-        renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
-    }
-    if (renderer == nullptr) {
-        std::fprintf(stderr, "bare loop: %s\n", SDL_GetError());
-        return 1;
-    }
-    SDL_RenderSetLogicalSize(renderer, designWidth, designHeight);
+    SDL_Renderer* renderer = opened.renderer;
 
     // Paced as the game paces itself: deadlines a period apart, slept to.
     const auto period =
@@ -88,8 +58,6 @@ int main(int argc, char** argv) {
         }
     }
     std::printf("bare loop: %ld frames in %.1f s\n", frames, seconds);
-    SDL_DestroyRenderer(renderer);
-    SDL_DestroyWindow(window);
-    SDL_Quit();
+    bare::close(opened);
     return 0;
 }
