@@ -73,9 +73,15 @@ constexpr int panelWaitFrames = 5 * framesPerSecond;
 // The longest a sponsor break is sat through before the bot gives up on it.
 constexpr int breakWaitFrames = 90 * framesPerSecond;
 
-double total(double wood, double plastic, double metal) { return wood + plastic + metal; }
-double stock() { return total(DataController::wood, DataController::plastic, DataController::metal); }
-double total(const game::Cost& cost) { return total(cost.wood, cost.plastic, cost.metal); }
+double total(double wood, double plastic, double metal) {
+    return wood + plastic + metal;
+}
+double stock() {
+    return total(DataController::wood, DataController::plastic, DataController::metal);
+}
+double total(const game::Cost& cost) {
+    return total(cost.wood, cost.plastic, cost.metal);
+}
 
 // The moment every autoplay starts at, so nothing the game derives from the date differs
 // between runs: a Monday morning, UTC.
@@ -85,7 +91,9 @@ device::DateTime startMoment() {
 
 }  // namespace
 
-std::span<const Policy> policies() { return policyTable; }
+std::span<const Policy> policies() {
+    return policyTable;
+}
 
 const Policy* policyNamed(std::string_view name) {
     for (const Policy& policy : policyTable) {
@@ -110,8 +118,8 @@ Autoplayer::Autoplayer(GameApp& app, const Policy& policy, std::string floatTag)
 
 bool Autoplayer::start() {
     app_.device().clock().pin(startMoment());
-    for (int i = 0; i < 10 * framesPerSecond &&
-                    app_.engine().activeScene()->name() != scenes::mainSceneName;
+    for (int i = 0;
+         i < 10 * framesPerSecond && app_.engine().activeScene()->name() != scenes::mainSceneName;
          ++i) {
         frame();
     }
@@ -127,6 +135,7 @@ void Autoplayer::frame() {
     app_.frame();
     app_.device().clock().advance(device::Clock::spanOf(GameApp::fixedFrameTime));
     gameSeconds_ += GameApp::fixedFrameTime;
+    ++framesPlayed_;
     const device::CurrentDevice own(app_.device());
     const double change = stock() - before;
     if (change < 0.0) {
@@ -221,7 +230,8 @@ void Autoplayer::moveFinger() {
             onScreen.y > screen.y) {
             continue;
         }
-        const float distance = glm::distance(glm::vec2(at.x, at.z), glm::vec2(finger_.x, finger_.z));
+        const float distance =
+            glm::distance(glm::vec2(at.x, at.z), glm::vec2(finger_.x, finger_.z));
         if (distance < nearestDistance) {
             nearestDistance = distance;
             nearest = object;
@@ -285,9 +295,8 @@ void Autoplayer::repair() {
     }
     for (engine::Behaviour* b : app_.engine().activeBehaviours()) {
         auto* part = dynamic_cast<game::RaftItemCollider*>(b);
-        if (part == nullptr ||
-            DataController::GetRaftItemHealth(static_cast<int>(part->type)) >=
-                DataController::intactHealth) {
+        if (part == nullptr || DataController::GetRaftItemHealth(static_cast<int>(part->type)) >=
+                                   DataController::intactHealth) {
             continue;
         }
         const auto* collider = part->sceneObject().getBehaviour<engine::Collider>();
@@ -359,20 +368,26 @@ void Autoplayer::decide() {
     buy();
 }
 
+// A visit is measured in frames played, the panels' clicks included, so it lasts its
+// minutes whatever the bot pressed on the way.
 void Autoplayer::visit() {
     ++visitNumber;
+    const std::uint64_t start = framesPlayed_;
+    const auto length =
+        static_cast<std::uint64_t>(std::llround(policy_.visitMinutes * framesPerMinute));
+    std::uint64_t nextMinute = start + framesPerMinute;
     app_.engine().setFocus(true);
     frame();
     answerOffline();
-    const int playFrames = static_cast<int>(std::lround(policy_.visitMinutes * framesPerMinute));
-    for (int i = 1; i <= playFrames && !app_.quitRequested(); ++i) {
+    while (framesPlayed_ - start < length && !app_.quitRequested()) {
         moveFinger();
         frame();
-        if (i % decideEveryFrames == 0) {
+        if ((framesPlayed_ - start) % decideEveryFrames == 0) {
             decide();
         }
-        if (i % framesPerMinute == 0 && onSample) {
+        if (framesPlayed_ >= nextMinute && onSample) {
             onSample(sample(Sample::Kind::Minute));
+            nextMinute += framesPerMinute;
         }
     }
     releaseFinger();
@@ -639,8 +654,7 @@ int runAutoplay(const AutoplayRun& run) {
         return 1;
     }
     spdlog::info("autoplay {}: {} days, {} visits; series in {}", run.policy.name, run.days,
-                 player.visitNumber,
-                 device::printable((run.reportDir / "series.sqlite").string()));
+                 player.visitNumber, device::printable((run.reportDir / "series.sqlite").string()));
     return 0;
 }
 

@@ -35,7 +35,7 @@ struct Policy {
     // Sits through sponsor breaks for their rewards (tripled time away, free repairs), or
     // closes each one.
     bool watchesBreaks = false;
-    bool ratesGame = false;  // the rating prompt's answer
+    bool ratesGame = false;     // the rating prompt's answer
     float fingerSpeed = 12.0f;  // world units a second: a finger is quick, not instant
 };
 
@@ -108,6 +108,7 @@ class Autoplayer {
     Policy policy_;
     std::string floatTag_;
     double gameSeconds_ = 0.0;
+    std::uint64_t framesPlayed_ = 0;
     bool fingerDown_ = false;
     glm::vec3 finger_{0.0f, 0.0f, 4.0f};
     Source source_ = Source::Catches;
