@@ -22,7 +22,9 @@ using raft::game::DataController;
 
 namespace {
 
-const Policy& named(std::string_view name) { return *raft::app::policyNamed(name); }
+const Policy& named(std::string_view name) {
+    return *raft::app::policyNamed(name);
+}
 
 // A fresh game in memory with a bot of `policy` ready to play it.
 struct Bot {
@@ -51,7 +53,8 @@ std::vector<std::string> rows(const std::filesystem::path& file, const std::stri
         std::string row;
         for (int c = 0; c < sqlite3_column_count(st); ++c) {
             const auto* text = sqlite3_column_text(st, c);
-            row += (c == 0 ? "" : "|") + std::string(text ? reinterpret_cast<const char*>(text) : "");
+            row +=
+                (c == 0 ? "" : "|") + std::string(text ? reinterpret_cast<const char*>(text) : "");
         }
         out.push_back(row);
     }
@@ -182,6 +185,11 @@ TEST_F(AutoplayRun, TheSeriesHoldsAVisitRowPerVisitAndTheSameSeedGivesTheSameRow
     // Time away is in the clock, not in frames: the third visit starts two thirds of a day on.
     EXPECT_GT(column(file, "SELECT max(game_seconds) FROM casual"), 2 * 8 * 3600.0);
     EXPECT_GT(column(file, "SELECT max(income_offline) FROM casual"), 0.0);
+    // A kill's pay is told apart from the catches: paid exactly when a kill was counted.
+    EXPECT_EQ(column(file,
+                     "SELECT count(*) FROM casual WHERE (income_kills > 0) != "
+                     "(attacks_won > 0)"),
+              0.0);
 
     ASSERT_EQ(play(dir / "b", 5), 0);
     EXPECT_EQ(rows(file, "casual"), rows(dir / "b" / "series.sqlite", "casual"));

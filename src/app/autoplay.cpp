@@ -14,6 +14,7 @@
 
 #include "app/game_app.hpp"
 #include "app/run_kits.hpp"
+#include "app/stop_signals.hpp"
 #include "device/iso_time.hpp"
 #include "device/log_text.hpp"
 #include "engine/button.hpp"
@@ -22,6 +23,8 @@
 #include "engine/collider.hpp"
 #include "engine/widget.hpp"
 #include "game/raft/raft_item_collider.hpp"
+#include "game/sharks/shark_attack.hpp"
+#include "game/sharks/shark_controller.hpp"
 #include "game/state/data_controller.hpp"
 #include "scenes/scenes.hpp"
 #include "tuning/sheet_file.hpp"
@@ -124,15 +127,35 @@ bool Autoplayer::start() {
         frame();
     }
     const device::CurrentDevice own(app_.device());
-    startSharkLevel_ = DataController::sharkLevel;
     startAttacks_ = DataController::sharkAttackCount;
     startIslands_ = DataController::islandArrivalCount;
     return app_.engine().activeScene()->name() == scenes::mainSceneName;
 }
 
+// The attacker is the one shark that pays when it dies; its dying frame's gain is the
+// kill's.
+bool attackerAlive(engine::Engine& engine) {
+    const auto* sharks = game::SharkController::instance(engine);
+    const auto* attacker = sharks != nullptr ? sharks->attackingShark() : nullptr;
+    return attacker != nullptr && attacker->currentStatus != game::SharkStatus::Dying &&
+           attacker->currentStatus != game::SharkStatus::Dead;
+}
+
+bool attackerDying(engine::Engine& engine) {
+    const auto* sharks = game::SharkController::instance(engine);
+    const auto* attacker = sharks != nullptr ? sharks->attackingShark() : nullptr;
+    return attacker != nullptr && (attacker->currentStatus == game::SharkStatus::Dying ||
+                                   attacker->currentStatus == game::SharkStatus::Dead);
+}
+
 void Autoplayer::frame() {
     const double before = stock();
+    const bool fighting = attackerAlive(app_.engine());
     app_.frame();
+    const bool killed = fighting && attackerDying(app_.engine());
+    if (killed) {
+        ++tally_.attacksWon;
+    }
     app_.device().clock().advance(device::Clock::spanOf(GameApp::fixedFrameTime));
     gameSeconds_ += GameApp::fixedFrameTime;
     ++framesPlayed_;
@@ -140,6 +163,8 @@ void Autoplayer::frame() {
     const double change = stock() - before;
     if (change < 0.0) {
         tally_.spent -= change;
+    } else if (change > 0.0 && killed) {
+        tally_.fromKills += change;
     } else if (change > 0.0) {
         switch (source_) {
             case Source::Catches:
@@ -427,7 +452,6 @@ Sample Autoplayer::sample(Sample::Kind kind) const {
     s.netPrice[1] = net.plastic;
     s.netPrice[2] = net.metal;
     s.attacksMet = DataController::sharkAttackCount - startAttacks_;
-    s.attacksWon = DataController::sharkLevel - startSharkLevel_;
     s.islandsVisited = DataController::islandArrivalCount - startIslands_;
     return s;
 }
@@ -446,10 +470,11 @@ constexpr const char* columns =
     "metal REAL, raft_level INTEGER, net_level INTEGER, weapon_level INTEGER, catch_bonus REAL, "
     "catch_penalty REAL, raft_price_wood REAL, raft_price_plastic REAL, raft_price_metal REAL, "
     "net_price_wood REAL, net_price_plastic REAL, net_price_metal REAL, income_catches REAL, "
-    "income_chests REAL, income_offline REAL, spent REAL, offline_tripled INTEGER, "
+    "income_chests REAL, income_kills REAL, income_offline REAL, spent REAL, offline_tripled "
+    "INTEGER, "
     "attacks_met INTEGER, attacks_won INTEGER, islands_visited INTEGER, repairs INTEGER, "
     "upgrades INTEGER";
-constexpr int columnCount = 28;
+constexpr int columnCount = 29;
 
 }  // namespace
 
@@ -526,6 +551,7 @@ void SeriesWriter::write(const Sample& s) {
     }
     real(s.fromCatches);
     real(s.fromChests);
+    real(s.fromKills);
     real(s.fromOffline);
     real(s.spent);
     whole(s.offlineTripled);
@@ -567,6 +593,17 @@ std::optional<std::string> SeriesWriter::finish() {
         return error.message();
     }
     return std::nullopt;
+}
+
+void SeriesWriter::abandon() {
+    if (handles_ != nullptr) {
+        sqlite3_finalize(handles_->insert);
+        sqlite3_close(handles_->db);
+        delete handles_;
+        handles_ = nullptr;
+    }
+    std::error_code ignored;
+    std::filesystem::remove(temporary_, ignored);
 }
 
 SeriesWriter::~SeriesWriter() {
@@ -626,6 +663,9 @@ int runAutoplay(const AutoplayRun& run) {
     const std::string floatTag = run.tuning.text("tags.floatObject");
     GameApp app(std::move(store), *device::Culture::named("en-US"), run.seed,
                 makeRunKits(kitOptions, dataDir, false), run.tuning);
+    GameApp::FrameHooks hooks;
+    hooks.quitRequested = [] { return stopSignalled(); };
+    app.setFrameHooks(std::move(hooks));
     Autoplayer player(app, run.policy, floatTag);
     player.onSample = [&](const Sample& s) { series.write(s); };
     if (!player.start()) {
@@ -643,6 +683,12 @@ int runAutoplay(const AutoplayRun& run) {
         }
     }
     const bool saved = app.device().store().commit();
+    if (app.quitRequested()) {
+        // A stopped run's series is not the policy's: it is left unfinished, and removed.
+        series.abandon();
+        std::cerr << "raft: --autoplay: stopped before the last day; no series written\n";
+        return 1;
+    }
     if (auto error = series.finish()) {
         std::cerr << "raft: --report: cannot write '"
                   << device::printable((run.reportDir / "series.sqlite").string())

@@ -64,7 +64,7 @@ struct Sample {
     double raftPrice[3] = {};  // wood, plastic, metal
     double netPrice[3] = {};
     // Materials earned by source (all three summed) and spent, over the whole run.
-    double fromCatches = 0.0, fromChests = 0.0, fromOffline = 0.0, spent = 0.0;
+    double fromCatches = 0.0, fromChests = 0.0, fromKills = 0.0, fromOffline = 0.0, spent = 0.0;
     int offlineTripled = 0;  // times away whose pay a sponsor break tripled
     int attacksMet = 0, attacksWon = 0, islandsVisited = 0;
     int repairs = 0, upgrades = 0;
@@ -113,7 +113,6 @@ class Autoplayer {
     glm::vec3 finger_{0.0f, 0.0f, 4.0f};
     Source source_ = Source::Catches;
     Sample tally_;
-    int startSharkLevel_ = 1;
     int startAttacks_ = 0;
     int startIslands_ = 0;
 };
@@ -142,6 +141,8 @@ class SeriesWriter {
     std::optional<std::string> open(const std::filesystem::path& dir, std::string_view table);
     void write(const Sample& sample);
     std::optional<std::string> finish();
+    // Closes and removes the unfinished file: the finished one, if any, stays as it was.
+    void abandon();
     ~SeriesWriter();
 
   private:
