@@ -120,7 +120,11 @@ TEST(AutoplayVisit, AVisitLastsItsMinutesAndBuysByItsRule) {
 // A raft badly hurt, with the stock to mend it: the neglecting player leaves every part as
 // it is (sharks may only make it worse), the active one mends it.
 TEST(AutoplayVisit, TheNeglectingPlayerNeverRepairs) {
-    for (const char* name : {"neglect", "active"}) {
+    struct Case {
+        const char* name;
+        bool mends;
+    };
+    for (const auto [name, mends] : {Case{"neglect", false}, Case{"active", true}}) {
         Policy policy = named(name);
         policy.visitMinutes = 1.0;
         Bot bot(policy);
@@ -137,12 +141,12 @@ TEST(AutoplayVisit, TheNeglectingPlayerNeverRepairs) {
         int damaged = 0;
         for (int part = 0; part < DataController::raftItemCount; ++part) {
             damaged += DataController::GetRaftItemHealth(part) < DataController::intactHealth;
-            if (policy.repairAbove) {
+            if (mends) {
                 continue;
             }
             EXPECT_LE(DataController::GetRaftItemHealth(part), 20) << name << " part " << part;
         }
-        if (policy.repairAbove) {
+        if (mends) {
             EXPECT_GT(bot.samples.back().repairs, 0);
             EXPECT_LT(damaged, DataController::raftItemCount);
         } else {
