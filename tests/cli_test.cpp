@@ -396,3 +396,39 @@ TEST_F(CommandLine, AScriptMayStartWithAByteOrderMark) {
     EXPECT_EQ(run.exitCode, 0) << run.output;
     EXPECT_TRUE(fs::exists(dump));
 }
+
+TEST_F(CommandLine, BadAutoplayCommandLinesNameTheirFlagAndExitWithTwo) {
+    write("file", "not a folder");
+    const std::string report = " --report " + (dir / "report").string();
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"--autoplay lazy" + report, "--autoplay: unknown policy 'lazy'"},
+        {"--autoplay casual", "--report"},
+        {"--autoplay casual --report ''", "--report"},
+        {"--autoplay casual --days 0" + report, "--days: '0'"},
+        {"--autoplay casual --days 3651" + report, "--days: '3651'"},
+        {"--autoplay casual --days 1.5" + report, "--days: '1.5'"},
+        {"--days 2" + report, "--days: only with --autoplay"},
+        {"--report " + (dir / "report").string(), "--report: only with --autoplay"},
+        {"--autoplay idle --tuning /nonexistent/sheet.toml" + report, "--tuning"},
+        {"--autoplay idle --report " + (dir / "file" / "report").string(),
+         "--report: cannot write"},
+    };
+    for (const auto& [args, named] : cases) {
+        const ProcessResult run = raft("--headless " + args);
+        EXPECT_EQ(run.exitCode, 2) << args << ": " << run.output;
+        EXPECT_NE(run.output.find(named), std::string::npos) << args << ": " << run.output;
+        EXPECT_EQ(std::count(run.output.begin(), run.output.end(), '\n'), 1) << run.output;
+    }
+    EXPECT_FALSE(fs::exists(dir / "report" / "series.sqlite"));
+}
+
+// The bot's save is a scratch one: the player's own data directory is never made or read.
+TEST_F(CommandLine, AutoplayWritesItsSeriesAndLeavesThePlayersSaveAlone) {
+    const ProcessResult run =
+        raft("--headless --autoplay idle --days 1 --seed 4 --report " + (dir / "report").string(),
+             "XDG_DATA_HOME=" + (dir / "xdg").string());
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_TRUE(fs::exists(dir / "report" / "series.sqlite"));
+    EXPECT_FALSE(fs::exists(dir / "report" / "series.sqlite.part"));
+    EXPECT_FALSE(fs::exists(dir / "xdg"));
+}

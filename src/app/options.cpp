@@ -8,6 +8,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include "app/autoplay.hpp"
 #include "app/parse.hpp"
 #include "device/culture.hpp"
 #include "device/log_text.hpp"
@@ -98,6 +99,14 @@ ParsedOptions parseOptions(int argc, const char* const* argv) {
     bool tuningKeys = false;
     cli.add_flag("--tuning-keys", tuningKeys,
                  "Print every tuning key with its default, unit and range as a Markdown table");
+    std::string autoplay;
+    auto* autoplayOption = cli.add_option("--autoplay", autoplay,
+                                          "Let a bot play headless by a policy: " + policyNames());
+    std::string days;
+    auto* daysOption = cli.add_option("--days", days, "Days of the bot's play (default 1)");
+    std::string report;
+    auto* reportOption =
+        cli.add_option("--report", report, "Write the bot's balance report into this folder");
     std::string windowSize;
     auto* windowSizeOption =
         cli.add_option("--window-size", windowSize,
@@ -182,6 +191,37 @@ ParsedOptions parseOptions(int argc, const char* const* argv) {
             return 2;
         }
         options.windowSize = *size;
+    }
+    if (*autoplayOption) {
+        if (policyNamed(autoplay) == nullptr) {
+            std::cerr << "raft: --autoplay: unknown policy '" << device::printable(autoplay)
+                      << "' (one of " << policyNames() << ")\n";
+            return 2;
+        }
+        if (!*reportOption || report.empty()) {
+            std::cerr << "raft: --autoplay: say where the report goes with --report DIR\n";
+            return 2;
+        }
+        if (*scriptOption) {
+            std::cerr << "raft: --autoplay: the bot plays by itself; leave out --script\n";
+            return 2;
+        }
+        options.autoplay = autoplay;
+        options.report = report;
+        options.headless = true;
+    } else if (*daysOption || *reportOption) {
+        std::cerr << "raft: " << (*daysOption ? "--days" : "--report")
+                  << ": only with --autoplay POLICY\n";
+        return 2;
+    }
+    if (*daysOption) {
+        const auto value = parseNumber<int>(days);
+        if (!value || *value < 1 || *value > maxAutoplayDays) {
+            std::cerr << "raft: --days: '" << device::printable(days)
+                      << "' is not a whole number of days from 1 to " << maxAutoplayDays << "\n";
+            return 2;
+        }
+        options.days = *value;
     }
     return options;
 }

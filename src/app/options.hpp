@@ -36,6 +36,10 @@ struct Options {
     std::optional<bool> hints;
     // A TOML sheet over the compiled tuning values.
     std::optional<std::filesystem::path> tuning;
+    // --autoplay POLICY: a bot plays --days days and writes its series into --report.
+    std::optional<std::string> autoplay;
+    std::optional<int> days;
+    std::optional<std::filesystem::path> report;
 };
 
 // Either the options, or the exit code to leave with at once (0 after --help or

@@ -7,6 +7,7 @@
 
 #include <spdlog/spdlog.h>
 
+#include "app/autoplay.hpp"
 #include "app/game_app.hpp"
 #include "app/run_kits.hpp"
 #include "app/script.hpp"
@@ -45,6 +46,9 @@ std::optional<Script> loadScript(const std::filesystem::path& path) {
 }  // namespace
 
 int runGame(const Options& options) {
+    if (options.autoplay) {
+        return runAutoplay(options);
+    }
     std::optional<Script> script;
     if (options.script) {
         script = loadScript(*options.script);
