@@ -12,6 +12,7 @@ packages=(
   fonts-dejavu-core xvfb xauth
   time procps  # make bench: peak memory (/usr/bin/time) and the running game's pid (pgrep)
   clang libclang-rt-dev  # make fuzz: clang with its libFuzzer and sanitizer runtimes
+  python3-matplotlib  # the autoplay's charts (tools/report)
 )
 
 missing=()

@@ -1,11 +1,17 @@
 #include "app/autoplay.hpp"
 
+#include <spawn.h>
 #include <sqlite3.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <chrono>
 #include <cmath>
+#include <cstdlib>
+#include <cstring>
 #include <iostream>
 #include <limits>
 
@@ -630,6 +636,48 @@ struct ScratchDir {
     }
 };
 
+// The script's own exit code for a python3 without matplotlib; it has said so itself.
+constexpr int chartsLibraryMissing = 3;
+
+// Draws the charts and the page beside a finished series. Charts are a reading of the
+// series, not part of it: whatever goes wrong here is one warning and the series stands.
+void drawCharts(const std::filesystem::path& reportDir) {
+    const char* override = std::getenv("RAFT_REPORT_SCRIPT");
+    const std::string script =
+        override != nullptr && *override != '\0' ? override : RAFT_REPORT_SCRIPT;
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(script, error)) {
+        spdlog::warn("charts skipped: no report script at '{}'", device::printable(script));
+        return;
+    }
+    std::string python = "python3";
+    std::string dir = reportDir.string();
+    std::array<char*, 4> argv = {python.data(), const_cast<char*>(script.c_str()), dir.data(),
+                                 nullptr};
+    pid_t child = 0;
+    const int spawned = posix_spawnp(&child, "python3", nullptr, nullptr, argv.data(), environ);
+    if (spawned != 0) {
+        spdlog::warn("charts skipped: cannot run python3: {}", std::strerror(spawned));
+        return;
+    }
+    int status = 0;
+    while (waitpid(child, &status, 0) < 0) {
+        if (errno != EINTR) {
+            spdlog::warn("charts skipped: lost the report script: {}", std::strerror(errno));
+            return;
+        }
+    }
+    if (WIFEXITED(status) && WEXITSTATUS(status) == 0) {
+        spdlog::info("charts in {}", device::printable((reportDir / "index.html").string()));
+    } else if (WIFEXITED(status) && WEXITSTATUS(status) == 127) {
+        spdlog::warn("charts skipped: python3 is not installed");
+    } else if (!WIFEXITED(status) || WEXITSTATUS(status) != chartsLibraryMissing) {
+        spdlog::warn("charts skipped: the report script failed ({})",
+                     WIFEXITED(status) ? fmt::format("exit {}", WEXITSTATUS(status))
+                                       : fmt::format("signal {}", WTERMSIG(status)));
+    }
+}
+
 }  // namespace
 
 int runAutoplay(const AutoplayRun& run) {
@@ -701,6 +749,7 @@ int runAutoplay(const AutoplayRun& run) {
     }
     spdlog::info("autoplay {}: {} days, {} visits; series in {}", run.policy.name, run.days,
                  player.visitNumber, device::printable((run.reportDir / "series.sqlite").string()));
+    drawCharts(run.reportDir);
     return 0;
 }
 

@@ -1,0 +1,134 @@
+#include <gtest/gtest.h>
+
+#include <sqlite3.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "app/autoplay.hpp"
+#include "scratch_dir.hpp"
+
+namespace {
+
+const std::string script = RAFT_SOURCE_DIR "/tools/report/balance_report.py";
+
+int shell(const std::string& command) {
+    const int status = std::system(command.c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+bool canDrawCharts() {
+    return shell("python3 -c 'import matplotlib' >/dev/null 2>&1") == 0;
+}
+
+std::string readText(const std::filesystem::path& file) {
+    std::ifstream in(file);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// The number in the answers table's cell for `key`, as the page prints it.
+std::string cell(const std::string& page, const std::string& key) {
+    const std::string mark = "data-key=\"" + key + "\">";
+    const auto at = page.find(mark);
+    if (at == std::string::npos) {
+        return "(no cell " + key + ")";
+    }
+    const auto from = at + mark.size();
+    return page.substr(from, page.find('<', from) - from);
+}
+
+// Runs `query` on the series and hands each row's columns to `row`.
+template <typename Row>
+void eachRow(const std::filesystem::path& file, const std::string& query, Row row) {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+    sqlite3_stmt* st = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(db, query.c_str(), -1, &st, nullptr), SQLITE_OK)
+        << sqlite3_errmsg(db);
+    while (sqlite3_step(st) == SQLITE_ROW) {
+        row(st);
+    }
+    sqlite3_finalize(st);
+    sqlite3_close(db);
+}
+
+struct BalanceReport : ScratchDirTest {
+    BalanceReport() : ScratchDirTest("raft-report") {}
+
+    // One day of `policy` with two-minute visits, into the shared report folder.
+    int play(std::string_view policy) {
+        raft::app::AutoplayRun run;
+        run.policy = *raft::app::policyNamed(policy);
+        run.policy.visitMinutes = 2.0;
+        run.days = 1;
+        run.seed = 3;
+        run.dataDir = dir / ("save-" + std::string(policy));
+        run.reportDir = dir / "report";
+        return raft::app::runAutoplay(run);
+    }
+};
+
+TEST_F(BalanceReport, TheAutoplayWritesAPageWhoseNumbersComeFromTheSeries) {
+    if (!canDrawCharts()) {
+        GTEST_SKIP() << "python3 cannot import matplotlib";
+    }
+    ASSERT_EQ(play("casual"), 0);
+    ASSERT_EQ(play("neglect"), 0);
+    const auto report = dir / "report";
+    const std::string page = readText(report / "index.html");
+    EXPECT_NE(page.find("Policies: casual, neglect</p>"), std::string::npos) << page;
+    for (const auto& entry : std::filesystem::directory_iterator(report)) {
+        EXPECT_NE(entry.path().extension(), ".part") << entry.path();
+    }
+    for (const char* chart : {"levels.png", "income_price.png", "raft_times.png",
+                              "income_sources.png", "neglect_health.png"}) {
+        EXPECT_TRUE(std::filesystem::exists(report / chart)) << chart;
+        EXPECT_NE(page.find(std::string("src=\"") + chart), std::string::npos) << chart;
+    }
+
+    // The longest stretch of play minutes with no upgrade bought, counted here from the rows.
+    int longest = 0, run = 0, last = -1;
+    eachRow(report / "series.sqlite", "SELECT kind, upgrades FROM casual ORDER BY rowid",
+            [&](sqlite3_stmt* st) {
+                const int upgrades = sqlite3_column_int(st, 1);
+                if (last >= 0 && upgrades != last) {
+                    run = 0;
+                }
+                last = upgrades;
+                if (std::string(reinterpret_cast<const char*>(sqlite3_column_text(st, 0))) ==
+                    "minute") {
+                    longest = std::max(longest, ++run);
+                }
+            });
+    EXPECT_EQ(cell(page, "casual.longest_wait"), std::to_string(longest));
+
+    // What the unmended raft cost by the end of the day, from each table's last row.
+    double shortfall = 0.0;
+    eachRow(report / "series.sqlite",
+            "SELECT (SELECT income_catches + income_chests + income_kills + income_offline "
+            "FROM casual ORDER BY rowid DESC LIMIT 1) - (SELECT income_catches + "
+            "income_chests + income_kills + income_offline FROM neglect ORDER BY rowid DESC "
+            "LIMIT 1)",
+            [&](sqlite3_stmt* st) { shortfall = sqlite3_column_double(st, 0); });
+    char expected[32];
+    std::snprintf(expected, sizeof expected, "%.2f", shortfall);
+    EXPECT_EQ(cell(page, "cost.shortfall"), expected);
+}
+
+TEST_F(BalanceReport, AFolderWithoutASeriesExitsWithTwoAndWritesNothing) {
+    if (shell("python3 -c '' >/dev/null 2>&1") != 0) {
+        GTEST_SKIP() << "no python3";
+    }
+    EXPECT_EQ(shell("python3 '" + script + "' '" + dir.string() + "' 2>/dev/null"), 2);
+    EXPECT_TRUE(std::filesystem::is_empty(dir));
+}
+
+}  // namespace
