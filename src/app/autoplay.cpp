@@ -19,6 +19,7 @@
 #include <spdlog/spdlog.h>
 
 #include "app/game_app.hpp"
+#include "app/press_button.hpp"
 #include "app/run_kits.hpp"
 #include "app/stop_signals.hpp"
 #include "device/iso_time.hpp"
@@ -217,21 +218,7 @@ bool Autoplayer::click(std::string_view name) {
         return false;
     }
     releaseFinger();
-    const auto* widget = button->sceneObject().getBehaviour<engine::Widget>();
-    const auto* canvas = widget == nullptr ? nullptr : widget->canvas();
-    if (canvas != nullptr && canvas->mode == engine::Canvas::Mode::Screen) {
-        const glm::vec2 point =
-            widget->rect().center() * glm::vec2(app_.engine().screenSize()) / canvas->size;
-        if (app_.engine().uiEvents().buttonAt(point) == button) {
-            app_.engine().input().press(point);
-            frame();
-            app_.engine().input().release(point);
-            frame();
-            return true;
-        }
-    }
-    button->click();
-    frame();
+    pressButton(app_.engine(), *button, [this] { frame(); });
     return true;
 }
 

@@ -17,6 +17,7 @@
 #include "app/game_app.hpp"
 #include "app/output_file.hpp"
 #include "app/parse.hpp"
+#include "app/press_button.hpp"
 #include "device/file_io.hpp"
 #include "device/iso_time.hpp"
 #include "device/log_text.hpp"
@@ -443,22 +444,7 @@ std::optional<ScriptError> ScriptRunner::click(const ScriptCommand& cmd) {
     if (button == nullptr) {
         return missing(cmd, "button");
     }
-    const auto* widget = button->sceneObject().getBehaviour<engine::Widget>();
-    const auto* canvas = widget == nullptr ? nullptr : widget->canvas();
-    if (canvas != nullptr && canvas->mode == engine::Canvas::Mode::Screen) {
-        // Through the pointer, as a player would, when nothing lies on top of it.
-        const glm::vec2 point =
-            widget->rect().center() * glm::vec2(app_.engine().screenSize()) / canvas->size;
-        if (app_.engine().uiEvents().buttonAt(point) == button) {
-            app_.engine().input().press(point);
-            app_.frame();
-            app_.engine().input().release(point);
-            app_.frame();
-            return std::nullopt;
-        }
-    }
-    button->click();
-    app_.frame();
+    pressButton(app_.engine(), *button, [this] { app_.frame(); });
     return std::nullopt;
 }
 
