@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "app/autoplay.hpp"
+#include "app/autoplay_run.hpp"
 #include "app/game_app.hpp"
 #include "device/device.hpp"
 #include "game/flow/follow_save.hpp"

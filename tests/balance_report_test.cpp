@@ -11,7 +11,7 @@
 #include <sstream>
 #include <string>
 
-#include "app/autoplay.hpp"
+#include "app/autoplay_run.hpp"
 #include "scratch_dir.hpp"
 
 namespace {

@@ -117,40 +117,4 @@ class Autoplayer {
     int startIslands_ = 0;
 };
 
-// What an autoplay run is asked for.
-struct AutoplayRun {
-    Policy policy;
-    int days = 1;
-    std::uint64_t seed = 1;
-    tuning::Tuning tuning;
-    std::optional<std::filesystem::path> dataDir;  // a scratch one when unset
-    std::filesystem::path reportDir;
-};
-
-// Plays the run and writes reportDir/series.sqlite (a table named after the policy). Exit
-// code: 0, 2 for a report folder that cannot be used, 1 for a failed write.
-int runAutoplay(const AutoplayRun& run);
-// From the command line: the sheet read, then the run above.
-int runAutoplay(const Options& options);
-
-// The series so far goes under a temporary name; the rename at the end is what makes it
-// complete. Later reports (charts, comparisons) read the finished file.
-class SeriesWriter {
-  public:
-    // nullopt when it is open, else why not.
-    std::optional<std::string> open(const std::filesystem::path& dir, std::string_view table);
-    void write(const Sample& sample);
-    std::optional<std::string> finish();
-    // Closes and removes the unfinished file: the finished one, if any, stays as it was.
-    void abandon();
-    ~SeriesWriter();
-
-  private:
-    struct Handles;
-    Handles* handles_ = nullptr;
-    std::filesystem::path temporary_;
-    std::filesystem::path final_;
-    std::string error_;
-};
-
 }  // namespace raft::app

@@ -7,7 +7,7 @@
 
 #include <spdlog/spdlog.h>
 
-#include "app/autoplay.hpp"
+#include "app/autoplay_run.hpp"
 #include "app/game_app.hpp"
 #include "app/run_kits.hpp"
 #include "app/script.hpp"
@@ -44,6 +44,15 @@ std::optional<Script> loadScript(const std::filesystem::path& path) {
 }
 
 }  // namespace
+
+std::unique_ptr<device::SaveStore> openSave(const std::filesystem::path& dataDir) {
+    try {
+        return device::SaveStore::open(dataDir);
+    } catch (const device::SaveRefused& refused) {
+        spdlog::error("{}", refused.what());
+        return nullptr;
+    }
+}
 
 int runGame(const Options& options) {
     if (options.autoplay) {
@@ -82,11 +91,8 @@ int runGame(const Options& options) {
     // A save that another game holds, or that belongs to another user, stops the run
     // before anything is played or written.
     const std::filesystem::path dataDir = options.dataDir.value_or(defaultDataDirectory());
-    std::unique_ptr<device::SaveStore> store;
-    try {
-        store = device::SaveStore::open(dataDir);
-    } catch (const device::SaveRefused& refused) {
-        spdlog::error("{}", refused.what());
+    std::unique_ptr<device::SaveStore> store = openSave(dataDir);
+    if (!store) {
         return 1;
     }
 

@@ -1,6 +1,13 @@
 #pragma once
 
+#include <filesystem>
+#include <memory>
+
 #include "app/options.hpp"
+
+namespace raft::device {
+class SaveStore;
+}  // namespace raft::device
 
 namespace raft::app {
 
@@ -10,5 +17,9 @@ namespace raft::app {
 // frame time as fast as the machine allows; a window paces them to the target frame rate.
 // Returns the process exit code.
 int runGame(const Options& options);
+
+// The save in a data directory, or nullptr with the reason logged: a save that another
+// game holds, or that belongs to another user, stops a run before anything is played.
+std::unique_ptr<device::SaveStore> openSave(const std::filesystem::path& dataDir);
 
 }  // namespace raft::app

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "app/autoplay.hpp"
+
+namespace raft::app {
+
+// The series so far goes under a temporary name; the rename at the end is what makes it
+// complete. Later reports (charts, comparisons) read the finished file.
+class SeriesWriter {
+  public:
+    // nullopt when it is open, else why not.
+    std::optional<std::string> open(const std::filesystem::path& dir, std::string_view table);
+    void write(const Sample& sample);
+    std::optional<std::string> finish();
+    // Closes and removes the unfinished file: the finished one, if any, stays as it was.
+    void abandon();
+    ~SeriesWriter();
+
+  private:
+    struct Handles;
+    Handles* handles_ = nullptr;
+    std::filesystem::path temporary_;
+    std::filesystem::path final_;
+    std::string error_;
+};
+
+}  // namespace raft::app
