@@ -262,9 +262,11 @@ def main(argv):
     written = []
     try:
         charts = draw(series, plt)
-        for name, (_, fig) in charts.items():
+        for name, (title, fig) in charts.items():
             temporary = os.path.join(folder, name + ".part")
             written.append((temporary, os.path.join(folder, name)))
+            # Each picture says what it shows, also when it is looked at away from the page.
+            fig.suptitle(title)
             fig.tight_layout()
             fig.savefig(temporary, format="png", dpi=80)
             plt.close(fig)
