@@ -126,27 +126,30 @@ bool Autoplayer::start() {
     return app_.engine().activeScene()->name() == scenes::mainSceneName;
 }
 
+namespace {
+
+enum class Attacker { None, Fighting, Dying };
+
 // The attacker is the one shark that pays when it dies; its dying frame's gain is the
 // kill's.
-bool attackerAlive(engine::Engine& engine) {
+Attacker attacker(engine::Engine& engine) {
     const auto* sharks = game::SharkController::instance(engine);
-    const auto* attacker = sharks != nullptr ? sharks->attackingShark() : nullptr;
-    return attacker != nullptr && attacker->currentStatus != game::SharkStatus::Dying &&
-           attacker->currentStatus != game::SharkStatus::Dead;
+    const auto* shark = sharks != nullptr ? sharks->attackingShark() : nullptr;
+    if (shark == nullptr) {
+        return Attacker::None;
+    }
+    const bool dying = shark->currentStatus == game::SharkStatus::Dying ||
+                       shark->currentStatus == game::SharkStatus::Dead;
+    return dying ? Attacker::Dying : Attacker::Fighting;
 }
 
-bool attackerDying(engine::Engine& engine) {
-    const auto* sharks = game::SharkController::instance(engine);
-    const auto* attacker = sharks != nullptr ? sharks->attackingShark() : nullptr;
-    return attacker != nullptr && (attacker->currentStatus == game::SharkStatus::Dying ||
-                                   attacker->currentStatus == game::SharkStatus::Dead);
-}
+}  // namespace
 
 void Autoplayer::frame() {
     const double before = stock();
-    const bool fighting = attackerAlive(app_.engine());
+    const bool fighting = attacker(app_.engine()) == Attacker::Fighting;
     app_.frame();
-    const bool killed = fighting && attackerDying(app_.engine());
+    const bool killed = fighting && attacker(app_.engine()) == Attacker::Dying;
     if (killed) {
         ++tally_.attacksWon;
     }
@@ -180,32 +183,29 @@ void Autoplayer::frames(int count) {
     }
 }
 
-bool Autoplayer::buttonActive(std::string_view name) const {
-    for (engine::Behaviour* b : app_.engine().activeBehaviours()) {
-        auto* button = dynamic_cast<engine::Button*>(b);
-        if (button != nullptr && button->interactable && button->sceneObject().name() == name) {
-            return true;
+engine::Button* Autoplayer::button(std::string_view name) const {
+    for (engine::Behaviour* b : app_.engine().liveBehaviours(engine::Role::Button)) {
+        if (b->enabled && b->sceneObject().name() == name) {
+            return static_cast<engine::Button*>(b);
         }
     }
-    return false;
+    return nullptr;
+}
+
+bool Autoplayer::buttonActive(std::string_view name) const {
+    const engine::Button* found = button(name);
+    return found != nullptr && found->interactable;
 }
 
 // As a QA script's `click`: through the pointer when nothing lies over the button. The
 // finger leaves the sea first; a person has one.
 bool Autoplayer::click(std::string_view name) {
-    engine::Button* button = nullptr;
-    for (engine::Behaviour* b : app_.engine().activeBehaviours()) {
-        auto* candidate = dynamic_cast<engine::Button*>(b);
-        if (candidate != nullptr && candidate->sceneObject().name() == name) {
-            button = candidate;
-            break;
-        }
-    }
-    if (button == nullptr || !button->interactable) {
+    engine::Button* found = button(name);
+    if (found == nullptr || !found->interactable) {
         return false;
     }
     releaseFinger();
-    pressButton(app_.engine(), *button, [this] { frame(); });
+    pressButton(app_.engine(), *found, [this] { frame(); });
     return true;
 }
 

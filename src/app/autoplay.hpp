@@ -13,6 +13,10 @@
 #include "app/options.hpp"
 #include "tuning/tuning.hpp"
 
+namespace raft::engine {
+class Button;
+}  // namespace raft::engine
+
 namespace raft::app {
 
 class GameApp;
@@ -99,6 +103,8 @@ class Autoplayer {
     void decide();
     bool click(std::string_view name);
     bool buttonActive(std::string_view name) const;
+    // The live, enabled button of that name, the first in the tree.
+    engine::Button* button(std::string_view name) const;
     void buy();
     void repair();
     void atIsland();
