@@ -1,30 +1,24 @@
 #include <gtest/gtest.h>
 
 #include <sqlite3.h>
-#include <sys/wait.h>
 
 #include <algorithm>
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
 
 #include "app/autoplay_run.hpp"
+#include "run_command.hpp"
 #include "scratch_dir.hpp"
 
 namespace {
 
 const std::string script = RAFT_SOURCE_DIR "/tools/report/balance_report.py";
 
-int shell(const std::string& command) {
-    const int status = std::system(command.c_str());
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
 bool canDrawCharts() {
-    return shell("python3 -c 'import matplotlib' >/dev/null 2>&1") == 0;
+    return runCommand("python3 -c 'import matplotlib'").exitCode == 0;
 }
 
 std::string readText(const std::filesystem::path& file) {
@@ -124,10 +118,10 @@ TEST_F(BalanceReport, TheAutoplayWritesAPageWhoseNumbersComeFromTheSeries) {
 }
 
 TEST_F(BalanceReport, AFolderWithoutASeriesExitsWithTwoAndWritesNothing) {
-    if (shell("python3 -c '' >/dev/null 2>&1") != 0) {
+    if (runCommand("python3 -c ''").exitCode != 0) {
         GTEST_SKIP() << "no python3";
     }
-    EXPECT_EQ(shell("python3 '" + script + "' '" + dir.string() + "' 2>/dev/null"), 2);
+    EXPECT_EQ(runCommand("python3 '" + script + "' '" + dir.string() + "'").exitCode, 2);
     EXPECT_TRUE(std::filesystem::is_empty(dir));
 }
 
