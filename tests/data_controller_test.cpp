@@ -165,6 +165,32 @@ TEST_F(DataControllerTest, NumbersNoGameWritesReadAsSoundOnesWithOneWarning) {
     }
 }
 
+// A value once found is kept between reads; it must still follow a change of save, a
+// write past the StoredValue, and saves made and dropped in turn (which often land where
+// the last one was in memory).
+TEST_F(DataControllerTest, ReadsFollowTheCurrentSave) {
+    DataController::wood = 5.0;
+    EXPECT_EQ(DataController::wood.get(), 5.0);
+    {
+        device::Device other{device::SaveStore::openInMemory(), *device::Culture::named("en-US")};
+        const device::CurrentDevice otherScope{other};
+        EXPECT_EQ(DataController::wood.get(), 0.0);
+        DataController::wood = 7.0;
+        EXPECT_EQ(DataController::wood.get(), 7.0);
+    }
+    EXPECT_EQ(DataController::wood.get(), 5.0);
+    dev.store().protectedValues().setDouble("wood", 6.0);
+    EXPECT_EQ(DataController::wood.get(), 6.0);
+    for (int i = 0; i < 4; ++i) {
+        device::Device fresh{device::SaveStore::openInMemory(), *device::Culture::named("en-US")};
+        const device::CurrentDevice freshScope{fresh};
+        EXPECT_EQ(DataController::wood.get(), 0.0) << "save " << i;
+        DataController::wood = 1.0 + i;
+        EXPECT_EQ(DataController::wood.get(), 1.0 + i) << "save " << i;
+    }
+    EXPECT_EQ(DataController::wood.get(), 6.0);
+}
+
 TEST_F(DataControllerTest, FreshInstallReadsZeroValues) {
     EXPECT_FALSE(DataController::hasSaveGame);
     EXPECT_FALSE(DataController::reviewRequested);

@@ -57,8 +57,8 @@ SaveStore::Connection SaveStore::loadSaved(KeyFile& key, int version) {
     Impl& s = *impl_;
     loadRows(s.db.get());
     if (s.protectedRowsFailed > 0 && s.protectedRowsOpened == 0) {
-        plain_.values_.clear();
-        protected_.values_.clear();
+        plain_.clear();
+        protected_.clear();
         s.statements = CommitStatements{};
         s.db.reset();  // still closes without a checkpoint: the files go aside as found
         key.state = KeyState::Bad;
@@ -262,7 +262,7 @@ void SaveStore::loadRows(sqlite3* db) {
         if (row.name == save_format::namesRowKey) {
             s.listedNames.reset();
         } else {
-            protected_.values_.erase(row.name);
+            protected_.erase(row.name);
         }
     }
     // A save from before the seals row gets one, of its rows as they are.

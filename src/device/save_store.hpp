@@ -82,12 +82,22 @@ class StoreView {
     bool isProtected() const { return protected_; }
     const ValueMap& values() const { return values_; }
 
+    // What find() returned stays where it is for as long as this stays the same: writes
+    // change values in place, and only a key removed (or every key) moves it. No two views
+    // ever share one, so a reader may keep (view, stamp, value) to skip the next lookup.
+    std::uint64_t stamp() const { return stamp_; }
+
   private:
     friend class SaveStore;
-    StoreView(SaveStore& owner, bool isProtected) : owner_(owner), protected_(isProtected) {}
+    StoreView(SaveStore& owner, bool isProtected)
+        : owner_(owner), protected_(isProtected), stamp_(newStamp()) {}
+    static std::uint64_t newStamp();
+    void erase(const std::string& key);
+    void clear();
 
     SaveStore& owner_;
     bool protected_;
+    std::uint64_t stamp_;
     ValueMap values_;
 };
 

@@ -89,6 +89,21 @@ bool StoreView::has(std::string_view key) const {
     return values_.find(key) != values_.end();
 }
 
+std::uint64_t StoreView::newStamp() {
+    static std::uint64_t last = 0;
+    return ++last;
+}
+
+void StoreView::erase(const std::string& key) {
+    values_.erase(key);
+    stamp_ = newStamp();
+}
+
+void StoreView::clear() {
+    values_.clear();
+    stamp_ = newStamp();
+}
+
 const Value* StoreView::find(std::string_view key) const {
     const auto it = values_.find(key);
     return it == values_.end() ? nullptr : &it->second;

@@ -88,7 +88,14 @@ const glm::mat4& Transform::refreshWorld() const {
     if (parent == nullptr) {
         world_ = localMatrix();
     } else {
-        world_ = parent->world() * localMatrix();
+        // Both matrices keep 0 0 0 1 as their last row, so the product leaves out the terms
+        // that row contributes: a quarter less work on every read of something that moved.
+        const glm::mat4& p = parent->world();
+        const glm::mat4 local = localMatrix();
+        for (int c = 0; c < 3; ++c) {
+            world_[c] = p[0] * local[c].x + p[1] * local[c].y + p[2] * local[c].z;
+        }
+        world_[3] = p[0] * local[3].x + p[1] * local[3].y + p[2] * local[3].z + p[3];
         parent->freshBelow_ = true;
     }
     worldStale_ = false;

@@ -56,7 +56,7 @@ class StoredValue {
     // could never have written (edited, or left by an older version's fault), is said once
     // and replaced in the save by a sound one, so it cannot poison what is computed from it.
     T get() const {
-        const device::Value* stored = view().find(key_);
+        const device::Value* stored = find();
         if (stored == nullptr) {
             return T{};  // never written
         }
@@ -114,6 +114,20 @@ class StoredValue {
     Store store() const { return store_; }
 
   private:
+    // The value in the store, found by its key once and then kept while the store keeps it
+    // in place: a frame reads the stocks and levels dozens of times.
+    const device::Value* find() const {
+        const device::StoreView& view = this->view();
+        if (&view == seen_.view && view.stamp() == seen_.stamp) {
+            return seen_.value;
+        }
+        const device::Value* found = view.find(key_);
+        if (found != nullptr) {
+            seen_ = {&view, view.stamp(), found};
+        }
+        return found;
+    }
+
     device::StoreView& view() const {
         auto& save = device::Device::current().store();
         return store_ == Store::Plain ? save.plain() : save.protectedValues();
@@ -150,6 +164,12 @@ class StoredValue {
     Store store_;
     bool bounded_ = false;
     Bounds bounds_{};
+    struct Seen {
+        const device::StoreView* view = nullptr;
+        std::uint64_t stamp = 0;
+        const device::Value* value = nullptr;
+    };
+    mutable Seen seen_{};
 };
 
 }  // namespace raft::game
