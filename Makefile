@@ -9,7 +9,7 @@ endif
 CMAKE_FLAGS ?=
 FUZZ_SECONDS ?= 60
 
-.PHONY: all deps build play test sanitize bench dev fuzz previews format format-check clean tuning-table
+.PHONY: all deps build play test sanitize bench dev fuzz previews format format-check clean tuning-table package
 
 all: build
 
@@ -67,6 +67,11 @@ previews:
 	@test -n "$(DIR)" || { echo 'make previews: say where the pictures go, e.g. make previews DIR=/tmp/previews' >&2; exit 2; }
 	@$(MAKE) --no-print-directory build
 	./build/tools/raft_previews "$(DIR)" $(MODELS)
+
+# A Debian package of the game for a desktop (build/brinmoor_<version>_<arch>.deb): the game,
+# its desktop entry, icons and metainfo. `make test` builds and checks one too.
+package: build
+	@cd build && cpack -G DEB
 
 format:
 	@git ls-files '*.cpp' '*.hpp' | xargs clang-format -i

@@ -13,6 +13,7 @@ packages=(
   time procps  # make bench: peak memory (/usr/bin/time) and the running game's pid (pgrep)
   clang libclang-rt-dev  # make fuzz: clang with its libFuzzer and sanitizer runtimes
   python3-matplotlib  # the autoplay's charts (tools/report)
+  dpkg-dev desktop-file-utils appstream  # make package and its test: shlibdeps, validators
 )
 
 missing=()
