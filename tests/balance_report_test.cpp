@@ -10,6 +10,7 @@
 #include <string>
 
 #include "app/autoplay_run.hpp"
+#include "tuning/sheet_file.hpp"
 #include "run_command.hpp"
 #include "scratch_dir.hpp"
 
@@ -115,6 +116,60 @@ TEST_F(BalanceReport, TheAutoplayWritesAPageWhoseNumbersComeFromTheSeries) {
     char expected[32];
     std::snprintf(expected, sizeof expected, "%.2f", shortfall);
     EXPECT_EQ(cell(page, "cost.shortfall"), expected);
+}
+
+// The last row's total income of `table` in a series file.
+double lastIncome(const std::filesystem::path& file, const std::string& table) {
+    double total = -1.0;
+    eachRow(file,
+            "SELECT income_catches + income_chests + income_kills + income_offline FROM " +
+                table + " ORDER BY rowid DESC LIMIT 1",
+            [&](sqlite3_stmt* st) { total = sqlite3_column_double(st, 0); });
+    return total;
+}
+
+// Two sheets that differ in one value: a sea that brings material six times as often
+// earns more, and the page says so in the right column with the series' own ratio.
+TEST_F(BalanceReport, AComparisonOfTwoSheetsShowsTheChangedValuesEffect) {
+    raft::app::AutoplayComparison comparison;
+    comparison.run.policy = *raft::app::policyNamed("casual");
+    comparison.run.policy.visitMinutes = 2.0;
+    comparison.run.seed = 3;
+    comparison.run.reportDir = dir / "report";
+    raft::tuning::Tuning busy;
+    ASSERT_TRUE(
+        raft::tuning::readSheetText("gathering.spawnInterval = 0.5\n", "busy.toml", busy).empty());
+    comparison.sides = {raft::app::ComparedSide{"calm.toml", raft::tuning::Tuning{}, {}},
+                        raft::app::ComparedSide{"busy.toml", busy, {}}};
+    ASSERT_EQ(raft::app::runComparison(comparison), 0);
+
+    const auto report = dir / "report";
+    const double calm = lastIncome(report / "a" / "series.sqlite", "casual");
+    const double busier = lastIncome(report / "b" / "series.sqlite", "casual");
+    EXPECT_GT(calm, 0.0);
+    EXPECT_GT(busier, calm * 1.5);
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(report)) {
+        EXPECT_NE(entry.path().extension(), ".part") << entry.path();
+    }
+    if (!canDrawCharts()) {
+        GTEST_SKIP() << "python3 cannot import matplotlib";
+    }
+    const std::string page = readText(report / "index.html");
+    EXPECT_NE(page.find("<th>A: calm.toml</th><th>B: busy.toml</th><th>B/A</th>"),
+              std::string::npos)
+        << page;
+    char expected[32];
+    std::snprintf(expected, sizeof expected, "%.2f", calm);
+    EXPECT_EQ(cell(page, "casual.income.a"), expected);
+    std::snprintf(expected, sizeof expected, "%.2f", busier);
+    EXPECT_EQ(cell(page, "casual.income.b"), expected);
+    std::snprintf(expected, sizeof expected, "%.2f", busier / calm);
+    EXPECT_EQ(cell(page, "casual.income.ratio"), expected);
+    for (const char* chart : {"levels.png", "income_price.png", "raft_times.png",
+                              "income_sources.png"}) {
+        EXPECT_TRUE(std::filesystem::exists(report / chart)) << chart;
+        EXPECT_NE(page.find(std::string("src=\"") + chart), std::string::npos) << chart;
+    }
 }
 
 TEST_F(BalanceReport, AFolderWithoutASeriesExitsWithTwoAndWritesNothing) {
