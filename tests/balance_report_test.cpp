@@ -165,6 +165,25 @@ TEST_F(BalanceReport, AComparisonOfTwoSheetsShowsTheChangedValuesEffect) {
     EXPECT_EQ(cell(page, "casual.income.b"), expected);
     std::snprintf(expected, sizeof expected, "%.2f", busier / calm);
     EXPECT_EQ(cell(page, "casual.income.ratio"), expected);
+    // Every row's ratio is its own B over A, and a dash where A is nothing (a count of 0)
+    // or either is missing; an A printed as a fraction near 0 hides too much to check.
+    const std::string dash = "\u2014";
+    int ratios = 0;
+    for (auto at = page.find(".ratio\">"); at != std::string::npos;
+         at = page.find(".ratio\">", at + 1), ++ratios) {
+        const auto open = page.rfind("data-key=\"", at) + 10;
+        const std::string key = page.substr(open, at - open);
+        const std::string a = cell(page, key + ".a"), b = cell(page, key + ".b");
+        const std::string ratio = cell(page, key + ".ratio");
+        if (a == dash || b == dash || a == "0") {
+            EXPECT_EQ(ratio, dash) << key;
+        } else if (std::stod(a) >= 1.0) {
+            EXPECT_NEAR(std::stod(ratio), std::stod(b) / std::stod(a),
+                        0.005 + 0.01 * std::stod(b) / std::stod(a))
+                << key;
+        }
+    }
+    EXPECT_GT(ratios, 5);
     for (const char* chart : {"levels.png", "income_price.png", "raft_times.png",
                               "income_sources.png"}) {
         EXPECT_TRUE(std::filesystem::exists(report / chart)) << chart;

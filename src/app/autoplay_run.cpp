@@ -227,6 +227,22 @@ int runComparison(const AutoplayComparison& comparison) {
     std::array<SeriesWriter, 2> series;
     // A folder's series is copied beside the played one, so the report stands on its own.
     std::array<std::optional<std::filesystem::path>, 2> copies;
+    // Until both are published, a way out leaves neither side's unfinished file behind.
+    struct Unfinished {
+        std::array<SeriesWriter, 2>& series;
+        const std::array<std::filesystem::path, 2>& dirs;
+        bool published = false;
+        ~Unfinished() {
+            if (published) {
+                return;
+            }
+            for (std::size_t i = 0; i < 2; ++i) {
+                series[i].abandon();
+                std::error_code ignored;
+                std::filesystem::remove(dirs[i] / "series.sqlite.part", ignored);
+            }
+        }
+    } unfinished{series, dirs};
     for (std::size_t i = 0; i < 2; ++i) {
         const ComparedSide& side = comparison.sides[i];
         if (side.tuning) {
@@ -268,12 +284,7 @@ int runComparison(const AutoplayComparison& comparison) {
             run.reportDir = dirs[i];
             spdlog::info("autoplay by {}", device::printable(side.label));
             if (const int code = play(run, *side.tuning, series[i]); code != 0) {
-                // What the other side has so far is not a comparison either.
-                for (std::size_t j = 0; j < 2; ++j) {
-                    series[j].abandon();
-                    std::filesystem::remove(dirs[j] / "series.sqlite.part", error);
-                }
-                return code;
+                return code;  // what the other side has so far is no comparison either
             }
         }
     }
@@ -297,6 +308,7 @@ int runComparison(const AutoplayComparison& comparison) {
             return 1;
         }
     }
+    unfinished.published = true;
     spdlog::info("series in {} and {}", device::printable(dirs[0].string()),
                  device::printable(dirs[1].string()));
     drawCharts({"--compare", dirs[0].string(), dirs[1].string(), report.string(), "--labels",
