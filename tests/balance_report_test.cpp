@@ -10,9 +10,9 @@
 #include <string>
 
 #include "app/autoplay_run.hpp"
-#include "tuning/sheet_file.hpp"
 #include "run_command.hpp"
 #include "scratch_dir.hpp"
+#include "tuning/sheet_file.hpp"
 
 namespace {
 
@@ -122,8 +122,8 @@ TEST_F(BalanceReport, TheAutoplayWritesAPageWhoseNumbersComeFromTheSeries) {
 double lastIncome(const std::filesystem::path& file, const std::string& table) {
     double total = -1.0;
     eachRow(file,
-            "SELECT income_catches + income_chests + income_kills + income_offline FROM " +
-                table + " ORDER BY rowid DESC LIMIT 1",
+            "SELECT income_catches + income_chests + income_kills + income_offline FROM " + table +
+                " ORDER BY rowid DESC LIMIT 1",
             [&](sqlite3_stmt* st) { total = sqlite3_column_double(st, 0); });
     return total;
 }
@@ -184,8 +184,8 @@ TEST_F(BalanceReport, AComparisonOfTwoSheetsShowsTheChangedValuesEffect) {
         }
     }
     EXPECT_GT(ratios, 5);
-    for (const char* chart : {"levels.png", "income_price.png", "raft_times.png",
-                              "income_sources.png"}) {
+    for (const char* chart :
+         {"levels.png", "income_price.png", "raft_times.png", "income_sources.png"}) {
         EXPECT_TRUE(std::filesystem::exists(report / chart)) << chart;
         EXPECT_NE(page.find(std::string("src=\"") + chart), std::string::npos) << chart;
     }

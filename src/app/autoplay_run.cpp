@@ -9,8 +9,8 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <iostream>
 #include <fstream>
+#include <iostream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -153,8 +153,7 @@ int play(const AutoplayRun& run, const tuning::Tuning& tuning, SeriesWriter& ser
         spdlog::error("the autoplay's save could not be committed");
         return 1;
     }
-    spdlog::info("autoplay {}: {} days, {} visits", run.policy.name, run.days,
-                 player.visitNumber);
+    spdlog::info("autoplay {}: {} days, {} visits", run.policy.name, run.days, player.visitNumber);
     return 0;
 }
 
@@ -303,8 +302,8 @@ int runComparison(const AutoplayComparison& comparison) {
         }
         if (failed) {
             std::cerr << "raft: --report: cannot write '"
-                      << device::printable((dirs[i] / "series.sqlite").string())
-                      << "': " << *failed << "\n";
+                      << device::printable((dirs[i] / "series.sqlite").string()) << "': " << *failed
+                      << "\n";
             return 1;
         }
     }

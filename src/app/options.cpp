@@ -232,7 +232,9 @@ ParsedOptions parseOptions(int argc, const char* const* argv) {
         }
     } else if (*daysOption || *reportOption || *compareOption) {
         std::cerr << "raft: "
-                  << (*daysOption ? "--days" : *reportOption ? "--report" : "--compare")
+                  << (*daysOption     ? "--days"
+                      : *reportOption ? "--report"
+                                      : "--compare")
                   << ": only with --autoplay POLICY\n";
         return 2;
     }
