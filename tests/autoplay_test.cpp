@@ -203,3 +203,17 @@ TEST_F(AutoplayRun, AReportFolderThatCannotBeMadeIsRefused) {
     std::ofstream(dir / "file") << "not a folder";
     EXPECT_EQ(play(dir / "file" / "report", 1), 2);
 }
+
+// Both sides are opened before either is played: a second folder that cannot be made stops
+// the comparison at once, with no unfinished file of the first left behind.
+TEST_F(AutoplayRun, AComparisonWhoseSecondFolderCannotBeMadeLeavesNothing) {
+    std::filesystem::create_directories(dir / "report");
+    std::ofstream(dir / "report" / "b") << "not a folder";
+    raft::app::AutoplayComparison comparison;
+    comparison.run.policy = named("casual");
+    comparison.run.reportDir = dir / "report";
+    comparison.sides = {raft::app::ComparedSide{"x.toml", raft::tuning::Tuning{}, {}},
+                        raft::app::ComparedSide{"y.toml", raft::tuning::Tuning{}, {}}};
+    EXPECT_EQ(raft::app::runComparison(comparison), 2);
+    EXPECT_TRUE(std::filesystem::is_empty(dir / "report" / "a"));
+}

@@ -12,6 +12,7 @@
 #include "app/autoplay_run.hpp"
 #include "run_command.hpp"
 #include "scratch_dir.hpp"
+#include "tuning/sheet_file.hpp"
 
 namespace {
 
@@ -115,6 +116,79 @@ TEST_F(BalanceReport, TheAutoplayWritesAPageWhoseNumbersComeFromTheSeries) {
     char expected[32];
     std::snprintf(expected, sizeof expected, "%.2f", shortfall);
     EXPECT_EQ(cell(page, "cost.shortfall"), expected);
+}
+
+// The last row's total income of `table` in a series file.
+double lastIncome(const std::filesystem::path& file, const std::string& table) {
+    double total = -1.0;
+    eachRow(file,
+            "SELECT income_catches + income_chests + income_kills + income_offline FROM " + table +
+                " ORDER BY rowid DESC LIMIT 1",
+            [&](sqlite3_stmt* st) { total = sqlite3_column_double(st, 0); });
+    return total;
+}
+
+// Two sheets that differ in one value: a sea that brings material six times as often
+// earns more, and the page says so in the right column with the series' own ratio.
+TEST_F(BalanceReport, AComparisonOfTwoSheetsShowsTheChangedValuesEffect) {
+    raft::app::AutoplayComparison comparison;
+    comparison.run.policy = *raft::app::policyNamed("casual");
+    comparison.run.policy.visitMinutes = 2.0;
+    comparison.run.seed = 3;
+    comparison.run.reportDir = dir / "report";
+    raft::tuning::Tuning busy;
+    ASSERT_TRUE(
+        raft::tuning::readSheetText("gathering.spawnInterval = 0.5\n", "busy.toml", busy).empty());
+    comparison.sides = {raft::app::ComparedSide{"calm.toml", raft::tuning::Tuning{}, {}},
+                        raft::app::ComparedSide{"busy.toml", busy, {}}};
+    ASSERT_EQ(raft::app::runComparison(comparison), 0);
+
+    const auto report = dir / "report";
+    const double calm = lastIncome(report / "a" / "series.sqlite", "casual");
+    const double busier = lastIncome(report / "b" / "series.sqlite", "casual");
+    EXPECT_GT(calm, 0.0);
+    EXPECT_GT(busier, calm * 1.5);
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(report)) {
+        EXPECT_NE(entry.path().extension(), ".part") << entry.path();
+    }
+    if (!canDrawCharts()) {
+        GTEST_SKIP() << "python3 cannot import matplotlib";
+    }
+    const std::string page = readText(report / "index.html");
+    EXPECT_NE(page.find("<th>A: calm.toml</th><th>B: busy.toml</th><th>B/A</th>"),
+              std::string::npos)
+        << page;
+    char expected[32];
+    std::snprintf(expected, sizeof expected, "%.2f", calm);
+    EXPECT_EQ(cell(page, "casual.income.a"), expected);
+    std::snprintf(expected, sizeof expected, "%.2f", busier);
+    EXPECT_EQ(cell(page, "casual.income.b"), expected);
+    std::snprintf(expected, sizeof expected, "%.2f", busier / calm);
+    EXPECT_EQ(cell(page, "casual.income.ratio"), expected);
+    // Every row's ratio is its own B over A, and a dash where A is nothing (a count of 0)
+    // or either is missing; an A printed as a fraction near 0 hides too much to check.
+    const std::string dash = "\u2014";
+    int ratios = 0;
+    for (auto at = page.find(".ratio\">"); at != std::string::npos;
+         at = page.find(".ratio\">", at + 1), ++ratios) {
+        const auto open = page.rfind("data-key=\"", at) + 10;
+        const std::string key = page.substr(open, at - open);
+        const std::string a = cell(page, key + ".a"), b = cell(page, key + ".b");
+        const std::string ratio = cell(page, key + ".ratio");
+        if (a == dash || b == dash || a == "0") {
+            EXPECT_EQ(ratio, dash) << key;
+        } else if (std::stod(a) >= 1.0) {
+            EXPECT_NEAR(std::stod(ratio), std::stod(b) / std::stod(a),
+                        0.005 + 0.01 * std::stod(b) / std::stod(a))
+                << key;
+        }
+    }
+    EXPECT_GT(ratios, 5);
+    for (const char* chart :
+         {"levels.png", "income_price.png", "raft_times.png", "income_sources.png"}) {
+        EXPECT_TRUE(std::filesystem::exists(report / chart)) << chart;
+        EXPECT_NE(page.find(std::string("src=\"") + chart), std::string::npos) << chart;
+    }
 }
 
 TEST_F(BalanceReport, AFolderWithoutASeriesExitsWithTwoAndWritesNothing) {

@@ -432,3 +432,61 @@ TEST_F(CommandLine, AutoplayWritesItsSeriesAndLeavesThePlayersSaveAlone) {
     EXPECT_FALSE(fs::exists(dir / "report" / "series.sqlite.part"));
     EXPECT_FALSE(fs::exists(dir / "xdg"));
 }
+
+// A comparison stands on both of its sheets: one that is missing or does not parse, or a
+// second source of tuning, stops it before anything is played.
+TEST_F(CommandLine, BadComparisonsNameTheirSheetAndExitWithTwo) {
+    const std::string sheet = write("busy.toml", "gathering.spawnInterval = 0.5\n").string();
+    const std::string broken = write("broken.toml", "gathering.spawnInterval = = 1\n").string();
+    fs::create_directories(dir / "empty");
+    const std::string report = " --report " + (dir / "report").string();
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"--compare " + sheet + " " + sheet + " --tuning " + sheet + report,
+         "--compare: each run plays by its own sheet; leave out --tuning"},
+        {"--compare /nonexistent/a.toml " + sheet + report, "/nonexistent/a.toml"},
+        {"--compare " + sheet + " " + broken + report, "'" + broken + "' is not a TOML sheet"},
+        {"--compare " + sheet + report, "--compare"},
+        {"--compare " + (dir / "empty").string() + " " + sheet + report,
+         "'" + (dir / "empty").string() + "' holds no series.sqlite"},
+        {"--compare " + sheet + " " + sheet + " --data-dir " + (dir / "save").string() + report,
+         "--compare: each run keeps a scratch save of its own"},
+    };
+    for (const auto& [args, named] : cases) {
+        const ProcessResult run = raft("--headless --autoplay idle " + args);
+        EXPECT_EQ(run.exitCode, 2) << args << ": " << run.output;
+        EXPECT_NE(run.output.find(named), std::string::npos) << args << ": " << run.output;
+        EXPECT_EQ(std::count(run.output.begin(), run.output.end(), '\n'), 1) << run.output;
+    }
+    const ProcessResult alone = raft("--headless --compare " + sheet + " " + sheet);
+    EXPECT_EQ(alone.exitCode, 2) << alone.output;
+    EXPECT_NE(alone.output.find("--compare: only with --autoplay"), std::string::npos)
+        << alone.output;
+    EXPECT_FALSE(fs::exists(dir / "report" / "a" / "series.sqlite"));
+    EXPECT_FALSE(fs::exists(dir / "report" / "b" / "series.sqlite"));
+}
+
+// Two sheets played, then those two runs compared again as folders with nothing played.
+TEST_F(CommandLine, AComparisonWritesBothSeriesAndTakesEarlierRunsAsFolders) {
+    const std::string calm = write("calm.toml", "").string();
+    const std::string busy = write("busy.toml", "gathering.spawnInterval = 0.5\n").string();
+    const fs::path report = dir / "report";
+    const ProcessResult run = raft("--headless --autoplay idle --seed 4 --compare " + calm + " " +
+                                   busy + " --report " + report.string());
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    for (const char* side : {"a", "b"}) {
+        EXPECT_TRUE(fs::exists(report / side / "series.sqlite")) << side;
+        EXPECT_FALSE(fs::exists(report / side / "series.sqlite.part")) << side;
+    }
+    const ProcessResult again =
+        raft("--headless --autoplay idle --compare " + (report / "a").string() + " " +
+             (report / "b").string() + " --report " + (dir / "again").string());
+    EXPECT_EQ(again.exitCode, 0) << again.output;
+    EXPECT_EQ(again.output.find("autoplay by"), std::string::npos) << again.output;
+    for (const char* side : {"a", "b"}) {
+        std::ifstream first(report / side / "series.sqlite", std::ios::binary);
+        std::ifstream copy(dir / "again" / side / "series.sqlite", std::ios::binary);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(first), {}),
+                  std::string(std::istreambuf_iterator<char>(copy), {}))
+            << side;
+    }
+}

@@ -9,11 +9,15 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <iostream>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include <fmt/format.h>
 #include <spdlog/spdlog.h>
+#include <toml++/toml.h>
 
 #include "app/autoplay_series.hpp"
 #include "app/game_app.hpp"
@@ -42,21 +46,23 @@ struct ScratchDir {
 // The script's own exit code for a python3 without matplotlib; it has said so itself.
 constexpr int chartsLibraryMissing = 3;
 
-// Draws the charts and the page beside a finished series. Charts are a reading of the
-// series, not part of it: whatever goes wrong here is one warning and the series stands.
-void drawCharts(const std::filesystem::path& reportDir) {
+// Runs the chart script with `args` and waits for it. Charts are a reading of the series,
+// not part of it: whatever goes wrong here is one warning and the series stands.
+void drawCharts(const std::vector<std::string>& args, const std::filesystem::path& page) {
     const char* override = std::getenv("RAFT_REPORT_SCRIPT");
-    const std::string script =
-        override != nullptr && *override != '\0' ? override : RAFT_REPORT_SCRIPT;
+    std::string script = override != nullptr && *override != '\0' ? override : RAFT_REPORT_SCRIPT;
     std::error_code error;
     if (!std::filesystem::is_regular_file(script, error)) {
         spdlog::warn("charts skipped: no report script at '{}'", device::printable(script));
         return;
     }
     std::string python = "python3";
-    std::string dir = reportDir.string();
-    std::array<char*, 4> argv = {python.data(), const_cast<char*>(script.c_str()), dir.data(),
-                                 nullptr};
+    std::vector<std::string> words = args;
+    std::vector<char*> argv = {python.data(), script.data()};
+    for (std::string& word : words) {
+        argv.push_back(word.data());
+    }
+    argv.push_back(nullptr);
     pid_t child = 0;
     const int spawned = posix_spawnp(&child, "python3", nullptr, nullptr, argv.data(), environ);
     if (spawned != 0) {
@@ -71,7 +77,7 @@ void drawCharts(const std::filesystem::path& reportDir) {
         }
     }
     if (WIFEXITED(status) && WEXITSTATUS(status) == 0) {
-        spdlog::info("charts in {}", device::printable((reportDir / "index.html").string()));
+        spdlog::info("charts in {}", device::printable(page.string()));
     } else if (WIFEXITED(status) && WEXITSTATUS(status) == 127) {
         spdlog::warn("charts skipped: python3 is not installed");
     } else if (!WIFEXITED(status) || WEXITSTATUS(status) != chartsLibraryMissing) {
@@ -81,15 +87,15 @@ void drawCharts(const std::filesystem::path& reportDir) {
     }
 }
 
-}  // namespace
+int refuseReportDir(const std::filesystem::path& dir, const std::string& error) {
+    std::cerr << "raft: --report: cannot write '" << device::printable(dir.string())
+              << "': " << error << "\n";
+    return 2;
+}
 
-int runAutoplay(const AutoplayRun& run) {
-    SeriesWriter series;
-    if (auto error = series.open(run.reportDir, run.policy.name)) {
-        std::cerr << "raft: --report: cannot write '" << device::printable(run.reportDir.string())
-                  << "': " << *error << "\n";
-        return 2;
-    }
+// Plays `run` by `tuning` into `series`, open, and closes it unpublished. 0, else the exit
+// code, with what went wrong said.
+int play(const AutoplayRun& run, const tuning::Tuning& tuning, SeriesWriter& series) {
     ScratchDir scratch;
     std::filesystem::path dataDir;
     if (run.dataDir) {
@@ -108,9 +114,9 @@ int runAutoplay(const AutoplayRun& run) {
     }
     Options kitOptions;
     kitOptions.headless = true;
-    const std::string floatTag = run.tuning.text("tags.floatObject");
+    const std::string floatTag = tuning.text("tags.floatObject");
     GameApp app(std::move(store), *device::Culture::named("en-US"), run.seed,
-                makeRunKits(kitOptions, dataDir, false), run.tuning);
+                makeRunKits(kitOptions, dataDir, false), tuning);
     GameApp::FrameHooks hooks;
     hooks.quitRequested = [] { return stopSignalled(); };
     app.setFrameHooks(std::move(hooks));
@@ -137,7 +143,7 @@ int runAutoplay(const AutoplayRun& run) {
         std::cerr << "raft: --autoplay: stopped before the last day; no series written\n";
         return 1;
     }
-    if (auto error = series.finish()) {
+    if (auto error = series.close()) {
         std::cerr << "raft: --report: cannot write '"
                   << device::printable((run.reportDir / "series.sqlite").string())
                   << "': " << *error << "\n";
@@ -147,9 +153,166 @@ int runAutoplay(const AutoplayRun& run) {
         spdlog::error("the autoplay's save could not be committed");
         return 1;
     }
-    spdlog::info("autoplay {}: {} days, {} visits; series in {}", run.policy.name, run.days,
-                 player.visitNumber, device::printable((run.reportDir / "series.sqlite").string()));
-    drawCharts(run.reportDir);
+    spdlog::info("autoplay {}: {} days, {} visits", run.policy.name, run.days, player.visitNumber);
+    return 0;
+}
+
+// What a compared sheet is: its tuning, or the one line that refuses it.
+std::optional<tuning::Tuning> readComparedSheet(const std::filesystem::path& file) {
+    const std::string name = device::printable(file.string());
+    std::ifstream in(file, std::ios::binary);
+    std::string text(tuning::largestSheet + 1, '\0');
+    in.read(text.data(), static_cast<std::streamsize>(text.size()));
+    if (!in && !in.eof()) {
+        std::cerr << "raft: --compare: cannot read the sheet '" << name << "'\n";
+        return std::nullopt;
+    }
+    text.resize(static_cast<std::size_t>(in.gcount()));
+    if (text.size() > tuning::largestSheet) {
+        std::cerr << "raft: --compare: the sheet '" << name << "' is larger than 1 MiB\n";
+        return std::nullopt;
+    }
+    try {
+        (void)toml::parse(text, file.string());
+    } catch (const toml::parse_error& error) {
+        std::cerr << "raft: --compare: '" << name << "' is not a TOML sheet (line "
+                  << error.source().begin.line << ": "
+                  << device::printable(std::string(error.description())) << ")\n";
+        return std::nullopt;
+    }
+    // Keys it gets wrong are said and keep their values, as with --tuning.
+    tuning::Tuning tuning;
+    for (const std::string& problem : tuning::readSheetText(text, file.string(), tuning)) {
+        spdlog::warn("{}", device::printable(problem));
+    }
+    return tuning;
+}
+
+// A folder's name whether or not it was given with a trailing slash.
+std::string nameOf(const std::filesystem::path& path) {
+    std::filesystem::path normal = path.lexically_normal();
+    if (normal.filename().empty()) {
+        normal = normal.parent_path();
+    }
+    return normal.filename().string();
+}
+
+}  // namespace
+
+int runAutoplay(const AutoplayRun& run) {
+    SeriesWriter series;
+    if (auto error = series.open(run.reportDir, run.policy.name)) {
+        return refuseReportDir(run.reportDir, *error);
+    }
+    if (const int code = play(run, run.tuning, series); code != 0) {
+        return code;
+    }
+    if (auto error = series.publish()) {
+        std::cerr << "raft: --report: cannot write '"
+                  << device::printable((run.reportDir / "series.sqlite").string())
+                  << "': " << *error << "\n";
+        return 1;
+    }
+    spdlog::info("series in {}", device::printable((run.reportDir / "series.sqlite").string()));
+    drawCharts({run.reportDir.string()}, run.reportDir / "index.html");
+    return 0;
+}
+
+int runComparison(const AutoplayComparison& comparison) {
+    const std::filesystem::path& report = comparison.run.reportDir;
+    // Each side's series in a folder of its own, as a single run writes it: either can be
+    // read alone, compared again with a later run, or charted by the plain report.
+    const std::array<std::filesystem::path, 2> dirs = {report / "a", report / "b"};
+    std::array<SeriesWriter, 2> series;
+    // A folder's series is copied beside the played one, so the report stands on its own.
+    std::array<std::optional<std::filesystem::path>, 2> copies;
+    // Until both are published, a way out leaves neither side's unfinished file behind.
+    struct Unfinished {
+        std::array<SeriesWriter, 2>& series;
+        const std::array<std::filesystem::path, 2>& dirs;
+        bool published = false;
+        ~Unfinished() {
+            if (published) {
+                return;
+            }
+            for (std::size_t i = 0; i < 2; ++i) {
+                series[i].abandon();
+                std::error_code ignored;
+                std::filesystem::remove(dirs[i] / "series.sqlite.part", ignored);
+            }
+        }
+    } unfinished{series, dirs};
+    for (std::size_t i = 0; i < 2; ++i) {
+        const ComparedSide& side = comparison.sides[i];
+        if (side.tuning) {
+            if (auto error = series[i].open(dirs[i], comparison.run.policy.name)) {
+                return refuseReportDir(dirs[i], *error);
+            }
+            continue;
+        }
+        const auto source = side.folder / "series.sqlite";
+        std::error_code error;
+        if (!std::filesystem::is_regular_file(source, error)) {
+            std::cerr << "raft: --compare: '" << device::printable(side.folder.string())
+                      << "' holds no series.sqlite\n";
+            return 2;
+        }
+        std::filesystem::create_directories(dirs[i], error);
+        if (error) {
+            return refuseReportDir(dirs[i], error.message());
+        }
+        if (!std::filesystem::equivalent(source.parent_path(), dirs[i], error)) {
+            copies[i] = source;
+        }
+    }
+    for (std::size_t i = 0; i < 2; ++i) {
+        const ComparedSide& side = comparison.sides[i];
+        std::error_code error;
+        if (copies[i]) {
+            std::filesystem::copy_file(*copies[i], dirs[i] / "series.sqlite.part",
+                                       std::filesystem::copy_options::overwrite_existing, error);
+            if (error) {
+                std::cerr << "raft: --report: cannot write '"
+                          << device::printable((dirs[i] / "series.sqlite").string())
+                          << "': " << error.message() << "\n";
+                return 1;
+            }
+        } else if (side.tuning) {
+            AutoplayRun run = comparison.run;
+            run.dataDir.reset();
+            run.reportDir = dirs[i];
+            spdlog::info("autoplay by {}", device::printable(side.label));
+            if (const int code = play(run, *side.tuning, series[i]); code != 0) {
+                return code;  // what the other side has so far is no comparison either
+            }
+        }
+    }
+    // Both are complete: only now do they replace what the folders held.
+    for (std::size_t i = 0; i < 2; ++i) {
+        std::optional<std::string> failed;
+        if (copies[i]) {
+            std::error_code error;
+            std::filesystem::rename(dirs[i] / "series.sqlite.part", dirs[i] / "series.sqlite",
+                                    error);
+            if (error) {
+                failed = error.message();
+            }
+        } else if (comparison.sides[i].tuning) {
+            failed = series[i].publish();
+        }
+        if (failed) {
+            std::cerr << "raft: --report: cannot write '"
+                      << device::printable((dirs[i] / "series.sqlite").string()) << "': " << *failed
+                      << "\n";
+            return 1;
+        }
+    }
+    unfinished.published = true;
+    spdlog::info("series in {} and {}", device::printable(dirs[0].string()),
+                 device::printable(dirs[1].string()));
+    drawCharts({"--compare", dirs[0].string(), dirs[1].string(), report.string(), "--labels",
+                comparison.sides[0].label, comparison.sides[1].label},
+               report / "index.html");
     return 0;
 }
 
@@ -160,6 +323,32 @@ int runAutoplay(const Options& options) {
     run.seed = options.seed.value_or(1);
     run.dataDir = options.dataDir;
     run.reportDir = *options.report;
+    if (options.compare) {
+        AutoplayComparison comparison;
+        comparison.run = run;
+        for (std::size_t i = 0; i < 2; ++i) {
+            const std::filesystem::path& given = (*options.compare)[i];
+            ComparedSide& side = comparison.sides[i];
+            std::error_code error;
+            if (std::filesystem::is_directory(given, error)) {
+                side.folder = given;
+                side.label = nameOf(given);
+            } else {
+                side.tuning = readComparedSheet(given);
+                if (!side.tuning) {
+                    return 2;
+                }
+                side.label = given.filename().string();
+            }
+        }
+        // Two sheets of one name from two places are told apart by where they are.
+        if (comparison.sides[0].label == comparison.sides[1].label) {
+            for (std::size_t i = 0; i < 2; ++i) {
+                comparison.sides[i].label = (*options.compare)[i].string();
+            }
+        }
+        return runComparison(comparison);
+    }
     if (options.tuning) {
         for (const std::string& problem : tuning::readSheet(*options.tuning, run.tuning)) {
             spdlog::warn("{}", device::printable(problem));

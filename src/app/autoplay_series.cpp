@@ -118,6 +118,13 @@ void SeriesWriter::write(const Sample& s) {
 }
 
 std::optional<std::string> SeriesWriter::finish() {
+    if (auto error = close()) {
+        return error;
+    }
+    return publish();
+}
+
+std::optional<std::string> SeriesWriter::close() {
     if (handles_ == nullptr) {
         return "the series was never opened";
     }
@@ -137,6 +144,13 @@ std::optional<std::string> SeriesWriter::finish() {
     handles_ = nullptr;
     if (!error_.empty()) {
         return error_;
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string> SeriesWriter::publish() {
+    if (handles_ != nullptr || !error_.empty() || temporary_.empty()) {
+        return error_.empty() ? "the series is not closed" : error_;
     }
     std::error_code error;
     std::filesystem::rename(temporary_, final_, error);

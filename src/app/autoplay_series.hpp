@@ -16,7 +16,12 @@ class SeriesWriter {
     // nullopt when it is open, else why not.
     std::optional<std::string> open(const std::filesystem::path& dir, std::string_view table);
     void write(const Sample& sample);
+    // close() then publish(): the rename that makes the series complete.
     std::optional<std::string> finish();
+    // Writes the rest and closes the temporary file, not yet renamed; a comparison closes
+    // both of its series before it publishes either.
+    std::optional<std::string> close();
+    std::optional<std::string> publish();
     // Closes and removes the unfinished file: the finished one, if any, stays as it was.
     void abandon();
     ~SeriesWriter();

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <iostream>
 #include <string_view>
+#include <vector>
 
 #include <CLI/CLI.hpp>
 
@@ -107,6 +108,13 @@ ParsedOptions parseOptions(int argc, const char* const* argv) {
     std::string report;
     auto* reportOption =
         cli.add_option("--report", report, "Write the bot's balance report into this folder");
+    std::vector<std::string> compare;
+    auto* compareOption =
+        cli.add_option("--compare", compare,
+                       "With --autoplay: play once by each of two tuning sheets (or take the "
+                       "series two report folders hold) and report them side by side")
+            ->expected(2)
+            ->check(CLI::ExistingPath);
     std::string windowSize;
     auto* windowSizeOption =
         cli.add_option("--window-size", windowSize,
@@ -206,11 +214,27 @@ ParsedOptions parseOptions(int argc, const char* const* argv) {
             std::cerr << "raft: --autoplay: the bot plays by itself; leave out --script\n";
             return 2;
         }
+        if (*compareOption && *tuningOption) {
+            std::cerr << "raft: --compare: each run plays by its own sheet; leave out "
+                         "--tuning\n";
+            return 2;
+        }
+        if (*compareOption && *dataDirOption) {
+            std::cerr << "raft: --compare: each run keeps a scratch save of its own; leave "
+                         "out --data-dir\n";
+            return 2;
+        }
         options.autoplay = autoplay;
         options.report = report;
         options.headless = true;
-    } else if (*daysOption || *reportOption) {
-        std::cerr << "raft: " << (*daysOption ? "--days" : "--report")
+        if (*compareOption) {
+            options.compare = {compare[0], compare[1]};
+        }
+    } else if (*daysOption || *reportOption || *compareOption) {
+        std::cerr << "raft: "
+                  << (*daysOption     ? "--days"
+                      : *reportOption ? "--report"
+                                      : "--compare")
                   << ": only with --autoplay POLICY\n";
         return 2;
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -40,6 +41,9 @@ struct Options {
     std::optional<std::string> autoplay;
     std::optional<int> days;
     std::optional<std::filesystem::path> report;
+    // --compare A B with --autoplay: the bot plays once by each tuning sheet (or takes the
+    // series a folder already holds) and the report sets the two side by side.
+    std::optional<std::array<std::filesystem::path, 2>> compare;
 };
 
 // Either the options, or the exit code to leave with at once (0 after --help or
