@@ -497,7 +497,9 @@ void Window::afterFrame(const engine::Engine& engine) {
         impl_->lastDrawn ? std::chrono::duration<double>(now - *impl_->lastDrawn).count() : 1e9;
     const FramePace framePacing = framePace({!impl_->hidden, impl_->minimised, impl_->inputFocus},
                                             targetFrameRate, sinceDrawn);
-    if (framePacing.draw) {
+    // Once the server has dropped the window, nothing is drawn into it again: software GL
+    // presenting into a window that is gone crashes in its rasteriser threads.
+    if (framePacing.draw && !lostOnServer()) {
         impl_->lastDrawn = now;
         draw(engine);
     }
@@ -515,6 +517,9 @@ void Window::afterFrame(const engine::Engine& engine) {
 
 void Window::draw(const engine::Engine& engine) {
     impl_->frameRenderer->draw(engine);
+    if (lostOnServer()) {
+        return;  // lost while drawing: the frame is not presented (see afterFrame)
+    }
     const auto presenting = Clock::now();
     SDL_RenderPresent(impl_->renderer);
     const double waited = std::chrono::duration<double>(Clock::now() - presenting).count();
