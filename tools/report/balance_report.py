@@ -62,9 +62,14 @@ def days(row):
 
 
 def level_times(rows):
-    """{raft level: (play minutes, calendar days)} for each level reached above the first."""
+    """{raft level: (play minutes, calendar days)} for each level reached above the start.
+
+    The first row comes a minute into the run, and a quick sheet buys several rafts before
+    it. Every upgrade raises the raft or the net by one, so the run started no lower than
+    the first row's raft level less its upgrades: the levels between are booked to the
+    first row, as reached within that minute."""
     times = {}
-    first = rows[0]["raft_level"]
+    first = max(0, rows[0]["raft_level"] - rows[0]["upgrades"])
     minutes = 0
     for row in rows:
         if row["kind"] == "minute":
