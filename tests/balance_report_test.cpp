@@ -105,6 +105,24 @@ TEST_F(BalanceReport, TheAutoplayWritesAPageWhoseNumbersComeFromTheSeries) {
             });
     EXPECT_EQ(cell(page, "casual.longest_wait"), std::to_string(longest));
 
+    // Each attack booked to the weapon held in the row that counted it.
+    int weapons = 0;
+    eachRow(report / "series.sqlite",
+            "SELECT weapon_level, SUM(won - wonBefore) * 1.0 / SUM(met - metBefore) FROM ("
+            "SELECT weapon_level, attacks_met AS met, attacks_won AS won, "
+            "LAG(attacks_met, 1, 0) OVER (ORDER BY rowid) AS metBefore, "
+            "LAG(attacks_won, 1, 0) OVER (ORDER BY rowid) AS wonBefore FROM casual) "
+            "GROUP BY weapon_level HAVING SUM(met - metBefore) > 0",
+            [&](sqlite3_stmt* st) {
+                ++weapons;
+                char share[32];
+                std::snprintf(share, sizeof share, "%.2f", sqlite3_column_double(st, 1));
+                const std::string key =
+                    "casual.weapon" + std::to_string(sqlite3_column_int(st, 0)) + ".won_share";
+                EXPECT_EQ(cell(page, key), share) << key;
+            });
+    EXPECT_GT(weapons, 0) << "a day of casual play met no shark";
+
     // What the unmended raft cost by the end of the day, from each table's last row.
     double shortfall = 0.0;
     eachRow(report / "series.sqlite",

@@ -111,6 +111,33 @@ def last_day_offline_share(rows):
     return last, (away / earned if earned > 0 else 0.0)
 
 
+def mean_offline_share(rows):
+    """The share of a day's income from time away, averaged over the days that earned."""
+    ends = day_ends(rows)
+    shares = []
+    before = None
+    for day in sorted(ends):
+        earned = income(ends[day]) - (income(before) if before else 0.0)
+        away = ends[day]["income_offline"] - (before["income_offline"] if before else 0.0)
+        if earned > 0:
+            shares.append(away / earned)
+        before = ends[day]
+    return sum(shares) / len(shares) if shares else 0.0
+
+
+def attacks_by_weapon(rows):
+    """{weapon level: (attacks met, attacks won)}, each attack booked to the weapon held in
+    the row that counted it."""
+    tally = {}
+    met = won = 0
+    for row in rows:
+        weapon = tally.setdefault(row["weapon_level"], [0, 0])
+        weapon[0] += row["attacks_met"] - met
+        weapon[1] += row["attacks_won"] - won
+        met, won = row["attacks_met"], row["attacks_won"]
+    return {level: tuple(counts) for level, counts in tally.items() if counts[0] > 0}
+
+
 def neglect_cost(series):
     """(day, casual income, neglect income) at the last day both played, or None."""
     if "casual" not in series or "neglect" not in series:
@@ -145,11 +172,16 @@ def answers(series):
         day, share = last_day_offline_share(rows)
         table.append((policy, f"share of day {day}'s income from time away", share,
                       f"{policy}.offline_share"))
+        table.append((policy, "share of a day's income from time away, mean over days",
+                      mean_offline_share(rows), f"{policy}.offline_share_mean"))
         last = rows[-1]
         table.append((policy, "income over the run (all sources)", income(last),
                       f"{policy}.income"))
         table.append((policy, "attacks met", last["attacks_met"], f"{policy}.attacks_met"))
         table.append((policy, "attacks won", last["attacks_won"], f"{policy}.attacks_won"))
+        for weapon, (met, won) in sorted(attacks_by_weapon(rows).items()):
+            table.append((policy, f"share of attacks won with weapon level {weapon}",
+                          won / met, f"{policy}.weapon{weapon}.won_share"))
     cost = neglect_cost(series)
     if cost:
         day, casual, neglect = cost
