@@ -47,6 +47,7 @@ bench: deps
 	$(BENCH_STEP) bash bench/window_vs_bare.sh build-bench/src/raft build-bench/bench/bare_window
 	$(BENCH_STEP) bash bench/window_cpu_vs_bare.sh build-bench/src/raft build-bench/bench/bare_loop
 	$(BENCH_STEP) taskset -c 0 bash bench/memory_ten_hours.sh build-bench/src/raft
+	$(BENCH_STEP) bash bench/autoplay_month.sh build-bench/src/raft
 	$(BENCH_STEP) --verdict
 
 # A development build: the debug panel's switches and the script command `set`.
