@@ -101,8 +101,17 @@ int play(const AutoplayRun& run, const tuning::Tuning& tuning, SeriesWriter& ser
     if (run.dataDir) {
         dataDir = *run.dataDir;
     } else {
-        char pattern[] = "/tmp/raft-autoplay-XXXXXX";
-        if (mkdtemp(pattern) == nullptr) {
+        // In memory where the system offers it: the save is thrown away at the end, and a
+        // run at thousands of frames a second commits thousands of times a second.
+        std::string pattern;
+        for (const char* under : {"/dev/shm", "/tmp"}) {
+            pattern = std::string(under) + "/raft-autoplay-XXXXXX";
+            if (mkdtemp(pattern.data()) != nullptr) {
+                break;
+            }
+            pattern.clear();
+        }
+        if (pattern.empty()) {
             std::cerr << "raft: --autoplay: cannot make a scratch data directory\n";
             return 1;
         }
