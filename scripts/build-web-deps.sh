@@ -313,6 +313,34 @@ build_icu() {
   rm -f "$prefix/lib/libicudata.a"
   emar rcs "$prefix/lib/libicudata.a" "$data/icudata.o"
   cp "$data/out/icudt${major}l.dat" "$prefix/lib/"
+  # A cut that left a needed item out shows only when a format is set up: try one.
+  cat >"$data/check.cpp" <<'EOF'
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <unicode/numfmt.h>
+int main() {
+    UErrorCode status = U_ZERO_ERROR;
+    std::unique_ptr<icu::NumberFormat> format(
+        icu::NumberFormat::createInstance(icu::Locale("de", "DE"), UNUM_DECIMAL, status));
+    if (U_FAILURE(status)) {
+        std::printf("%s\n", u_errorName(status));
+        return 1;
+    }
+    icu::UnicodeString text;
+    std::string out;
+    format->format(1234.5, text).toUTF8String(out);
+    std::printf("%s\n", out.c_str());
+}
+EOF
+  em++ -O1 -I"$prefix/include" "$data/check.cpp" -L"$prefix/lib" -licui18n -licuuc -licudata \
+    -o "$data/check.js" >>"$data.log" 2>&1
+  local formatted
+  formatted="$(node "$data/check.js" 2>&1 || true)"
+  if [ "$formatted" != "1.234,5" ]; then
+    echo "build-web-deps: the cut ICU data formats 1234.5 in de-DE as '$formatted'" >&2
+    return 1
+  fi
   local version="${versions[icu]%-*}"
   write_pc icu-uc "$version" "-L\${libdir} -licuuc -licudata"
   write_pc icu-i18n "$version" "-L\${libdir} -licui18n" icu-uc
