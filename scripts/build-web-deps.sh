@@ -1,0 +1,406 @@
+#!/usr/bin/env bash
+# Builds the libraries the game links, as static WebAssembly libraries for Emscripten, from
+# Debian's own source packages (Emscripten's ports would download from elsewhere).
+#
+#   scripts/build-web-deps.sh            build what is missing, print the prefix
+#   scripts/build-web-deps.sh --prefix   only print where the prefix is (or would be)
+#
+# The prefix lives in the user's cache, named after the source versions, the compiler's
+# version and this script's own contents, so a fresh clone finds the libraries an earlier
+# run built, and any change here builds them again into a new prefix. Each library is
+# stamped when it is done: a run that stopped half-way picks up where it left off.
+# Point the game's configure at it:
+#   emcmake cmake -S . -B build-web -DRAFT_WEB=ON -DCMAKE_PREFIX_PATH=<prefix> \
+#     -DCMAKE_FIND_ROOT_PATH=<prefix>
+set -Eeuo pipefail
+
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+jobs="${JOBS:-4}"
+
+# --- what the build needs on this machine ---------------------------------------------
+
+sudo=""
+if [ "$(id -u)" -ne 0 ]; then
+  sudo="sudo"
+fi
+export DEBIAN_FRONTEND=noninteractive
+
+# deb-src for bookworm main, so `apt-get source` finds the packages below.
+src_list=/etc/apt/sources.list.d/raft-web-src.sources
+if ! grep -rqs '^Types:.*deb-src' /etc/apt/sources.list.d/ && ! grep -qs '^deb-src' /etc/apt/sources.list; then
+  echo "Adding bookworm's source packages to apt ($src_list)"
+  $sudo tee "$src_list" >/dev/null <<'EOF'
+Types: deb-src
+URIs: http://deb.debian.org/debian
+Suites: bookworm
+Components: main
+Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg
+EOF
+  $sudo apt-get update -qq
+fi
+
+host_packages=(
+  emscripten cmake ninja-build pkg-config dpkg-dev  # the compiler; apt-get source unpacks with dpkg-source
+  autoconf automake libtool                          # libsodium's release is generated with autogen.sh
+  tcl                                                # SQLite writes its one-file amalgamation with tclsh
+  python3 libtomlplusplus-dev                        # ICU's data tools; toml++ is header-only
+)
+missing=()
+for p in "${host_packages[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+    missing+=("$p")
+  fi
+done
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "Installing: ${missing[*]}"
+  $sudo apt-get update -qq
+  $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+
+# --- the prefix ------------------------------------------------------------------------
+
+# Source package names, in build order (a library before what links it).
+sources=(freetype libsdl2 libsdl2-ttf libsdl2-image libsdl2-mixer libsodium sqlite3 icu
+         fmtlib spdlog glm cli11 nlohmann-json3)
+
+version_of() {
+  apt-cache showsrc --only-source "$1" 2>/dev/null | awk '/^Version:/ { print $2; exit }'
+}
+
+declare -A versions
+key_text="$(sha256sum "${BASH_SOURCE[0]}" | cut -d' ' -f1)"
+key_text+=" $(sha256sum "$root"/web/icu-data.txt | cut -d' ' -f1)"
+key_text+=" $(emcc --version 2>/dev/null | head -1)"
+for s in "${sources[@]}"; do
+  v="$(version_of "$s")"
+  if [ -z "$v" ]; then
+    echo "build-web-deps: apt knows no source package '$s' (is the deb-src line there?)" >&2
+    exit 1
+  fi
+  versions[$s]="$v"
+  key_text+=" $s=$v"
+done
+key_text+=" toml++=$(dpkg-query -W -f='${Version}' libtomlplusplus-dev)"
+key="$(printf '%s' "$key_text" | sha256sum | cut -c1-16)"
+prefix="${RAFT_WEB_DEPS_PREFIX:-${XDG_CACHE_HOME:-$HOME/.cache}/raft-web-deps/$key}"
+
+if [ "${1:-}" = "--prefix" ]; then
+  echo "$prefix"
+  exit 0
+fi
+if [ -f "$prefix/.complete" ]; then
+  echo "Web libraries already built: $prefix"
+  echo "$prefix"
+  exit 0
+fi
+
+scratch="${TMPDIR:-/tmp}/raft-web-deps-$key"
+mkdir -p "$prefix/.stamps" "$prefix/lib/pkgconfig" "$prefix/include" "$scratch"
+times_file="$prefix/build-times.txt"
+trap 'echo "build-web-deps: failed; the build logs are under $scratch" >&2' ERR
+
+export EM_PKG_CONFIG_PATH="$prefix/lib/pkgconfig"
+# The compiler's JavaScript tools run under the machine's node, which looks for Debian's node
+# modules only when told; configure scripts run their test programs under it too, and
+# node's own fetch would take the .wasm file's path for an address.
+export NODE_PATH="/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}"
+export NODE_OPTIONS="--no-experimental-fetch${NODE_OPTIONS:+ $NODE_OPTIONS}"
+cmake_common=(-G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix"
+              -DCMAKE_PREFIX_PATH="$prefix" -DCMAKE_FIND_ROOT_PATH="$prefix"
+              -DBUILD_SHARED_LIBS=OFF -DCMAKE_INSTALL_LIBDIR=lib)
+
+# Unpacks a source package (with Debian's patches) into the scratch folder; prints its path.
+fetch() {
+  local name="$1" upstream="${versions[$1]#*:}"
+  upstream="${upstream%-*}"
+  local dir="$scratch/src/$name-$upstream"
+  if [ ! -d "$dir" ]; then
+    mkdir -p "$scratch/src"
+    (cd "$scratch/src" && apt-get source -qq "$name=${versions[$name]}" >/dev/null 2>&1) || {
+      echo "build-web-deps: apt-get source $name failed" >&2
+      exit 1
+    }
+  fi
+  echo "$dir"
+}
+
+cmake_build() {
+  local src="$1" build="$2"
+  shift 2
+  emcmake cmake -S "$src" -B "$build" "${cmake_common[@]}" "$@" >"$build.log" 2>&1
+  cmake --build "$build" -j "$jobs" >>"$build.log" 2>&1
+  cmake --install "$build" >>"$build.log" 2>&1
+}
+
+# Writes a pkg-config file for a library that brings none of its own (or none for a
+# static build); the fourth argument names the packages it needs.
+write_pc() {
+  local name="$1" version="$2" libs="$3" requires="${4:-}"
+  cat >"$prefix/lib/pkgconfig/$name.pc" <<EOF
+prefix=$prefix
+includedir=\${prefix}/include
+libdir=\${prefix}/lib
+
+Name: $name
+Description: $name for the web build
+Version: $version
+Requires: $requires
+Cflags: -I\${includedir} -I\${includedir}/SDL2
+Libs: $libs
+EOF
+}
+
+build_freetype() {
+  local src
+  src="$(fetch freetype)"
+  cmake_build "$src" "$scratch/freetype" -DFT_DISABLE_ZLIB=ON -DFT_DISABLE_BZIP2=ON \
+    -DFT_DISABLE_PNG=ON -DFT_DISABLE_HARFBUZZ=ON -DFT_DISABLE_BROTLI=ON
+}
+
+build_libsdl2() {
+  local src
+  src="$(fetch libsdl2)"
+  cmake_build "$src" "$scratch/sdl2" -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF
+}
+
+build_libsdl2-ttf() {
+  local src
+  src="$(fetch libsdl2-ttf)"
+  cmake_build "$src" "$scratch/sdl2-ttf" -DSDL2TTF_VENDORED=OFF -DSDL2TTF_HARFBUZZ=OFF \
+    -DSDL2TTF_SAMPLES=OFF
+  # Its build writes a .pc file only for a shared library.
+  write_pc SDL2_ttf "${versions[libsdl2-ttf]}" "-L\${libdir} -lSDL2_ttf" "sdl2 freetype2"
+}
+
+# The game opens SDL_image and SDL_mixer at run time and needs only their headers, so
+# only those are installed; their .pc files carry no library to link.
+build_libsdl2-image() {
+  local src
+  src="$(fetch libsdl2-image)"
+  mkdir -p "$prefix/include/SDL2"
+  cp "$src/SDL_image.h" "$prefix/include/SDL2/"
+  write_pc SDL2_image "${versions[libsdl2-image]}" ""
+}
+
+build_libsdl2-mixer() {
+  local src
+  src="$(fetch libsdl2-mixer)"
+  mkdir -p "$prefix/include/SDL2"
+  cp "$src/include/SDL_mixer.h" "$prefix/include/SDL2/"
+  write_pc SDL2_mixer "${versions[libsdl2-mixer]}" ""
+}
+
+build_libsodium() {
+  local src
+  src="$(fetch libsodium)"
+  (
+    cd "$src"
+    [ -x configure ] || ./autogen.sh -s >"$scratch/sodium.log" 2>&1
+    # No assembly and no threads in the browser; the stack protector has no runtime there.
+    emconfigure ./configure --prefix="$prefix" --disable-shared --enable-static --disable-asm \
+      --without-pthreads --disable-ssp --disable-pie >>"$scratch/sodium.log" 2>&1
+    emmake make -j "$jobs" install >>"$scratch/sodium.log" 2>&1
+  )
+}
+
+build_sqlite3() {
+  local src
+  src="$(fetch sqlite3)"
+  local build="$scratch/sqlite3"
+  mkdir -p "$build"
+  # The amalgamation is written by the build machine's tools; only it is cross-compiled.
+  (
+    cd "$build"
+    [ -f Makefile ] || "$src/configure" >"$build.log" 2>&1
+    make sqlite3.c >>"$build.log" 2>&1
+    # One thread in the browser; no extensions to load from files.
+    emcc -O2 -c sqlite3.c -o sqlite3.o -DSQLITE_THREADSAFE=0 -DSQLITE_OMIT_LOAD_EXTENSION \
+      >>"$build.log" 2>&1
+    emar rcs "$prefix/lib/libsqlite3.a" sqlite3.o
+    cp sqlite3.h sqlite3ext.h "$prefix/include/"
+  )
+  write_pc sqlite3 "${versions[sqlite3]%-*}" "-L\${libdir} -lsqlite3"
+}
+
+# Prints the items of ICU's data that web/icu-data.txt keeps, of those listed in $1.
+icu_kept_items() {
+  local -a locales=() trees=() items=()
+  local word arg
+  while read -r word arg _; do
+    case "$word" in
+      locale) locales+=("$arg") ;;
+      tree) trees+=("$arg") ;;
+      item) items+=("$arg") ;;
+    esac
+  done < <(grep -v '^[[:space:]]*#' "$root/web/icu-data.txt")
+  local name tree base p keep
+  while read -r name; do
+    keep=0
+    if [[ $name == */* ]]; then
+      tree="${name%%/*}" base="${name#*/}"
+    else
+      tree="." base="$name"
+    fi
+    for p in "${items[@]}"; do
+      # shellcheck disable=SC2053  # the item is a glob
+      [[ $name == $p ]] && keep=1
+    done
+    if [ "$tree" != . ] && [[ " ${trees[*]} " == *" $tree "* ]] && [[ $base == root.res || $base == pool.res ]]; then
+      keep=1
+    fi
+    if [ "$tree" = . ] || [[ " ${trees[*]} " == *" $tree "* ]]; then
+      for p in "${locales[@]}"; do
+        [[ $base == "$p.res" || $base == "$p"_*.res ]] && keep=1
+      done
+    fi
+    if [ $keep = 1 ]; then
+      echo "$name"
+    fi
+  done <"$1"
+}
+
+# ICU cross-compiles with its tools built for this machine first. Its data is the compiled
+# archive cut down to web/icu-data.txt, linked in as a static library.
+build_icu() {
+  local src host="$scratch/icu-host" web="$scratch/icu-web" data="$scratch/icu-data"
+  src="$(fetch icu)/source"
+  local -a features=(--disable-tests --disable-samples --disable-extras --disable-icuio
+                     --disable-layoutex)
+  mkdir -p "$host" "$web/lib" "$web/bin" "$data/index"
+  (
+    cd "$host"
+    [ -f Makefile ] || "$src/configure" "${features[@]}" >"$host.log" 2>&1
+    make -j "$jobs" >>"$host.log" 2>&1
+  )
+  (
+    cd "$web"
+    # ICU knows no Emscripten platform; its Linux rules fit.
+    [ -f Makefile ] || CFLAGS=-O2 CXXFLAGS=-O2 emconfigure "$src/configure" \
+      --host=wasm32-unknown-linux-gnu --with-cross-build="$host" --prefix="$prefix" \
+      --enable-static --disable-shared --disable-tools --with-data-packaging=static \
+      "${features[@]}" >"$web.log" 2>&1
+    for dir in stubdata common i18n; do
+      emmake make -j "$jobs" -C "$dir" >>"$web.log" 2>&1
+    done
+    emmake make -C common install-local >>"$web.log" 2>&1
+    emmake make -C i18n install-local >>"$web.log" 2>&1
+  )
+  local tools="$host/bin" major
+  major="$(sed -n 's/^#define U_ICU_VERSION_MAJOR_NUM \([0-9]*\).*/\1/p' "$src/common/unicode/uvernum.h")"
+  local archive="$src/data/in/icudt${major}l.dat"
+  export LD_LIBRARY_PATH="$host/lib"
+  "$tools/icupkg" -l "$archive" >"$data/all.txt"
+  icu_kept_items "$data/all.txt" >"$data/kept.txt"
+  grep -v -x -F -f "$data/kept.txt" "$data/all.txt" >"$data/dropped.txt"
+  mkdir -p "$data/out"
+  "$tools/icupkg" -r "$data/dropped.txt" "$archive" "$data/out/icudt${major}l.dat" >>"$data.log" 2>&1
+  # The list of locales ICU reports as available must name only those that are left.
+  {
+    echo 'res_index:table(nofallback) {'
+    echo '  InstalledLocales {'
+    grep -E '^[a-z]{2,3}(_[A-Za-z0-9_]+)?\.res$' "$data/kept.txt" | grep -v -x -e root.res -e pool.res \
+      | sed -e 's/\.res$//' -e 's/.*/    &{""}/' | sort
+    echo '  }'
+    echo '}'
+  } >"$data/index/res_index.txt"
+  "$tools/genrb" -q -k -d "$data/index" "$data/index/res_index.txt" >>"$data.log" 2>&1
+  "$tools/icupkg" -s "$data/index" -a res_index.res "$data/out/icudt${major}l.dat" >>"$data.log" 2>&1
+  # The data's symbol is named after the file: icudt72_dat, the name ICU looks for.
+  cp "$data/out/icudt${major}l.dat" "$data/icudt${major}.dat"
+  "$tools/genccode" -d "$data" "$data/icudt${major}.dat" >>"$data.log" 2>&1
+  unset LD_LIBRARY_PATH
+  emcc -O2 -I"$src/common" -c "$data/icudt${major}_dat.c" -o "$data/icudata.o"
+  rm -f "$prefix/lib/libicudata.a"
+  emar rcs "$prefix/lib/libicudata.a" "$data/icudata.o"
+  cp "$data/out/icudt${major}l.dat" "$prefix/lib/"
+  # A cut that left a needed item out shows only when a format is set up: try one.
+  cat >"$data/check.cpp" <<'EOF'
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <unicode/numfmt.h>
+int main() {
+    UErrorCode status = U_ZERO_ERROR;
+    std::unique_ptr<icu::NumberFormat> format(
+        icu::NumberFormat::createInstance(icu::Locale("de", "DE"), UNUM_DECIMAL, status));
+    if (U_FAILURE(status)) {
+        std::printf("%s\n", u_errorName(status));
+        return 1;
+    }
+    icu::UnicodeString text;
+    std::string out;
+    format->format(1234.5, text).toUTF8String(out);
+    std::printf("%s\n", out.c_str());
+}
+EOF
+  em++ -O1 -I"$prefix/include" "$data/check.cpp" -L"$prefix/lib" -licui18n -licuuc -licudata \
+    -o "$data/check.js" >>"$data.log" 2>&1
+  local formatted
+  formatted="$(node "$data/check.js" 2>&1 || true)"
+  if [ "$formatted" != "1.234,5" ]; then
+    echo "build-web-deps: the cut ICU data formats 1234.5 in de-DE as '$formatted'" >&2
+    return 1
+  fi
+  local version="${versions[icu]%-*}"
+  write_pc icu-uc "$version" "-L\${libdir} -licuuc -licudata"
+  write_pc icu-i18n "$version" "-L\${libdir} -licui18n" icu-uc
+}
+
+build_fmtlib() {
+  local src
+  src="$(fetch fmtlib)"
+  cmake_build "$src" "$scratch/fmt" -DFMT_TEST=OFF -DFMT_DOC=OFF
+}
+
+build_spdlog() {
+  local src
+  src="$(fetch spdlog)"
+  cmake_build "$src" "$scratch/spdlog" -DSPDLOG_FMT_EXTERNAL=ON -DSPDLOG_BUILD_EXAMPLE=OFF \
+    -DSPDLOG_BUILD_TESTS=OFF -DSPDLOG_BUILD_BENCH=OFF
+}
+
+build_glm() {
+  local src
+  src="$(fetch glm)"
+  cmake_build "$src" "$scratch/glm" -DGLM_TEST_ENABLE=OFF -DBUILD_TESTING=OFF
+}
+
+build_cli11() {
+  local src
+  src="$(fetch cli11)"
+  cmake_build "$src" "$scratch/cli11" -DCLI11_BUILD_TESTS=OFF -DCLI11_BUILD_EXAMPLES=OFF \
+    -DCLI11_BUILD_DOCS=OFF
+}
+
+build_nlohmann-json3() {
+  local src
+  src="$(fetch nlohmann-json3)"
+  cmake_build "$src" "$scratch/json" -DJSON_BuildTests=OFF
+}
+
+# Header-only and not kept as a source package in the archive we reach: Debian's headers.
+build_tomlplusplus() {
+  cp -r /usr/include/toml++ "$prefix/include/"
+  write_pc tomlplusplus "$(dpkg-query -W -f='${Version}' libtomlplusplus-dev)" ""
+}
+
+build_one() {
+  local name="$1"
+  [ -f "$prefix/.stamps/$name" ] && return 0
+  echo "Building $name ${versions[$name]:-} ..."
+  local start=$SECONDS
+  "build_$name"
+  echo "$name $((SECONDS - start))s" >>"$times_file"
+  echo "  $name: $((SECONDS - start)) s"
+  touch "$prefix/.stamps/$name"
+}
+
+for s in "${sources[@]}"; do
+  build_one "$s"
+done
+build_one tomlplusplus
+
+touch "$prefix/.complete"
+rm -rf "$scratch"
+echo "Web libraries built: $prefix"
+echo "$prefix"
