@@ -506,6 +506,9 @@ void Window::afterFrame(const engine::Engine& engine) {
     if (impl_->audio) {
         impl_->audio->update(engine);
     }
+#if !defined(__EMSCRIPTEN__)
+    // In a browser each frame is an animation frame, paced by the browser itself, and a
+    // page that sleeps stops drawing.
     if (framePacing.wakeOnEvents) {
         // The engine's schedule starts afresh when the window comes back to the front.
         impl_->deadline.reset();
@@ -513,6 +516,7 @@ void Window::afterFrame(const engine::Engine& engine) {
     } else {
         impl_->pace(targetFrameRate);
     }
+#endif
 }
 
 void Window::draw(const engine::Engine& engine) {
