@@ -40,8 +40,8 @@ void expectSameParse(std::string_view text) {
 TEST(NumbersText, ParsesAsTheLibraryDoes) {
     const std::vector<std::string_view> texts = {
         // Whole texts the game reads.
-        "0", "-0", "1", "0.05", "60", "-3.6", "1.5e3", "1E-3", ".5", "5.", "3.40282347e38",
-        "1e-45", "123456789012345678901234567890", "0.1000000000000000055511151231257827",
+        "0", "-0", "1", "0.05", "60", "-3.6", "1.5e3", "1E-3", ".5", "5.", "3.40282347e38", "1e-45",
+        "123456789012345678901234567890", "0.1000000000000000055511151231257827",
         // Where a parse stops short: the caller sees the rest and refuses it.
         "1.5x", "2e", "2e+", "1..2", "12 ", "0x10", "1e5.5", "-.5e-2z",
         // Nothing a number starts with.
@@ -101,8 +101,8 @@ void expectSameShortest() {
         EXPECT_EQ(std::string(ours, a.ptr), std::string(theirs, b.ptr));
         if constexpr (std::is_same_v<T, double>) {
             const auto c = fallback::toCharsScientific(ours, ours + sizeof ours, value);
-            const auto d = std::to_chars(theirs, theirs + sizeof theirs, value,
-                                         std::chars_format::scientific);
+            const auto d =
+                std::to_chars(theirs, theirs + sizeof theirs, value, std::chars_format::scientific);
             EXPECT_EQ(std::string(ours, c.ptr), std::string(theirs, d.ptr));
         }
     }

@@ -42,8 +42,8 @@ std::size_t numberLength(const char* first, const char* last) {
         p += 3;
         if (p != last && *p == '(') {
             const char* q = p + 1;
-            while (q != last && (isDigit(*q) || ((*q | 0x20) >= 'a' && (*q | 0x20) <= 'z') ||
-                                 *q == '_')) {
+            while (q != last &&
+                   (isDigit(*q) || ((*q | 0x20) >= 'a' && (*q | 0x20) <= 'z') || *q == '_')) {
                 ++q;
             }
             if (q != last && *q == ')') {

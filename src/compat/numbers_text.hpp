@@ -12,9 +12,8 @@
 namespace raft::compat {
 
 template <class To, class From>
-    requires(sizeof(To) == sizeof(From) && std::is_trivially_copyable_v<To> &&
-             std::is_trivially_copyable_v<From>)
-To bitCast(const From& from) {
+requires(sizeof(To) == sizeof(From) && std::is_trivially_copyable_v<To> &&
+         std::is_trivially_copyable_v<From>) To bitCast(const From& from) {
     To to;
     std::memcpy(&to, &from, sizeof to);
     return to;
