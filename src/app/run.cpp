@@ -1,5 +1,6 @@
 #include "app/run.hpp"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <iostream>
@@ -69,6 +70,10 @@ struct Session {
     bool written = true;
     bool runForever = false;
     std::uint64_t targetFrames = 0;
+#if defined(__EMSCRIPTEN__)
+    double lastTick = 0.0;  // when the browser last called, in milliseconds
+    double owed = 0.0;      // of the game's frame time, since the last frame played
+#endif
 
     Session(const Options& asked, std::optional<Script> loaded, std::filesystem::path dir,
             render::Window* opened, std::chrono::steady_clock::time_point start,
@@ -242,6 +247,23 @@ int runGame(const Options& options) {
     emscripten_set_main_loop_arg(
         [](void* arg) {
             auto* running = static_cast<Session*>(arg);
+            // A display faster than the game's frame rate skips animation frames, so the
+            // game keeps its pace; a slower one, or a page the browser held back, is not
+            // caught up frame by frame.
+            const double now = emscripten_get_now();
+            const int rate = running->app.engine().time().targetFrameRate;
+            if (rate > 0 && running->lastTick > 0.0) {
+                const double period = 1000.0 / rate;
+                running->owed = std::min(running->owed + (now - running->lastTick), 2.0 * period);
+                running->lastTick = now;
+                // A little early is on time, as the browser's ticks wander; what was early
+                // is owed back, so the frames average the game's rate on any display.
+                if (running->owed < 0.75 * period) {
+                    return;
+                }
+                running->owed = std::max(running->owed - period, -0.5 * period);
+            }
+            running->lastTick = now;
             if (running->step()) {
                 return;
             }
