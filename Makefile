@@ -9,7 +9,7 @@ endif
 CMAKE_FLAGS ?=
 FUZZ_SECONDS ?= 60
 
-.PHONY: all deps build play test sanitize bench dev fuzz previews format format-check clean tuning-table package
+.PHONY: all deps build play test sanitize bench dev fuzz previews format format-check clean tuning-table package web web-serve
 
 all: build
 
@@ -73,6 +73,20 @@ previews:
 # its desktop entry, icons and metainfo. `make test` builds and checks one too.
 package: build
 	@cd build && cpack -G DEB
+
+# The game for the browser, in build-web/: index.html, raft.js, raft.wasm and raft.data (the
+# fonts). The libraries are built once for Emscripten by scripts/build-web-deps.sh.
+WEB_ENV = NODE_PATH=/usr/share/nodejs NODE_OPTIONS=--no-experimental-fetch
+web:
+	@JOBS=$(JOBS) bash scripts/build-web-deps.sh
+	@prefix="$$(bash scripts/build-web-deps.sh --prefix)" && \
+	  $(WEB_ENV) emcmake cmake -S . -B build-web -G Ninja -DCMAKE_BUILD_TYPE=Release -DRAFT_WEB=ON \
+	    -DCMAKE_PREFIX_PATH="$$prefix" -DCMAKE_FIND_ROOT_PATH="$$prefix" >/dev/null
+	@$(WEB_ENV) cmake --build build-web -j $(JOBS)
+
+# Serves build-web/ on this machine only: http://127.0.0.1:8080/
+web-serve:
+	python3 -m http.server --bind 127.0.0.1 --directory build-web 8080
 
 format:
 	@git ls-files '*.cpp' '*.hpp' | xargs clang-format -i

@@ -1,8 +1,10 @@
 #include "app/autoplay_run.hpp"
 
+#if !defined(__EMSCRIPTEN__)
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <array>
@@ -43,12 +45,20 @@ struct ScratchDir {
     }
 };
 
+#if !defined(__EMSCRIPTEN__)
 // The script's own exit code for a python3 without matplotlib; it has said so itself.
 constexpr int chartsLibraryMissing = 3;
+#endif
 
 // Runs the chart script with `args` and waits for it. Charts are a reading of the series,
 // not part of it: whatever goes wrong here is one warning and the series stands.
 void drawCharts(const std::vector<std::string>& args, const std::filesystem::path& page) {
+#if defined(__EMSCRIPTEN__)
+    // A browser starts no processes.
+    (void)args;
+    (void)page;
+    spdlog::warn("charts skipped: the browser cannot run python3");
+#else
     const char* override = std::getenv("RAFT_REPORT_SCRIPT");
     std::string script = override != nullptr && *override != '\0' ? override : RAFT_REPORT_SCRIPT;
     std::error_code error;
@@ -85,6 +95,7 @@ void drawCharts(const std::vector<std::string>& args, const std::filesystem::pat
                      WIFEXITED(status) ? fmt::format("exit {}", WEXITSTATUS(status))
                                        : fmt::format("signal {}", WTERMSIG(status)));
     }
+#endif
 }
 
 int refuseReportDir(const std::filesystem::path& dir, const std::string& error) {

@@ -6,6 +6,8 @@
 #include <string_view>
 #include <type_traits>
 
+#include "compat/numbers_text.hpp"
+
 // Numbers from the command line and QA scripts: the whole text or nothing, no sign
 // wrapping round, nothing infinite.
 namespace raft::app {
@@ -19,7 +21,7 @@ template <class T>
 std::optional<T> parseNumber(std::string_view s) {
     T value{};
     const auto* end = s.data() + s.size();
-    auto [ptr, ec] = std::from_chars(s.data(), end, value);
+    auto [ptr, ec] = compat::fromChars(s.data(), end, value);
     if (ec != std::errc() || ptr != end || s.empty()) {
         return std::nullopt;
     }

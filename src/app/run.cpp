@@ -1,5 +1,6 @@
 #include "app/run.hpp"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <iostream>
@@ -17,6 +18,10 @@
 #include "render/window.hpp"
 #include "scenes/sprite_art.hpp"
 #include "tuning/sheet_file.hpp"
+
+#if defined(__EMSCRIPTEN__)
+#include <emscripten.h>
+#endif
 
 namespace raft::app {
 
@@ -41,6 +46,125 @@ std::optional<Script> loadScript(const std::filesystem::path& path) {
         return std::nullopt;
     }
     return std::get<Script>(std::move(parsed));
+}
+
+// What a run leaves once its game is closed.
+struct RunEnd {
+    std::uint64_t framesRun = 0;
+    std::string sceneName;
+    bool saved = false;
+    bool written = true;
+};
+
+// One run of the game with its save open: the script, the frames, then the screenshot and
+// the save. Nothing in it points into runGame, whose stack the browser's loop outlives.
+struct Session {
+    Options options;
+    std::optional<Script> script;
+    std::filesystem::path dataDir;
+    render::Window* window;  // or none, headless; it outlives the session
+    std::chrono::steady_clock::time_point started;
+    GameApp app;
+    // Every file the run was asked to write was written; a run that could not write one
+    // stops there, still commits its save, and exits with 1.
+    bool written = true;
+    bool runForever = false;
+    std::uint64_t targetFrames = 0;
+#if defined(__EMSCRIPTEN__)
+    double lastTick = 0.0;  // when the browser last called, in milliseconds
+    double owed = 0.0;      // of the game's frame time, since the last frame played
+#endif
+
+    Session(const Options& asked, std::optional<Script> loaded, std::filesystem::path dir,
+            render::Window* opened, std::chrono::steady_clock::time_point start,
+            std::unique_ptr<device::SaveStore> store, device::Culture culture, std::uint64_t seed,
+            tuning::Tuning tuning)
+        : options(asked),
+          script(std::move(loaded)),
+          dataDir(std::move(dir)),
+          window(opened),
+          started(start),
+          app(std::move(store), std::move(culture), seed,
+              makeRunKits(options, dataDir, window != nullptr), std::move(tuning)) {}
+
+    // Sets the run up and plays its script; the exit code when the script stops it.
+    std::optional<int> begin(bool hints) {
+        // A stop signal ends a script and the plain run alike, at the next frame.
+        GameApp::FrameHooks hooks;
+        hooks.quitRequested = [this] {
+            return stopSignalled() || (window && window->quitRequested());
+        };
+        if (window) {
+            hooks.before = [this](engine::Engine& e) { window->beforeFrame(e); };
+            hooks.after = [this](engine::Engine& e) { window->afterFrame(e); };
+        }
+        app.setFrameHooks(std::move(hooks));
+        if (options.windowSize) {
+            app.setScreenshotSize({options.windowSize->width, options.windowSize->height});
+        }
+        app.hints().on = hints;
+        if (script) {
+            if (auto error = runScript(*script, app)) {
+                report(*options.script, *error);
+                if (!error->writeFailed) {
+                    return 2;
+                }
+                written = false;
+            }
+        }
+        // Without a script or a time limit the game runs until it is told to stop, or its
+        // window is closed.
+        runForever = !script && !options.seconds;
+        targetFrames = options.seconds ? static_cast<std::uint64_t>(std::llround(
+                                             *options.seconds / GameApp::fixedFrameTime))
+                                       : 0;
+        return std::nullopt;
+    }
+
+    // One frame, or false once the run is over.
+    bool step() {
+        if (!(written && !app.quitRequested() && (runForever || app.frameCount() < targetFrames))) {
+            return false;
+        }
+        app.frame();
+        return true;
+    }
+
+    RunEnd finish() {
+        if (written && options.screenshot) {
+            if (auto error = app.saveScreenshot(*options.screenshot)) {
+                std::cerr << "raft: --screenshot: cannot write '"
+                          << device::printable(options.screenshot->string()) << "': " << *error
+                          << "\n";
+                written = false;
+            }
+        }
+        RunEnd end;
+        end.framesRun = app.frameCount();
+        if (auto* scene = app.engine().activeScene()) {
+            end.sceneName = scene->name();
+        }
+        end.saved = app.device().store().commit();
+        end.written = written;
+        return end;
+    }
+};
+
+// The run's last lines, once its game is closed, and its exit code.
+int concludeRun(const RunEnd& end, std::chrono::steady_clock::time_point started,
+                const std::filesystem::path& dataDir) {
+    const double wall =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    spdlog::info("ran {} frames ({:.1f} s of game time) in {:.3f} s, {:.0f} frames/s; scene \"{}\"",
+                 end.framesRun, static_cast<double>(end.framesRun) * GameApp::fixedFrameTime, wall,
+                 wall > 0.0 ? static_cast<double>(end.framesRun) / wall : 0.0, end.sceneName);
+    if (!end.saved) {
+        spdlog::error("the game could not be saved in {}; this run's progress is lost",
+                      device::printable(dataDir.string()));
+        return 1;
+    }
+    spdlog::info("save committed");
+    return end.written ? 0 : 1;
 }
 
 }  // namespace
@@ -109,73 +233,57 @@ int runGame(const Options& options) {
                  window ? "window" : "headless", device::printable(dataDir.string()),
                  culture.name(), seed, hints ? "on" : "off");
     const auto started = std::chrono::steady_clock::now();
-    std::uint64_t framesRun = 0;
-    std::string sceneName;
-    bool saved = false;
-    // Every file the run was asked to write was written; a run that could not write one
-    // stops there, still commits its save, and exits with 1.
-    bool written = true;
-    {
-        GameApp app(std::move(store), std::move(culture), seed,
-                    makeRunKits(options, dataDir, window != nullptr), std::move(tuning));
-        // A stop signal ends a script and the plain run alike, at the next frame.
-        GameApp::FrameHooks hooks;
-        hooks.quitRequested = [&] {
-            return stopSignalled() || (window && window->quitRequested());
-        };
-        if (window) {
-            hooks.before = [&](engine::Engine& e) { window->beforeFrame(e); };
-            hooks.after = [&](engine::Engine& e) { window->afterFrame(e); };
-        }
-        app.setFrameHooks(std::move(hooks));
-        if (options.windowSize) {
-            app.setScreenshotSize({options.windowSize->width, options.windowSize->height});
-        }
-        app.hints().on = hints;
-        if (script) {
-            if (auto error = runScript(*script, app)) {
-                report(*options.script, *error);
-                if (!error->writeFailed) {
-                    return 2;
+    auto session =
+        std::make_unique<Session>(options, std::move(script), dataDir, window.get(), started,
+                                  std::move(store), std::move(culture), seed, std::move(tuning));
+    if (auto failed = session->begin(hints)) {
+        return *failed;
+    }
+#if defined(__EMSCRIPTEN__)
+    // The browser runs the frames, one an animation frame; it never hands control back
+    // here, so everything a frame needs lives in the session, and the page keeps the
+    // window as long as it is open.
+    (void)window.release();
+    emscripten_set_main_loop_arg(
+        [](void* arg) {
+            auto* running = static_cast<Session*>(arg);
+            // A display faster than the game's frame rate skips animation frames, so the
+            // game keeps its pace; a slower one, or a page the browser held back, is not
+            // caught up frame by frame.
+            const double now = emscripten_get_now();
+            const int rate = running->app.engine().time().targetFrameRate;
+            if (rate > 0 && running->lastTick > 0.0) {
+                const double period = 1000.0 / rate;
+                running->owed = std::min(running->owed + (now - running->lastTick), 2.0 * period);
+                running->lastTick = now;
+                // A little early is on time, as the browser's ticks wander; what was early
+                // is owed back, so the frames average the game's rate on any display.
+                if (running->owed < 0.75 * period) {
+                    return;
                 }
-                written = false;
+                running->owed = std::max(running->owed - period, -0.5 * period);
             }
-        }
-        // Without a script or a time limit the game runs until it is told to stop, or its
-        // window is closed.
-        const bool runForever = !script && !options.seconds;
-        const auto targetFrames = options.seconds ? static_cast<std::uint64_t>(std::llround(
-                                                        *options.seconds / GameApp::fixedFrameTime))
-                                                  : 0;
-        while (written && !app.quitRequested() && (runForever || app.frameCount() < targetFrames)) {
-            app.frame();
-        }
-        if (written && options.screenshot) {
-            if (auto error = app.saveScreenshot(*options.screenshot)) {
-                std::cerr << "raft: --screenshot: cannot write '"
-                          << device::printable(options.screenshot->string()) << "': " << *error
-                          << "\n";
-                written = false;
+            running->lastTick = now;
+            if (running->step()) {
+                return;
             }
-        }
-        framesRun = app.frameCount();
-        if (auto* scene = app.engine().activeScene()) {
-            sceneName = scene->name();
-        }
-        saved = app.device().store().commit();
+            emscripten_cancel_main_loop();
+            const RunEnd end = running->finish();
+            const auto whenStarted = running->started;
+            const auto whereSaved = running->dataDir;
+            delete running;
+            const int code = concludeRun(end, whenStarted, whereSaved);
+            spdlog::info("the game has ended ({})", code);
+        },
+        session.release(), 0, true);
+    return 0;
+#else
+    while (session->step()) {
     }
-    const double wall =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-    spdlog::info("ran {} frames ({:.1f} s of game time) in {:.3f} s, {:.0f} frames/s; scene \"{}\"",
-                 framesRun, static_cast<double>(framesRun) * GameApp::fixedFrameTime, wall,
-                 wall > 0.0 ? static_cast<double>(framesRun) / wall : 0.0, sceneName);
-    if (!saved) {
-        spdlog::error("the game could not be saved in {}; this run's progress is lost",
-                      device::printable(dataDir.string()));
-        return 1;
-    }
-    spdlog::info("save committed");
-    return written ? 0 : 1;
+    const RunEnd end = session->finish();
+    session.reset();
+    return concludeRun(end, started, dataDir);
+#endif
 }
 
 }  // namespace raft::app

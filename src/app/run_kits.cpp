@@ -26,9 +26,16 @@ kits::KitSet makeRunKits(const Options& options, const std::filesystem::path& da
     kits.social = kits::makeDesktopSocialKit(analytics);
     kits.attribution = kits::makeDesktopAttributionKit(analytics);
 
-    kits.links = kits::makeLinkOpener(window);
+#if defined(__EMSCRIPTEN__)
+    // A page reaches no desktop: it logs its links and keeps its schedule, as headless does.
+    (void)window;
+    constexpr bool desktop = false;
+#else
+    const bool desktop = window;
+#endif
+    kits.links = kits::makeLinkOpener(desktop);
     // Headless runs keep their schedule to themselves: only a window reaches the desktop.
-    if (window && kits.settings.notifications) {
+    if (desktop && kits.settings.notifications) {
         kits.notifications = kits::makeDesktopNotificationKit();
     }
     return kits;

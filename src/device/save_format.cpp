@@ -2,8 +2,9 @@
 
 #include <sodium.h>
 
-#include <bit>
 #include <cstring>
+
+#include "compat/numbers_text.hpp"
 
 namespace raft::device::save_format {
 
@@ -60,10 +61,10 @@ void appendValue(Bytes& out, const Value& value) {
             appendUint32(out, static_cast<std::uint32_t>(std::get<std::int32_t>(value)));
             break;
         case ValueType::Float:
-            appendUint32(out, std::bit_cast<std::uint32_t>(std::get<float>(value)));
+            appendUint32(out, compat::bitCast<std::uint32_t>(std::get<float>(value)));
             break;
         case ValueType::Double:
-            appendUint64(out, std::bit_cast<std::uint64_t>(std::get<double>(value)));
+            appendUint64(out, compat::bitCast<std::uint64_t>(std::get<double>(value)));
             break;
         case ValueType::Text: {
             const std::string& text = std::get<std::string>(value);
@@ -90,12 +91,12 @@ std::optional<Value> decodeValue(std::int64_t type, std::span<const unsigned cha
             break;
         case static_cast<std::int64_t>(ValueType::Float):
             if (size == 4) {
-                return Value(std::in_place_type<float>, std::bit_cast<float>(readUint32(data)));
+                return Value(std::in_place_type<float>, compat::bitCast<float>(readUint32(data)));
             }
             break;
         case static_cast<std::int64_t>(ValueType::Double):
             if (size == 8) {
-                return Value(std::in_place_type<double>, std::bit_cast<double>(readUint64(data)));
+                return Value(std::in_place_type<double>, compat::bitCast<double>(readUint64(data)));
             }
             break;
         case static_cast<std::int64_t>(ValueType::Text):

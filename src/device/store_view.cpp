@@ -1,6 +1,6 @@
 #include "device/save_store.hpp"
 
-#include <bit>
+#include "compat/numbers_text.hpp"
 
 // The two views of the save: reads from memory, writes into memory that the store commits.
 namespace raft::device {
@@ -10,11 +10,12 @@ bool sameBits(const Value& a, const Value& b) {
         return false;
     }
     if (const float* f = std::get_if<float>(&a)) {
-        return std::bit_cast<std::uint32_t>(*f) == std::bit_cast<std::uint32_t>(std::get<float>(b));
+        return compat::bitCast<std::uint32_t>(*f) ==
+               compat::bitCast<std::uint32_t>(std::get<float>(b));
     }
     if (const double* d = std::get_if<double>(&a)) {
-        return std::bit_cast<std::uint64_t>(*d) ==
-               std::bit_cast<std::uint64_t>(std::get<double>(b));
+        return compat::bitCast<std::uint64_t>(*d) ==
+               compat::bitCast<std::uint64_t>(std::get<double>(b));
     }
     return a == b;
 }

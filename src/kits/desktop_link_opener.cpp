@@ -11,6 +11,8 @@
 
 #include <spdlog/spdlog.h>
 
+#include "compat/spawn.hpp"
+
 extern char** environ;
 
 namespace raft::kits {
@@ -89,7 +91,7 @@ bool DesktopLinkOpener::open(std::string_view url) {
     std::string argument(url);
     std::array<char*, 3> argv = {program.data(), argument.data(), nullptr};
     pid_t pid = 0;
-    const int error = ::posix_spawnp(&pid, program.c_str(), nullptr, nullptr, argv.data(), environ);
+    const int error = compat::spawnp(&pid, program.c_str(), nullptr, nullptr, argv.data(), environ);
     if (error != 0) {
         spdlog::warn("link not opened: xdg-open could not be started ({})", std::strerror(error));
         return false;

@@ -17,6 +17,7 @@
 #include <fmt/format.h>
 #include <spdlog/spdlog.h>
 
+#include "compat/spawn.hpp"
 #include "device/device.hpp"
 
 extern char** environ;
@@ -64,7 +65,7 @@ class SpawnProcessRunner : public ProcessRunner {
         posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
 
         pid_t pid = 0;
-        const int error = ::posix_spawnp(&pid, args[0], &files, &attributes, args.data(), environ);
+        const int error = compat::spawnp(&pid, args[0], &files, &attributes, args.data(), environ);
         posix_spawnattr_destroy(&attributes);
         posix_spawn_file_actions_destroy(&files);
         if (error != 0) {

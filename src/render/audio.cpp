@@ -263,6 +263,12 @@ struct Audio::Impl {
 };
 
 Audio::Audio() : impl_(std::make_unique<Impl>()) {
+#if defined(__EMSCRIPTEN__)
+    // The mixer is opened from a shared library and the music synthesised on a thread; a
+    // browser page has neither yet.
+    spdlog::info("sound: off in the browser");
+    return;
+#endif
     quietAlsa();
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         spdlog::info("sound: off, no audio device ({})", SDL_GetError());

@@ -13,6 +13,10 @@
 #include <spdlog/spdlog.h>
 #include <glm/glm.hpp>
 
+#if defined(__EMSCRIPTEN__)
+#include <emscripten/html5.h>
+#endif
+
 #include "engine/engine.hpp"
 #include "engine/screen.hpp"
 #include "game/game_name.hpp"
@@ -46,6 +50,16 @@ glm::vec2 toEngine(float x, float y) {
 // The largest 9:16 window that fits in 90% of the display's usable height, up to the design
 // size.
 glm::ivec2 windowSize() {
+#if defined(__EMSCRIPTEN__)
+    // In a page the canvas is as large as its style makes it, the game letterboxed into it.
+    double cssWidth = 0.0;
+    double cssHeight = 0.0;
+    if (emscripten_get_element_css_size("#canvas", &cssWidth, &cssHeight) ==
+            EMSCRIPTEN_RESULT_SUCCESS &&
+        cssWidth >= 1.0 && cssHeight >= 1.0) {
+        return {static_cast<int>(cssWidth), static_cast<int>(cssHeight)};
+    }
+#endif
     SDL_Rect usable{};
     if (SDL_GetDisplayUsableBounds(0, &usable) != 0 || usable.h <= 0) {
         return {designWidth, designHeight};
@@ -506,6 +520,9 @@ void Window::afterFrame(const engine::Engine& engine) {
     if (impl_->audio) {
         impl_->audio->update(engine);
     }
+#if !defined(__EMSCRIPTEN__)
+    // In a browser each frame is an animation frame, paced by the browser itself, and a
+    // page that sleeps stops drawing.
     if (framePacing.wakeOnEvents) {
         // The engine's schedule starts afresh when the window comes back to the front.
         impl_->deadline.reset();
@@ -513,6 +530,7 @@ void Window::afterFrame(const engine::Engine& engine) {
     } else {
         impl_->pace(targetFrameRate);
     }
+#endif
 }
 
 void Window::draw(const engine::Engine& engine) {

@@ -2,6 +2,7 @@
 // the campfire, the steering wheel, the shark rack and the fishing pole. Each one's look,
 // where its health bar floats and the box a tap must hit.
 
+#include <numbers>
 #include <string>
 #include <vector>
 

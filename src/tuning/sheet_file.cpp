@@ -8,6 +8,8 @@
 
 #include <toml++/toml.h>
 
+#include "compat/numbers_text.hpp"
+
 namespace raft::tuning {
 
 namespace {
@@ -15,7 +17,7 @@ namespace {
 // A bound or a default as a reader writes it: 0.05, 60, -3.6.
 std::string plain(float value) {
     std::array<char, 32> buffer{};
-    const auto end = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value).ptr;
+    const auto end = compat::toChars(buffer.data(), buffer.data() + buffer.size(), value).ptr;
     return {buffer.data(), end};
 }
 
@@ -252,7 +254,7 @@ nlohmann::json inForce(const Tuning& tuning) {
     const auto shortest = [](float value) {
         const std::string text = plain(value);
         double widened = 0.0;
-        std::from_chars(text.data(), text.data() + text.size(), widened);
+        compat::fromChars(text.data(), text.data() + text.size(), widened);
         return widened;
     };
     for (std::size_t i = 0; i < entryCount; ++i) {

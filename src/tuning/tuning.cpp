@@ -2,6 +2,7 @@
 
 #include <charconv>
 
+#include "compat/numbers_text.hpp"
 #include "engine/engine.hpp"
 #include "engine/scene.hpp"
 #include "engine/scene_object.hpp"
@@ -48,7 +49,7 @@ namespace {
 // that a sheet written from it keeps the value a float.
 std::string shortest(float value) {
     std::array<char, 32> buffer{};
-    const auto end = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value).ptr;
+    const auto end = compat::toChars(buffer.data(), buffer.data() + buffer.size(), value).ptr;
     std::string text(buffer.data(), end);
     if (text.find_first_of(".en") == std::string::npos) {
         text += ".0";

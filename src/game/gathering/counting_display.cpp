@@ -9,6 +9,7 @@
 
 #include <spdlog/spdlog.h>
 
+#include "compat/numbers_text.hpp"
 #include "device/device.hpp"
 #include "engine/engine.hpp"
 #include "engine/label.hpp"
@@ -205,8 +206,7 @@ std::string CountingDisplay::generalText(double value) {
     }
     // The shortest digits that read back to the same double, from the scientific form.
     char buffer[64];
-    const auto [end, error] =
-        std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific);
+    const auto [end, error] = compat::toCharsScientific(buffer, buffer + sizeof buffer, value);
     (void)error;  // 64 characters hold any double
     std::string_view scientific(buffer, static_cast<std::size_t>(end - buffer));
     const bool negative = scientific.front() == '-';

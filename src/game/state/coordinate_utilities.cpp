@@ -8,6 +8,7 @@
 
 #include <fmt/format.h>
 
+#include "compat/numbers_text.hpp"
 #include "engine/camera.hpp"
 #include "engine/canvas.hpp"
 #include "engine/engine.hpp"
@@ -109,7 +110,7 @@ glm::vec3 CoordinateUtilities::stringToVector3(std::string_view text) {
             piece.remove_prefix(1);
         }
         float value = 0.0f;
-        const auto [ptr, ec] = std::from_chars(piece.data(), piece.data() + piece.size(), value);
+        const auto [ptr, ec] = compat::fromChars(piece.data(), piece.data() + piece.size(), value);
         out[axis] = ec == std::errc() && std::isfinite(value) ? value : 0.0f;
         (void)ptr;
         if (comma == std::string_view::npos) {

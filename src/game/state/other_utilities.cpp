@@ -9,6 +9,7 @@
 
 #include <spdlog/spdlog.h>
 
+#include "compat/numbers_text.hpp"
 #include "device/device.hpp"
 #include "device/log_text.hpp"
 #include "device/network.hpp"
@@ -60,7 +61,7 @@ std::string_view trimmed(std::string_view text) {
 std::optional<float> parseFloat(std::string_view text) {
     text = trimmed(text);
     float value = 0.0f;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    const auto [end, error] = compat::fromChars(text.data(), text.data() + text.size(), value);
     if (text.empty() || error != std::errc{} || end != text.data() + text.size() ||
         !std::isfinite(value)) {
         return std::nullopt;
