@@ -9,7 +9,7 @@ endif
 CMAKE_FLAGS ?=
 FUZZ_SECONDS ?= 60
 
-.PHONY: all deps build play test sanitize bench dev fuzz previews format format-check clean tuning-table package web web-serve
+.PHONY: all deps build play test sanitize bench dev fuzz previews format format-check clean tuning-table package web web-serve web-test
 
 all: build
 
@@ -84,6 +84,12 @@ web:
 	    -DCMAKE_PREFIX_PATH="$$prefix" -DCMAKE_FIND_ROOT_PATH="$$prefix" >/dev/null
 	@$(WEB_ENV) cmake --build build-web -j $(JOBS)
 
+# The browser build's tests, in Debian's Chromium (headless) against the served build-web/:
+# the first frame, a drag that catches and a reload that keeps it, a damaged save kept
+# aside, a second tab refused. Installs chromium and the npm driver it needs.
+web-test: web
+	bash scripts/web-test.sh build-web
+
 # Serves build-web/ on this machine only: http://127.0.0.1:8080/
 web-serve:
 	python3 -m http.server --bind 127.0.0.1 --directory build-web 8080
@@ -95,7 +101,7 @@ format-check:
 	@git ls-files '*.cpp' '*.hpp' | xargs clang-format --dry-run --Werror
 
 clean:
-	rm -rf build build-asan build-bench build-dev build-fuzz
+	rm -rf build build-asan build-bench build-dev build-fuzz build-web
 
 # Rewrites the README's table of tuning keys from the game's own description of them.
 tuning-table: build

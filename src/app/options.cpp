@@ -251,6 +251,10 @@ ParsedOptions parseOptions(int argc, const char* const* argv) {
 }
 
 std::filesystem::path defaultDataDirectory() {
+#if defined(__EMSCRIPTEN__)
+    // The page keeps this folder in the browser's IndexedDB (web/storage.js mounts it).
+    return "/save";
+#endif
     const char* xdg = std::getenv("XDG_DATA_HOME");
     if (xdg != nullptr && *xdg == '/') {
         return std::filesystem::path(xdg) / "raft";

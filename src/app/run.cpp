@@ -21,6 +21,8 @@
 
 #if defined(__EMSCRIPTEN__)
 #include <emscripten.h>
+
+#include "game/state/data_controller.hpp"
 #endif
 
 namespace raft::app {
@@ -150,6 +152,11 @@ struct Session {
     }
 };
 
+#if defined(__EMSCRIPTEN__)
+// The session the page's frames play, for what the page says between frames.
+Session* pageSession = nullptr;
+#endif
+
 // The run's last lines, once its game is closed, and its exit code.
 int concludeRun(const RunEnd& end, std::chrono::steady_clock::time_point started,
                 const std::filesystem::path& dataDir) {
@@ -244,6 +251,7 @@ int runGame(const Options& options) {
     // here, so everything a frame needs lives in the session, and the page keeps the
     // window as long as it is open.
     (void)window.release();
+    pageSession = session.get();
     emscripten_set_main_loop_arg(
         [](void* arg) {
             auto* running = static_cast<Session*>(arg);
@@ -265,9 +273,15 @@ int runGame(const Options& options) {
             }
             running->lastTick = now;
             if (running->step()) {
+                // The page writes the save folder back to IndexedDB at most once a second.
+                EM_ASM({
+                    if (Module.raftSaved)
+                        Module.raftSaved();
+                });
                 return;
             }
             emscripten_cancel_main_loop();
+            pageSession = nullptr;
             const RunEnd end = running->finish();
             const auto whenStarted = running->started;
             const auto whereSaved = running->dataDir;
@@ -287,3 +301,24 @@ int runGame(const Options& options) {
 }
 
 }  // namespace raft::app
+
+#if defined(__EMSCRIPTEN__)
+// The page was hidden (1 shown): the game leaves the front and commits before the browser
+// stops giving it frames, and the page then writes the save back.
+extern "C" EMSCRIPTEN_KEEPALIVE void raft_page_shown(int shown) {
+    raft::app::Session* session = raft::app::pageSession;
+    if (session != nullptr && session->window != nullptr) {
+        session->window->pageShown(session->app.engine(), shown != 0);
+    }
+}
+
+// The materials in stock, wood, plastic and metal together: what a page test reads to see
+// that a catch was made and kept (-1 before the game runs).
+extern "C" EMSCRIPTEN_KEEPALIVE double raft_page_materials() {
+    if (raft::app::pageSession == nullptr) {
+        return -1.0;
+    }
+    using raft::game::DataController;
+    return DataController::wood.get() + DataController::plastic.get() + DataController::metal.get();
+}
+#endif

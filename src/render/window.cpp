@@ -553,6 +553,11 @@ void Window::draw(const engine::Engine& engine) {
     }
 }
 
+void Window::pageShown(engine::Engine& engine, bool shown) {
+    impl_->inputFocus = shown;
+    impl_->focusChanged(engine);
+}
+
 bool Window::quitRequested() const {
     return impl_->quit;
 }

@@ -39,6 +39,9 @@ class Window {
     void afterFrame(const engine::Engine& engine);
     // The player closed the window.
     bool quitRequested() const;
+    // The page was hidden or shown. A hidden page gets no more frames, so its events would
+    // wait until it is shown again: the game leaves the front (and commits) now.
+    void pageShown(engine::Engine& engine, bool shown);
 
     struct Impl;
 

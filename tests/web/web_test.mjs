@@ -49,6 +49,41 @@ async function firstFrame(page, timeoutMs = 20000) {
   }
 }
 
+// What the game holds in stock, read through the page's test hook (-1 before it runs).
+async function materials(page) {
+  return page.evaluate(() => (window.Module && Module._raft_page_materials
+    ? Module._raft_page_materials() : -1));
+}
+
+async function openGame(context, url) {
+  const page = await context.newPage();
+  const logs = [];
+  page.on('console', (m) => logs.push(m.text()));
+  page.on('pageerror', (e) => logs.push(`page error: ${e.message}`));
+  page.logs = logs;
+  await page.goto(url);
+  await firstFrame(page);
+  await page.waitForFunction(() => window.Module && Module._raft_page_materials
+    && Module._raft_page_materials() >= 0, null, { timeout: 20000 });
+  return page;
+}
+
+// A finger (the mouse) held down on the sea and swept across the lanes for `seconds`.
+async function sweep(page, seconds) {
+  const box = await page.locator('canvas').first().boundingBox();
+  const at = (x, y) => [box.x + box.width * x, box.y + box.height * y];
+  await page.mouse.move(...at(0.2, 0.35));
+  await page.mouse.down();
+  const end = Date.now() + seconds * 1000;
+  for (let i = 0; Date.now() < end; i += 1) {
+    const x = 0.15 + 0.7 * (0.5 + 0.5 * Math.sin(i / 6));
+    const y = 0.25 + 0.2 * (0.5 + 0.5 * Math.cos(i / 9));
+    await page.mouse.move(...at(x, y), { steps: 2 });
+    await page.waitForTimeout(30);
+  }
+  await page.mouse.up();
+}
+
 const cases = [
   ['the first frame is drawn', async ({ browser, url }) => {
     const page = await browser.newPage({ viewport: { width: 540, height: 960 } });
@@ -63,6 +98,101 @@ const cases = [
       throw new Error(`${e.message}; the page said:\n  ${logs.slice(-15).join('\n  ')}`);
     } finally {
       await page.close();
+    }
+  }],
+  ['a drag over the sea catches materials, and they are there after a reload',
+    async ({ browser, url }) => {
+      const context = await browser.newContext({ viewport: { width: 540, height: 960 } });
+      try {
+        let page = await openGame(context, url);
+        const before = await materials(page);
+        await sweep(page, 8);
+        const caught = await materials(page);
+        if (!(caught > before)) {
+          throw new Error(`the stock stayed at ${caught} (from ${before}) after 8 s of sweeping`);
+        }
+        // Written back to IndexedDB within a second of the commit.
+        await page.waitForTimeout(1500);
+        await page.close();
+        page = await openGame(context, url);
+        const kept = await materials(page);
+        if (kept < caught) {
+          throw new Error(`after a reload the stock is ${kept}, not the ${caught} caught`);
+        }
+        return `${before} -> ${caught}, ${kept} after the reload`;
+      } finally {
+        await context.close();
+      }
+    }],
+  ['a save that IndexedDB holds damaged starts a new game and is kept aside',
+    async ({ browser, url }) => {
+      const context = await browser.newContext({ viewport: { width: 540, height: 960 } });
+      try {
+        let page = await openGame(context, url);
+        await sweep(page, 6);
+        const caught = await materials(page);
+        await page.waitForTimeout(1500);
+        await page.close();
+        // Any page of the same origin reaches the game's store; this one runs no game.
+        page = await context.newPage();
+        await page.goto(`${url}no-game-here`);
+        await page.evaluate(async () => {
+          const db = await new Promise((resolve, reject) => {
+            const open = indexedDB.open('/save');
+            open.onsuccess = () => resolve(open.result);
+            open.onerror = () => reject(open.error);
+          });
+          const tx = db.transaction('FILE_DATA', 'readwrite');
+          const files = tx.objectStore('FILE_DATA');
+          const entry = await new Promise((resolve) => {
+            const get = files.get('/save/save.db');
+            get.onsuccess = () => resolve(get.result);
+          });
+          entry.contents = new Uint8Array(entry.contents.length).fill(0x5a);
+          entry.timestamp = new Date();
+          files.put(entry, '/save/save.db');
+          await new Promise((resolve) => { tx.oncomplete = resolve; });
+          db.close();
+        });
+        await page.close();
+        page = await openGame(context, url);
+        const fresh = await materials(page);
+        await page.waitForTimeout(1500);
+        const kept = await page.evaluate(async () => {
+          const db = await new Promise((resolve) => {
+            const open = indexedDB.open('/save');
+            open.onsuccess = () => resolve(open.result);
+          });
+          const keys = await new Promise((resolve) => {
+            const all = db.transaction('FILE_DATA').objectStore('FILE_DATA').getAllKeys();
+            all.onsuccess = () => resolve(all.result);
+          });
+          db.close();
+          return keys.filter((k) => k.startsWith('/save/save.db.corrupt-'));
+        });
+        if (caught <= 0) throw new Error('nothing was caught before the save was damaged');
+        if (fresh !== 0) throw new Error(`the damaged save read as a stock of ${fresh}`);
+        if (kept.length === 0) throw new Error('the damaged save was not kept aside');
+        return `kept as ${kept[0]}`;
+      } finally {
+        await context.close();
+      }
+    }],
+  ['a second tab on the same save is refused', async ({ browser, url }) => {
+    const context = await browser.newContext({ viewport: { width: 540, height: 960 } });
+    try {
+      await openGame(context, url);
+      const second = await context.newPage();
+      await second.goto(url);
+      const said = await second.locator('#message').textContent({ timeout: 10000 });
+      await second.waitForFunction(() => !document.getElementById('message').hidden);
+      if (!/already open/.test(said)) throw new Error(`the second tab said "${said}"`);
+      if (await second.evaluate(() => typeof window.Module === 'object' && !!Module._raft_page_materials)) {
+        throw new Error('the second tab started a game as well');
+      }
+      return `"${said}"`;
+    } finally {
+      await context.close();
     }
   }],
 ];
