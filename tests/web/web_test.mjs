@@ -178,6 +178,23 @@ const cases = [
         await context.close();
       }
     }],
+  ['numbers and dates follow the browser\'s language', async ({ browser, url }) => {
+    const seen = [];
+    for (const locale of ['de-DE', 'fr-FR']) {
+      const context = await browser.newContext({ locale, viewport: { width: 540, height: 960 } });
+      try {
+        const page = await openGame(context, url);
+        const line = page.logs.find((l) => / culture /.test(l)) || '';
+        if (!line.includes(`culture ${locale}`)) {
+          throw new Error(`a ${locale} browser started the game with "${line}"`);
+        }
+        seen.push(locale);
+      } finally {
+        await context.close();
+      }
+    }
+    return seen.join(', ');
+  }],
   ['a second tab on the same save is refused', async ({ browser, url }) => {
     const context = await browser.newContext({ viewport: { width: 540, height: 960 } });
     try {
