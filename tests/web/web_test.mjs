@@ -133,9 +133,11 @@ const cases = [
         const caught = await materials(page);
         await page.waitForTimeout(1500);
         await page.close();
-        // Any page of the same origin reaches the game's store; this one runs no game.
+        // Any page of the same origin reaches the game's store; this one runs no game. The
+        // closed page's last write-back may still be landing: damage the save after it.
         page = await context.newPage();
         await page.goto(`${url}no-game-here`);
+        await page.waitForTimeout(1000);
         await page.evaluate(async () => {
           const db = await new Promise((resolve, reject) => {
             const open = indexedDB.open('/save');
@@ -144,13 +146,18 @@ const cases = [
           });
           const tx = db.transaction('FILE_DATA', 'readwrite');
           const files = tx.objectStore('FILE_DATA');
-          const entry = await new Promise((resolve) => {
-            const get = files.get('/save/save.db');
-            get.onsuccess = () => resolve(get.result);
-          });
-          entry.contents = new Uint8Array(entry.contents.length).fill(0x5a);
-          entry.timestamp = new Date();
-          files.put(entry, '/save/save.db');
+          // The database and its log both: the game rebuilds what an intact log still holds.
+          for (const name of ['/save/save.db', '/save/save.db-wal']) {
+            const entry = await new Promise((resolve) => {
+              const get = files.get(name);
+              get.onsuccess = () => resolve(get.result);
+            });
+            if (entry && entry.contents) {
+              entry.contents = new Uint8Array(entry.contents.length).fill(0x5a);
+              entry.timestamp = new Date();
+              files.put(entry, name);
+            }
+          }
           await new Promise((resolve) => { tx.oncomplete = resolve; });
           db.close();
         });
@@ -171,7 +178,9 @@ const cases = [
           return keys.filter((k) => k.startsWith('/save/save.db.corrupt-'));
         });
         if (caught <= 0) throw new Error('nothing was caught before the save was damaged');
-        if (fresh !== 0) throw new Error(`the damaged save read as a stock of ${fresh}`);
+        if (fresh !== 0) {
+          throw new Error(`the damaged save read as a stock of ${fresh} (caught ${caught}); the game said:\n  ${page.logs.filter((l) => /save|corrupt|aside/.test(l)).join("\n  ")}`);
+        }
         if (kept.length === 0) throw new Error('the damaged save was not kept aside');
         return `kept as ${kept[0]}`;
       } finally {
