@@ -55,6 +55,8 @@ async function materials(page) {
     ? Module._raft_page_materials() : -1));
 }
 
+// A page of the game once it draws and runs; what it logged is kept in page.logs, and how
+// long its first frame took in page.firstFrameMs.
 async function openGame(context, url) {
   const page = await context.newPage();
   const logs = [];
@@ -62,9 +64,13 @@ async function openGame(context, url) {
   page.on('pageerror', (e) => logs.push(`page error: ${e.message}`));
   page.logs = logs;
   await page.goto(url);
-  await firstFrame(page);
-  await page.waitForFunction(() => window.Module && Module._raft_page_materials
-    && Module._raft_page_materials() >= 0, null, { timeout: 20000 });
+  try {
+    page.firstFrameMs = (await firstFrame(page)).ms;
+    await page.waitForFunction(() => window.Module && Module._raft_page_materials
+      && Module._raft_page_materials() >= 0, null, { timeout: 20000 });
+  } catch (e) {
+    throw new Error(`${e.message}; the page said:\n  ${logs.slice(-15).join('\n  ')}`);
+  }
   return page;
 }
 
@@ -86,18 +92,12 @@ async function sweep(page, seconds) {
 
 const cases = [
   ['the first frame is drawn', async ({ browser, url }) => {
-    const page = await browser.newPage({ viewport: { width: 540, height: 960 } });
-    const logs = [];
-    page.on('console', (m) => logs.push(m.text()));
-    page.on('pageerror', (e) => logs.push(`page error: ${e.message}`));
-    await page.goto(url);
+    const context = await browser.newContext({ viewport: { width: 540, height: 960 } });
     try {
-      const { ms } = await firstFrame(page);
-      return `after ${ms} ms`;
-    } catch (e) {
-      throw new Error(`${e.message}; the page said:\n  ${logs.slice(-15).join('\n  ')}`);
+      const page = await openGame(context, url);
+      return `after ${page.firstFrameMs} ms`;
     } finally {
-      await page.close();
+      await context.close();
     }
   }],
   ['a drag over the sea catches materials, and they are there after a reload',

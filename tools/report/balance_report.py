@@ -160,12 +160,13 @@ def answers(series):
     """The page's table: (policy, question, value, key) rows; key names the cell for tests."""
     table = []
     for policy, rows in series.items():
-        for level, (minutes, day) in sorted(level_times(rows).items()):
+        times = level_times(rows)
+        for level, (minutes, day) in sorted(times.items()):
             table.append((policy, f"raft level {level}: play minutes", minutes,
                           f"{policy}.raft{level}.minutes"))
             table.append((policy, f"raft level {level}: calendar days", day,
                           f"{policy}.raft{level}.days"))
-        if not level_times(rows):
+        if not times:
             table.append((policy, "raft levels reached", 0, f"{policy}.raft.none"))
         table.append((policy, "longest wait for an upgrade (play minutes)", longest_wait(rows),
                       f"{policy}.longest_wait"))
