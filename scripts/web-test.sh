@@ -3,7 +3,7 @@
 # Installs what they need: the chromium package through apt and the driver from npm, at
 # the versions package-lock.json pins (the driver uses the installed browser and downloads
 # none).
-#   scripts/web-test.sh [BUILD_WEB_DIR]
+#   scripts/web-test.sh [BUILD_WEB_DIR [NAME_PART]]   (NAME_PART: only the cases so named)
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 folder="$(realpath "${1:-$root/build-web}")"
@@ -23,4 +23,4 @@ cd "$root/tests/web"
 if [ ! -d node_modules ] || [ package-lock.json -nt node_modules ]; then
   npm ci --no-audit --no-fund --loglevel=error
 fi
-exec node web_test.mjs "$folder"
+exec node web_test.mjs "$folder" "${@:2}"
