@@ -2,13 +2,14 @@
 # Builds the libraries the game links, as static WebAssembly libraries for Emscripten, from
 # Debian's own source packages (Emscripten's ports would download from elsewhere).
 #
-#   scripts/build-web-deps.sh            build what is missing, print the prefix
-#   scripts/build-web-deps.sh --prefix   only print where the prefix is (or would be)
+#   scripts/build-web-deps.sh            build what is missing or out of date, say where
+#   scripts/build-web-deps.sh --prefix   only print the prefix's path (or where it would be)
 #
 # The prefix lives in the user's cache, named after the source versions, the compiler's
-# version and this script's own contents, so a fresh clone finds the libraries an earlier
-# run built, and any change here builds them again into a new prefix. Each library is
-# stamped when it is done: a run that stopped half-way picks up where it left off.
+# version and web/icu-data.txt, so a fresh clone finds the libraries an earlier run built.
+# Each library is stamped when it is done with a hash of the shell code that builds it (its
+# build_ function and the helpers that function calls): changing how one library is built
+# rebuilds that one only, and a run that stopped half-way picks up where it left off.
 # Point the game's configure at it:
 #   emcmake cmake -S . -B build-web -DRAFT_WEB=ON -DCMAKE_PREFIX_PATH=<prefix> \
 #     -DCMAKE_FIND_ROOT_PATH=<prefix>
@@ -68,8 +69,7 @@ version_of() {
 }
 
 declare -A versions
-key_text="$(sha256sum "${BASH_SOURCE[0]}" | cut -d' ' -f1)"
-key_text+=" $(sha256sum "$root"/web/icu-data.txt | cut -d' ' -f1)"
+key_text="$(sha256sum "$root"/web/icu-data.txt | cut -d' ' -f1)"
 key_text+=" $(emcc --version 2>/dev/null | head -1)"
 for s in "${sources[@]}"; do
   v="$(version_of "$s")"
@@ -88,16 +88,7 @@ if [ "${1:-}" = "--prefix" ]; then
   echo "$prefix"
   exit 0
 fi
-if [ -f "$prefix/.complete" ]; then
-  echo "Web libraries already built: $prefix"
-  echo "$prefix"
-  exit 0
-fi
-
 scratch="${TMPDIR:-/tmp}/raft-web-deps-$key"
-mkdir -p "$prefix/.stamps" "$prefix/lib/pkgconfig" "$prefix/include" "$scratch"
-times_file="$prefix/build-times.txt"
-trap 'echo "build-web-deps: failed; the build logs are under $scratch" >&2' ERR
 
 export EM_PKG_CONFIG_PATH="$prefix/lib/pkgconfig"
 # The compiler's JavaScript tools run under the machine's node, which looks for Debian's node
@@ -172,8 +163,8 @@ build_libsdl2-ttf() {
   write_pc SDL2_ttf "${versions[libsdl2-ttf]}" "-L\${libdir} -lSDL2_ttf" "sdl2 freetype2"
 }
 
-# The game opens SDL_image and SDL_mixer at run time and needs only their headers, so
-# only those are installed; their .pc files carry no library to link.
+# The game opens SDL_image at run time and needs only its header, so only that is
+# installed; its .pc file carries no library to link.
 build_libsdl2-image() {
   local src
   src="$(fetch libsdl2-image)"
@@ -182,12 +173,16 @@ build_libsdl2-image() {
   write_pc SDL2_image "${versions[libsdl2-image]}" ""
 }
 
+# The game plays PCM clips it synthesises itself: no music formats, so no codecs and
+# nothing else to link.
 build_libsdl2-mixer() {
   local src
   src="$(fetch libsdl2-mixer)"
-  mkdir -p "$prefix/include/SDL2"
-  cp "$src/include/SDL_mixer.h" "$prefix/include/SDL2/"
-  write_pc SDL2_mixer "${versions[libsdl2-mixer]}" ""
+  cmake_build "$src" "$scratch/sdl2-mixer" -DSDL2MIXER_SAMPLES=OFF -DSDL2MIXER_VENDORED=OFF \
+    -DSDL2MIXER_CMD=OFF -DSDL2MIXER_FLAC=OFF -DSDL2MIXER_MOD=OFF -DSDL2MIXER_MP3=OFF \
+    -DSDL2MIXER_MIDI=OFF -DSDL2MIXER_OPUS=OFF -DSDL2MIXER_VORBIS= -DSDL2MIXER_WAVE=OFF
+  # Its build writes a .pc file only for a shared library.
+  write_pc SDL2_mixer "${versions[libsdl2-mixer]}" "-L\${libdir} -lSDL2_mixer" sdl2
 }
 
 build_libsodium() {
@@ -384,23 +379,52 @@ build_tomlplusplus() {
   write_pc tomlplusplus "$(dpkg-query -W -f='${Version}' libtomlplusplus-dev)" ""
 }
 
-build_one() {
-  local name="$1"
-  [ -f "$prefix/.stamps/$name" ] && return 0
-  echo "Building $name ${versions[$name]:-} ..."
-  local start=$SECONDS
-  "build_$name"
-  echo "$name $((SECONDS - start))s" >>"$times_file"
-  echo "  $name: $((SECONDS - start)) s"
-  touch "$prefix/.stamps/$name"
+# Helpers a build_ function may call; a change to one rebuilds the libraries that call it.
+helpers=(fetch cmake_build write_pc icu_kept_items)
+
+# A hash of the shell code that builds library $1, written into its stamp.
+recipe_of() {
+  local body helper
+  body="$(declare -f "build_$1")"
+  {
+    echo "$body"
+    for helper in "${helpers[@]}"; do
+      if [[ $body == *"$helper "* ]]; then
+        declare -f "$helper"
+      fi
+    done
+    if [[ $body == *"cmake_build "* ]]; then
+      declare -p cmake_common
+    fi
+  } | sha256sum | cut -d' ' -f1
 }
 
-for s in "${sources[@]}"; do
-  build_one "$s"
+declare -A recipes
+stale=()
+for s in "${sources[@]}" tomlplusplus; do
+  recipes[$s]="$(recipe_of "$s")"
+  if [ "$(cat "$prefix/.stamps/$s" 2>/dev/null)" != "${recipes[$s]}" ]; then
+    stale+=("$s")
+  fi
 done
-build_one tomlplusplus
+if [ ${#stale[@]} -eq 0 ]; then
+  echo "Web libraries already built: $prefix"
+  exit 0
+fi
 
-touch "$prefix/.complete"
+mkdir -p "$prefix/.stamps" "$prefix/lib/pkgconfig" "$prefix/include" "$scratch"
+times_file="$prefix/build-times.txt"
+trap 'echo "build-web-deps: failed; the build logs are under $scratch" >&2' ERR
+
+for s in "${stale[@]}"; do
+  echo "Building $s ${versions[$s]:-} ..."
+  start=$SECONDS
+  rm -f "$prefix/.stamps/$s"
+  "build_$s"
+  echo "$s $((SECONDS - start))s" >>"$times_file"
+  echo "  $s: $((SECONDS - start)) s"
+  echo "${recipes[$s]}" >"$prefix/.stamps/$s"
+done
+
 rm -rf "$scratch"
 echo "Web libraries built: $prefix"
-echo "$prefix"
