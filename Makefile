@@ -75,11 +75,15 @@ package: build
 	@cd build && cpack -G DEB
 
 # The game for the browser, in build-web/: index.html, raft.js, raft.wasm and raft.data (the
-# fonts). The libraries are built once for Emscripten by scripts/build-web-deps.sh.
+# fonts). The libraries are built once for Emscripten by scripts/build-web-deps.sh. CMake
+# keeps what pkg-config found, so a build configured against another prefix starts afresh.
 WEB_ENV = NODE_PATH=/usr/share/nodejs NODE_OPTIONS=--no-experimental-fetch
 web:
 	@JOBS=$(JOBS) bash scripts/build-web-deps.sh
 	@prefix="$$(bash scripts/build-web-deps.sh --prefix)" && \
+	  if ! grep -qsx "CMAKE_PREFIX_PATH:UNINITIALIZED=$$prefix" build-web/CMakeCache.txt; then \
+	    rm -f build-web/CMakeCache.txt; \
+	  fi && \
 	  $(WEB_ENV) emcmake cmake -S . -B build-web -G Ninja -DCMAKE_BUILD_TYPE=Release -DRAFT_WEB=ON \
 	    -DCMAKE_PREFIX_PATH="$$prefix" -DCMAKE_FIND_ROOT_PATH="$$prefix" >/dev/null
 	@$(WEB_ENV) cmake --build build-web -j $(JOBS)

@@ -78,6 +78,24 @@ TEST(Synth, MusicLoopsWithoutASeamAndWithoutClipping) {
     }
 }
 
+// Built a part at a time (the page has no thread for it), it is the same loop however many
+// parts were laid down before it is taken, and no single step does all the work.
+TEST(Synth, MusicBuiltInStepsIsTheSameLoop) {
+    const render::synth::Pcm whole = render::synth::music();
+    int parts = 0;
+    for (render::synth::MusicBuilder builder; !builder.done(); builder.step()) {
+        ++parts;
+    }
+    EXPECT_GT(parts, 2);
+    for (const int stepsFirst : {0, 1, parts - 1, parts}) {
+        render::synth::MusicBuilder builder;
+        for (int i = 0; i < stepsFirst; ++i) {
+            builder.step();
+        }
+        EXPECT_EQ(builder.take().samples, whole.samples) << stepsFirst << " steps before taking";
+    }
+}
+
 TEST(Synth, CatchSoundIsShortAndStartsAndEndsInSilence) {
     const render::synth::Pcm pcm = render::synth::catchSound();
     EXPECT_GT(pcm.seconds(), 0.1);

@@ -3,7 +3,9 @@
 #include <SDL.h>
 #include <SDL_loadso.h>
 #include <SDL_mixer.h>
+#if !defined(__EMSCRIPTEN__)
 #include <dlfcn.h>
+#endif
 
 #include <algorithm>
 #include <array>
@@ -11,7 +13,9 @@
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
+#if !defined(__EMSCRIPTEN__)
 #include <future>
+#endif
 #include <map>
 #include <optional>
 #include <string>
@@ -26,6 +30,7 @@
 #include "engine/engine.hpp"
 #include "render/synth.hpp"
 
+#if !defined(__EMSCRIPTEN__)
 namespace {
 
 // ALSA's own error lines, into the log at debug level.
@@ -41,11 +46,13 @@ extern "C" void alsaToLog(const char* file, int line, const char* function, int 
 }
 
 }  // namespace
+#endif
 
 namespace raft::render {
 
 namespace {
 
+#if !defined(__EMSCRIPTEN__)
 // On a machine without a sound card ALSA writes a dozen lines to the terminal while SDL
 // looks for a device; our one line says it better. SDL opens the same library, so its
 // error handler set here is the one SDL's calls meet.
@@ -62,6 +69,7 @@ void quietAlsa() {
     }();
     (void)quiet;
 }
+#endif
 
 struct Clips {
     synth::Pcm music;
@@ -69,6 +77,7 @@ struct Clips {
     double milliseconds = 0.0;
 };
 
+#if !defined(__EMSCRIPTEN__)
 Clips synthesise() {
     const auto started = std::chrono::steady_clock::now();
     Clips clips{synth::music(), synth::catchSound(), 0.0};
@@ -77,10 +86,12 @@ Clips synthesise() {
             .count();
     return clips;
 }
+#endif
 
 // SDL_mixer, opened once a sound device is there. Linked in, it would bring its whole tree
 // of codecs and sound servers (fluidsynth, jack, pulse, FLAC, mp3 ...) into every run, a
-// headless one's too, for megabytes of memory that a game without sound never uses.
+// headless one's too, for megabytes of memory that a game without sound never uses. A
+// page opens no libraries: there it is linked in, built without any of that.
 struct Mixer {
     int (*OpenAudio)(int, Uint16, int, int) = nullptr;
     void (*CloseAudio)() = nullptr;
@@ -94,6 +105,12 @@ struct Mixer {
 
     // The library, or nullptr (with the reason logged) when it is missing or incomplete.
     static const Mixer* load() {
+#if defined(__EMSCRIPTEN__)
+        static const Mixer linked{Mix_OpenAudio,   Mix_CloseAudio, Mix_AllocateChannels,
+                                  Mix_QuerySpec,   Mix_LoadWAV_RW, Mix_FreeChunk,
+                                  Mix_HaltChannel, Mix_Volume,     Mix_PlayChannelTimed};
+        return &linked;
+#else
         static const std::optional<Mixer> loaded = []() -> std::optional<Mixer> {
             void* library = SDL_LoadObject("libSDL2_mixer-2.0.so.0");
             if (library == nullptr) {
@@ -123,6 +140,7 @@ struct Mixer {
             return m;
         }();
         return loaded ? &*loaded : nullptr;
+#endif
     }
 };
 
@@ -139,7 +157,16 @@ Mix_Chunk* toChunk(const synth::Pcm& pcm) {
 
 struct Audio::Impl {
     bool available = false;
+#if defined(__EMSCRIPTEN__)
+    // No threads in a page: the clips are built a part each frame, beginning with the frame
+    // after the one that opened the sound (which is the first one the player sees).
+    std::optional<synth::MusicBuilder> building;
+    bool openedThisFrame = true;
+    double buildMilliseconds = 0.0;
+    double longestStep = 0.0;
+#else
     std::future<Clips> pending;
+#endif
     std::map<std::string, Mix_Chunk*, std::less<>> chunks;
 
     // What a source is playing. The channel is the source's own for as long as it plays,
@@ -158,9 +185,11 @@ struct Audio::Impl {
         if (!available) {
             return;
         }
+#if !defined(__EMSCRIPTEN__)
         if (pending.valid()) {
             pending.wait();
         }
+#endif
         mix->HaltChannel(-1);
         for (auto& [name, chunk] : chunks) {
             mix->FreeChunk(chunk);
@@ -169,12 +198,50 @@ struct Audio::Impl {
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
     }
 
+#if defined(__EMSCRIPTEN__)
+    void collectClips() {
+        if (!building) {
+            return;
+        }
+        if (openedThisFrame) {
+            openedThisFrame = false;
+            return;
+        }
+        const auto started = std::chrono::steady_clock::now();
+        const auto sinceStarted = [&] {
+            return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() -
+                                                             started)
+                .count();
+        };
+        if (!building->done()) {
+            building->step();
+            buildMilliseconds += sinceStarted();
+            longestStep = std::max(longestStep, sinceStarted());
+            return;
+        }
+        Clips clips{building->take(), synth::catchSound(), 0.0};
+        building.reset();
+        load(clips);
+        buildMilliseconds += sinceStarted();
+        longestStep = std::max(longestStep, sinceStarted());
+        spdlog::info(
+            "sound: clips synthesised in {:.0f} ms over several frames, at most {:.0f} ms "
+            "in one",
+            buildMilliseconds, longestStep);
+    }
+#else
     void collectClips() {
         if (!pending.valid() ||
             pending.wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
             return;
         }
         const Clips clips = pending.get();
+        load(clips);
+        spdlog::info("sound: clips synthesised in {:.0f} ms", clips.milliseconds);
+    }
+#endif
+
+    void load(const Clips& clips) {
         for (const auto& [name, pcm] :
              {std::pair{"bgm", &clips.music}, std::pair{"sfx", &clips.catchSound}}) {
             if (Mix_Chunk* chunk = toChunk(*pcm)) {
@@ -183,7 +250,6 @@ struct Audio::Impl {
                 spdlog::warn("sound: clip \"{}\" could not be loaded: {}", name, Mix_GetError());
             }
         }
-        spdlog::info("sound: clips synthesised in {:.0f} ms", clips.milliseconds);
     }
 
     int takeChannel() {
@@ -263,13 +329,9 @@ struct Audio::Impl {
 };
 
 Audio::Audio() : impl_(std::make_unique<Impl>()) {
-#if defined(__EMSCRIPTEN__)
-    // The mixer is opened from a shared library and the music synthesised on a thread; a
-    // browser page has neither yet.
-    spdlog::info("sound: off in the browser");
-    return;
-#endif
+#if !defined(__EMSCRIPTEN__)
     quietAlsa();
+#endif
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         spdlog::info("sound: off, no audio device ({})", SDL_GetError());
         return;
@@ -290,7 +352,11 @@ Audio::Audio() : impl_(std::make_unique<Impl>()) {
         impl_->freeChannels.push_back(channel);
     }
     // The synthesis runs beside the first frames; the sources start once their clips exist.
+#if defined(__EMSCRIPTEN__)
+    impl_->building.emplace();
+#else
     impl_->pending = std::async(std::launch::async, synthesise);
+#endif
     int frequency = 0;
     Uint16 format = 0;
     int deviceChannels = 0;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <memory>
 #include <numbers>
 
 namespace raft::render::synth {
@@ -364,13 +365,46 @@ void put32(std::vector<std::uint8_t>& out, std::uint32_t value) {
 }  // namespace
 
 Pcm music() {
-    Mix mix(static_cast<std::size_t>(std::llround(loopSeconds * sr)), true);
-    addPads(mix);
-    addBass(mix);
-    addArpeggio(mix);
-    addBeat(mix);
-    addWaves(mix);
-    return mix.toPcm(0.7);
+    MusicBuilder builder;
+    while (!builder.done()) {
+        builder.step();
+    }
+    return builder.take();
+}
+
+struct MusicBuilder::State {
+    Mix mix{static_cast<std::size_t>(std::llround(loopSeconds * sr)), true};
+    std::size_t next = 0;
+};
+
+namespace {
+
+// The parts in the order they are laid down; each is one step.
+constexpr std::array<void (*)(Mix&), 5> musicParts = {addPads, addBass, addArpeggio, addBeat,
+                                                      addWaves};
+
+}  // namespace
+
+MusicBuilder::MusicBuilder() : state_(std::make_unique<State>()) {}
+MusicBuilder::~MusicBuilder() = default;
+MusicBuilder::MusicBuilder(MusicBuilder&&) noexcept = default;
+MusicBuilder& MusicBuilder::operator=(MusicBuilder&&) noexcept = default;
+
+bool MusicBuilder::done() const {
+    return state_->next == musicParts.size();
+}
+
+void MusicBuilder::step() {
+    if (!done()) {
+        musicParts[state_->next++](state_->mix);
+    }
+}
+
+Pcm MusicBuilder::take() {
+    while (!done()) {
+        step();
+    }
+    return state_->mix.toPcm(0.7);
 }
 
 Pcm catchSound() {

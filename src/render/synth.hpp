@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace raft::render::synth {
@@ -19,6 +20,25 @@ struct Pcm {
 // sea underneath. Notes that ring past the end are folded onto the start, so the loop
 // has no seam.
 Pcm music();
+
+// The same music a part at a time, for a caller with no thread to build it on: each step
+// lays down one instrument, so the work spreads over as many frames as there are steps.
+class MusicBuilder {
+  public:
+    MusicBuilder();
+    ~MusicBuilder();
+    MusicBuilder(MusicBuilder&&) noexcept;
+    MusicBuilder& operator=(MusicBuilder&&) noexcept;
+
+    bool done() const;
+    void step();
+    // The finished loop (any steps still to run are run first).
+    Pcm take();
+
+  private:
+    struct State;
+    std::unique_ptr<State> state_;
+};
 
 // The catch ("sfx"): a short bright pluck with a splash, about 0.2 s.
 Pcm catchSound();
