@@ -3,6 +3,7 @@
 Module.raftServices = (function () {
   var timers = [];
   var told = {};  // what was said once already
+  var asking = false;  // waiting for the player's gesture
 
   function sayOnce(key, text) {
     if (told[key]) return;
@@ -25,10 +26,12 @@ Module.raftServices = (function () {
       sayOnce('denied', 'refused for this page; no call-backs are made');
       return;
     }
-    if (Notification.permission !== 'default') return;
+    if (Notification.permission !== 'default' || asking) return;
+    asking = true;
     var events = ['pointerdown', 'keydown', 'touchend'];
     function ask() {
       events.forEach(function (name) { document.removeEventListener(name, ask, true); });
+      asking = false;
       if (Notification.permission !== 'default') return;
       var answered = function (answer) { sayOnce('answer', 'the player answered ' + answer); };
       try {

@@ -183,6 +183,8 @@ export const cases = [
 
         await putSaveFile(context, url, 'settings.json', '{"analytics": false}');
         page = await openWatched(context, url);
+        await waitUntil(page, 'the page did not take the opt-out', async () => page.logs.some(
+          (line) => line.includes('analytics: off in the settings')), 15000);
         await page.waitForTimeout(5000);
         if (analyticsLines(page).length > 0) {
           throw new Error(`with analytics off the console has ${analyticsLines(page)[0]}`);
