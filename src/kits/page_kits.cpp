@@ -17,17 +17,19 @@
 
 // The page's side is web/services.js.
 EM_JS(void, raft_page_ask_on_gesture, (), {
-    if (Module.raftServices) Module.raftServices.askOnGesture();
+    if (Module.raftServices)
+        Module.raftServices.askOnGesture();
 });
 EM_JS(void, raft_page_hand, (const char* callbacks), {
-    if (Module.raftServices) Module.raftServices.hand(JSON.parse(UTF8ToString(callbacks)));
+    if (Module.raftServices)
+        Module.raftServices.hand(JSON.parse(UTF8ToString(callbacks)));
 });
 EM_JS(void, raft_page_withdraw, (), {
-    if (Module.raftServices) Module.raftServices.withdraw();
+    if (Module.raftServices)
+        Module.raftServices.withdraw();
 });
-EM_JS(int, raft_page_open_link, (const char* url), {
-    return Module.raftServices ? Module.raftServices.openLink(UTF8ToString(url)) : 0;
-});
+EM_JS(int, raft_page_open_link, (const char* url),
+      { return Module.raftServices ? Module.raftServices.openLink(UTF8ToString(url)) : 0; });
 #endif
 
 namespace raft::kits {
@@ -82,8 +84,7 @@ class ThisPage : public PageNotificationKit::Page {
                             {"after", c.afterMilliseconds},
                             {"daily", c.daily}});
         }
-        raft_page_hand(
-            list.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace).c_str());
+        raft_page_hand(list.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace).c_str());
     }
     void withdraw() override { raft_page_withdraw(); }
 };
