@@ -90,8 +90,9 @@ web:
 
 # The browser build's tests, in Debian's Chromium (headless) against the served build-web/:
 # the first frame, a drag that catches and a reload that keeps it, a damaged save kept
-# aside, the browser's language, a second tab refused. Installs chromium and the npm
-# driver it needs.
+# aside, the browser's language, a second tab refused; the store link's new tab, analytics
+# in the console, notifications, the sponsor break. Installs chromium and the npm driver
+# it needs.
 web-test: web
 	bash scripts/web-test.sh build-web
 

@@ -22,7 +22,10 @@
 #if defined(__EMSCRIPTEN__)
 #include <emscripten.h>
 
-#include "game/state/data_controller.hpp"
+#include "engine/button.hpp"
+#include "engine/canvas.hpp"
+#include "engine/widget.hpp"
+#include "game/services/rating_controller.hpp"
 #endif
 
 namespace raft::app {
@@ -320,5 +323,43 @@ extern "C" EMSCRIPTEN_KEEPALIVE double raft_page_materials() {
     }
     using raft::game::DataController;
     return DataController::wood.get() + DataController::plastic.get() + DataController::metal.get();
+}
+#endif
+
+#if defined(__EMSCRIPTEN__)
+// Brings the rating prompt up as the raft's growth would, so a page test reaches its
+// buttons without hours of play.
+extern "C" EMSCRIPTEN_KEEPALIVE void raft_page_show_rating() {
+    if (raft::app::pageSession == nullptr) {
+        return;
+    }
+    if (auto* rating =
+            raft::game::RatingController::instance(raft::app::pageSession->app.engine())) {
+        rating->Open();
+    }
+}
+
+// Where the centre of the named button is, as a share of the canvas's width (axis 0) or
+// height (axis 1) from its top left, for a page test to press it as a player would; -1
+// while no such button is on screen.
+extern "C" EMSCRIPTEN_KEEPALIVE double raft_page_button(const char* name, int axis) {
+    if (raft::app::pageSession == nullptr || name == nullptr) {
+        return -1.0;
+    }
+    for (raft::engine::Behaviour* b : raft::app::pageSession->app.engine().activeBehaviours()) {
+        auto* button = dynamic_cast<raft::engine::Button*>(b);
+        if (button == nullptr || button->sceneObject().name() != name) {
+            continue;
+        }
+        const auto* widget = button->sceneObject().getBehaviour<raft::engine::Widget>();
+        const auto* canvas = widget == nullptr ? nullptr : widget->canvas();
+        if (canvas == nullptr || canvas->mode != raft::engine::Canvas::Mode::Screen) {
+            return -1.0;
+        }
+        // The canvas counts up from its bottom, the page down from its top.
+        const glm::vec2 share = widget->rect().center() / canvas->size;
+        return static_cast<double>(axis == 0 ? share.x : 1.0f - share.y);
+    }
+    return -1.0;
 }
 #endif

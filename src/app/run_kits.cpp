@@ -6,6 +6,7 @@
 #include "kits/desktop_link_opener.hpp"
 #include "kits/desktop_notification_kit.hpp"
 #include "kits/desktop_social_kit.hpp"
+#include "kits/page_kits.hpp"
 #include "kits/sponsor_break_kit.hpp"
 
 namespace raft::app {
@@ -27,17 +28,20 @@ kits::KitSet makeRunKits(const Options& options, const std::filesystem::path& da
     kits.attribution = kits::makeDesktopAttributionKit(analytics);
 
 #if defined(__EMSCRIPTEN__)
-    // A page reaches no desktop: it logs its links and keeps its schedule, as headless does.
+    // A page opens links in a new tab and shows call-backs through the browser, whether or
+    // not a window was asked for: there is no other way to play in one.
     (void)window;
-    constexpr bool desktop = false;
+    kits.links = std::make_unique<kits::PageLinkOpener>();
+    if (kits.settings.notifications) {
+        kits.notifications = kits::makePageNotificationKit();
+    }
 #else
-    const bool desktop = window;
-#endif
-    kits.links = kits::makeLinkOpener(desktop);
+    kits.links = kits::makeLinkOpener(window);
     // Headless runs keep their schedule to themselves: only a window reaches the desktop.
-    if (desktop && kits.settings.notifications) {
+    if (window && kits.settings.notifications) {
         kits.notifications = kits::makeDesktopNotificationKit();
     }
+#endif
     return kits;
 }
 

@@ -39,6 +39,8 @@ std::string shown(std::string_view url) {
     return url.size() > most ? text + "..." : text;
 }
 
+}  // namespace
+
 bool refuseUnlessAllowed(std::string_view url) {
     if (isAllowedLink(url)) {
         return true;
@@ -46,8 +48,6 @@ bool refuseUnlessAllowed(std::string_view url) {
     spdlog::warn("link not opened: '{}' is not a plain market: or https: link", shown(url));
     return false;
 }
-
-}  // namespace
 
 bool isAllowedLink(std::string_view url) {
     const bool knownScheme =

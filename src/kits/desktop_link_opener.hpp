@@ -14,6 +14,8 @@ namespace raft::kits {
 // store's "market:" and "https:"), and it holds no space or control character, so nothing
 // else can ride along to the desktop.
 bool isAllowedLink(std::string_view url);
+// The same, with a log line for a link that is refused; every opener asks this first.
+bool refuseUnlessAllowed(std::string_view url);
 
 // Hands a link to the desktop's opener (xdg-open) in its own process, never through a
 // shell. The frame never waits for it: a finished opener is reaped at the next link and

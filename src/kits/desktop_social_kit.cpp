@@ -15,6 +15,12 @@
 #include "device/iso_time.hpp"
 #include "device/log_text.hpp"
 
+#if defined(__EMSCRIPTEN__)
+#include <emscripten.h>
+
+EM_JS(void, raft_console_info, (const char* line), { console.info(UTF8ToString(line)); });
+#endif
+
 namespace raft::kits {
 
 namespace {
@@ -201,6 +207,11 @@ bool AnalyticsFile::append(std::string_view line) {
     if (!enabled_) {
         return false;
     }
+#if defined(__EMSCRIPTEN__)
+    // A page's file is out of sight in IndexedDB; its console is where a developer looks.
+    const std::string shown(line);
+    raft_console_info(shown.c_str());
+#endif
     if (fd_ < 0 && !open()) {
         return false;
     }
