@@ -21,8 +21,6 @@
 
 #if defined(__EMSCRIPTEN__)
 #include <emscripten.h>
-
-#include "game/state/data_controller.hpp"
 #endif
 
 namespace raft::app {
@@ -320,5 +318,15 @@ extern "C" EMSCRIPTEN_KEEPALIVE double raft_page_materials() {
     }
     using raft::game::DataController;
     return DataController::wood.get() + DataController::plastic.get() + DataController::metal.get();
+}
+
+// The raft's and the catch net's levels together: what a page test reads to see that a
+// purchase went through, and went through once (-1 before the game runs).
+extern "C" EMSCRIPTEN_KEEPALIVE int raft_page_levels() {
+    if (raft::app::pageSession == nullptr) {
+        return -1;
+    }
+    using raft::game::DataController;
+    return DataController::boatLevel.get() + DataController::catchLevel.get();
 }
 #endif
