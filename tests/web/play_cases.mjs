@@ -23,23 +23,6 @@ async function canvasBox(page) {
   return page.locator('canvas').first().boundingBox();
 }
 
-// The mean colour of a few pixels around a point of the canvas, as the page shows it.
-async function colourAt(page, [fx, fy]) {
-  const image = PNG.sync.read(await page.locator('canvas').first().screenshot());
-  const cx = Math.round(image.width * fx);
-  const cy = Math.round(image.height * fy);
-  const sum = [0, 0, 0];
-  let n = 0;
-  for (let y = cy - 2; y <= cy + 2; y += 1) {
-    for (let x = cx - 2; x <= cx + 2; x += 1) {
-      const i = (y * image.width + x) * 4;
-      for (let c = 0; c < 3; c += 1) sum[c] += image.data[i + c];
-      n += 1;
-    }
-  }
-  return sum.map((v) => Math.round(v / n));
-}
-
 // The pixels of a small square of the canvas around a point, to tell two moments apart.
 async function patch(page, [fx, fy], half = 8) {
   const image = PNG.sync.read(await page.locator('canvas').first().screenshot());
@@ -53,6 +36,13 @@ async function patch(page, [fx, fy], half = 8) {
     }
   }
   return values;
+}
+
+// The mean colour of a few pixels around a point of the canvas, as the page shows it.
+async function colourAt(page, point) {
+  const values = await patch(page, point, 3);
+  return [0, 1, 2].map((c) => Math.round(values.filter((_, i) => i % 3 === c)
+    .reduce((sum, v) => sum + v, 0) / (values.length / 3)));
 }
 
 function patchDifference(a, b) {
@@ -161,6 +151,24 @@ async function expectSharp(page, when) {
   throw new Error(`${when} the canvas shows ${seen.cssWidth}x${seen.cssHeight} at ratio ${seen.ratio} but is drawn ${seen.width}x${seen.height}`);
 }
 
+// The speaker flips with each press: a tap that also arrived as a mouse click would flip it
+// twice and leave it as it was, and one that landed elsewhere would leave it alone.
+async function switchesSpeaker(page, hand) {
+  await page.waitForTimeout(1500);  // for the last catches to fly past it to their counters
+  const sounding = await patch(page, speaker);
+  await hand.tap(speaker);
+  await page.waitForTimeout(500);
+  const muted = await patch(page, speaker);
+  await hand.tap(speaker);
+  await page.waitForTimeout(500);
+  const back = await patch(page, speaker);
+  const flipped = patchDifference(sounding, muted);
+  if (!(flipped > 10)) throw new Error(`one tap on the speaker did not switch it (${flipped.toFixed(1)})`);
+  if (!(patchDifference(sounding, back) < flipped / 3)) {
+    throw new Error(`a second tap on the speaker did not switch it back (${patchDifference(sounding, back).toFixed(1)} from before, ${flipped.toFixed(1)} switched)`);
+  }
+}
+
 const mouse = (page) => async ([fx, fy]) => {
   const box = await canvasBox(page);
   await page.mouse.click(box.x + box.width * fx, box.y + box.height * fy);
@@ -211,20 +219,7 @@ export const cases = [
       if (!(caught > before)) {
         throw new Error(`the stock stayed at ${caught} (from ${before}) after 8 s of a finger on the sea`);
       }
-      // The speaker flips with each press: a tap that also arrived as a mouse click would
-      // flip it twice and leave it as it was.
-      const sounding = await patch(page, speaker);
-      await hand.tap(speaker);
-      await page.waitForTimeout(500);
-      const muted = await patch(page, speaker);
-      await hand.tap(speaker);
-      await page.waitForTimeout(500);
-      const back = await patch(page, speaker);
-      const flipped = patchDifference(sounding, muted);
-      if (!(flipped > 10)) throw new Error(`one tap on the speaker did not switch it (${flipped.toFixed(1)})`);
-      if (!(patchDifference(sounding, back) < flipped / 3)) {
-        throw new Error('a second tap on the speaker did not switch it back');
-      }
+      await switchesSpeaker(page, hand);
       return `${before} -> ${caught}; the speaker switched and back`;
     } finally {
       await context.close();
@@ -255,19 +250,20 @@ export const cases = [
         await page.setViewportSize({ width: 960, height: 540 });
         said.push(await expectSharp(page, 'turned'));
         const hand = await finger(context, page);
-        const before = await materials(page);
-        await hand.sweep(6);
-        const caught = await materials(page);
-        if (!(caught > before)) throw new Error(`turned, a finger on the sea caught nothing (${before})`);
+        await sweepUntilAffordable(page, raftUpgrade, (s) => hand.sweep(s));
+        said.push(await buyOnce(page, raftUpgrade, mouse(page)));
         // A smaller window, and then a page whose style alone shrinks the game.
         await page.setViewportSize({ width: 360, height: 640 });
         said.push(await expectSharp(page, 'resized'));
-        await sweepUntilAffordable(page, raftUpgrade, (s) => mouseSweep(page, s));
-        said.push(await buyOnce(page, raftUpgrade, mouse(page)));
+        await sweepUntilAffordable(page, netUpgrade, (s) => mouseSweep(page, s));
+        said.push(await buyOnce(page, netUpgrade, (point) => hand.tap(point)));
         await page.addStyleTag({ content: '#canvas { width: 270px; height: 480px; }' });
         said.push(await expectSharp(page, 'restyled'));
-        await sweepUntilAffordable(page, netUpgrade, (s) => hand.sweep(s));
-        said.push(await buyOnce(page, netUpgrade, (point) => hand.tap(point)));
+        const before = await materials(page);
+        await hand.sweep(6);
+        const caught = await materials(page);
+        if (!(caught > before)) throw new Error(`restyled, a finger on the sea caught nothing (${before})`);
+        await switchesSpeaker(page, hand);
         return said.join('; ');
       } finally {
         await context.close();
