@@ -23,11 +23,13 @@ async function canvasBox(page) {
   return page.locator('canvas').first().boundingBox();
 }
 
-// The pixels of a small square of the canvas around a point, to tell two moments apart.
-async function patch(page, [fx, fy], half = 8) {
+// The pixels of a small square of the canvas around a point, to tell two moments apart; its
+// sides are twice `reach` of the canvas's width, at whatever size the canvas is shown.
+async function patch(page, [fx, fy], reach = 0.03) {
   const image = PNG.sync.read(await page.locator('canvas').first().screenshot());
   const cx = Math.round(image.width * fx);
   const cy = Math.round(image.height * fy);
+  const half = Math.max(1, Math.round(image.width * reach));
   const values = [];
   for (let y = cy - half; y < cy + half; y += 1) {
     for (let x = cx - half; x < cx + half; x += 1) {
@@ -40,7 +42,7 @@ async function patch(page, [fx, fy], half = 8) {
 
 // The mean colour of a few pixels around a point of the canvas, as the page shows it.
 async function colourAt(page, point) {
-  const values = await patch(page, point, 3);
+  const values = await patch(page, point, 0.005);
   return [0, 1, 2].map((c) => Math.round(values.filter((_, i) => i % 3 === c)
     .reduce((sum, v) => sum + v, 0) / (values.length / 3)));
 }
@@ -246,23 +248,21 @@ export const cases = [
       try {
         const page = await openGame(context, url);
         const said = [await expectSharp(page, 'at the start')];
-        // Turned on its side: the canvas letterboxed between bars.
-        await page.setViewportSize({ width: 960, height: 540 });
-        said.push(await expectSharp(page, 'turned'));
+        // A page whose style alone shrinks the game, as a page around it might.
+        const style = await page.addStyleTag({ content: '#canvas { width: 270px; height: 480px; }' });
+        said.push(await expectSharp(page, 'restyled'));
         const hand = await finger(context, page);
         await sweepUntilAffordable(page, raftUpgrade, (s) => hand.sweep(s));
-        said.push(await buyOnce(page, raftUpgrade, mouse(page)));
-        // A smaller window, and then a page whose style alone shrinks the game.
+        said.push(await buyOnce(page, raftUpgrade, (point) => hand.tap(point)));
+        // Turned on its side: the canvas letterboxed between bars. The raft is on its voyage
+        // now, and near its end the catches stop coming: the last press is on the speaker.
+        await style.evaluate((node) => node.remove());
+        await page.setViewportSize({ width: 960, height: 540 });
+        said.push(await expectSharp(page, 'turned'));
+        await sweepUntilAffordable(page, netUpgrade, (s) => mouseSweep(page, s));
+        said.push(await buyOnce(page, netUpgrade, mouse(page)));
         await page.setViewportSize({ width: 360, height: 640 });
         said.push(await expectSharp(page, 'resized'));
-        await sweepUntilAffordable(page, netUpgrade, (s) => mouseSweep(page, s));
-        said.push(await buyOnce(page, netUpgrade, (point) => hand.tap(point)));
-        await page.addStyleTag({ content: '#canvas { width: 270px; height: 480px; }' });
-        said.push(await expectSharp(page, 'restyled'));
-        const before = await materials(page);
-        await hand.sweep(6);
-        const caught = await materials(page);
-        if (!(caught > before)) throw new Error(`restyled, a finger on the sea caught nothing (${before})`);
         await switchesSpeaker(page, hand);
         return said.join('; ');
       } finally {
