@@ -324,6 +324,16 @@ extern "C" EMSCRIPTEN_KEEPALIVE double raft_page_materials() {
     using raft::game::DataController;
     return DataController::wood.get() + DataController::plastic.get() + DataController::metal.get();
 }
+
+// The raft's and the catch net's levels together: what a page test reads to see that a
+// purchase went through, and went through once (-1 before the game runs).
+extern "C" EMSCRIPTEN_KEEPALIVE int raft_page_levels() {
+    if (raft::app::pageSession == nullptr) {
+        return -1;
+    }
+    using raft::game::DataController;
+    return DataController::boatLevel.get() + DataController::catchLevel.get();
+}
 #endif
 
 #if defined(__EMSCRIPTEN__)

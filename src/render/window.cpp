@@ -14,6 +14,7 @@
 #include <glm/glm.hpp>
 
 #if defined(__EMSCRIPTEN__)
+#include <emscripten/emscripten.h>
 #include <emscripten/html5.h>
 #endif
 
@@ -368,6 +369,43 @@ struct Window::Impl {
         }
     }
 
+#if defined(__EMSCRIPTEN__)
+    // The page's style sizes the canvas; the game draws into it at that size in device
+    // pixels, so the picture stays sharp and a touch lands where it falls. SDL hears of a new
+    // size only through the window's resize event, which a turning phone may send before its
+    // new layout is in and which a change of style alone never sends, so each frame the
+    // drawing size is held to the style's.
+    void followCanvas() {
+        double cssWidth = 0.0;
+        double cssHeight = 0.0;
+        if (emscripten_get_element_css_size("#canvas", &cssWidth, &cssHeight) !=
+                EMSCRIPTEN_RESULT_SUCCESS ||
+            cssWidth < 1.0 || cssHeight < 1.0) {
+            return;  // hidden behind a refusal, or not laid out yet
+        }
+        const int width = static_cast<int>(cssWidth);
+        const int height = static_cast<int>(cssHeight);
+        const double ratio = emscripten_get_device_pixel_ratio();
+        int drawnWidth = 0;
+        int drawnHeight = 0;
+        emscripten_get_canvas_element_size("#canvas", &drawnWidth, &drawnHeight);
+        int windowWidth = 0;
+        int windowHeight = 0;
+        SDL_GetWindowSize(window, &windowWidth, &windowHeight);
+        if (windowWidth == width && windowHeight == height &&
+            drawnWidth == static_cast<int>(width * ratio) &&
+            drawnHeight == static_cast<int>(height * ratio)) {
+            return;
+        }
+        SDL_SetWindowSize(window, width, height);
+        // A new pixel ratio alone leaves the window's size as it was, and SDL then moves no
+        // bars: setting the logical size again fits the frame to the new drawing size.
+        SDL_RenderSetLogicalSize(renderer, designWidth, designHeight);
+        spdlog::info("window: the page sized the game {}x{} ({}x{} pixels)", width, height,
+                     static_cast<int>(width * ratio), static_cast<int>(height * ratio));
+    }
+#endif
+
     static glm::vec2 fingerPoint(const SDL_TouchFingerEvent& touch) {
         return toEngine(touch.x * static_cast<float>(designWidth),
                         touch.y * static_cast<float>(designHeight));
@@ -497,6 +535,9 @@ void Window::beforeFrame(engine::Engine& engine) {
         impl_->quit = true;
         return;
     }
+#if defined(__EMSCRIPTEN__)
+    impl_->followCanvas();
+#endif
     SDL_Event event;
     while (SDL_PollEvent(&event) != 0) {
         impl_->handle(event, engine);

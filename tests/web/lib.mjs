@@ -47,21 +47,44 @@ export async function materials(page) {
     ? Module._raft_page_materials() : -1));
 }
 
+// Whether the page took the save's lock and started the game (true) or refused as a second
+// tab (false); each page decides within moments of loading.
+async function started(page) {
+  const handle = await page.waitForFunction(() => {
+    const message = document.getElementById('message');
+    if (message && !message.hidden) return 'refused';
+    return document.querySelector('script[src="raft.js"]') ? 'started' : null;
+  }, null, { timeout: 20000 });
+  return (await handle.jsonValue()) === 'started';
+}
+
 // A page of the game once it draws and runs; what it logged is kept in page.logs, and how
-// long its first frame took in page.firstFrameMs.
+// long its first frame took from the page's load in page.firstFrameMs.
 export async function openGame(context, url) {
   const page = await context.newPage();
   const logs = [];
   page.on('console', (m) => logs.push(m.text()));
   page.on('pageerror', (e) => logs.push(`page error: ${e.message}`));
   page.logs = logs;
+  let loaded = Date.now();
   await page.goto(url);
   try {
-    page.firstFrameMs = (await firstFrame(page)).ms;
+    // A page closed just before still holds the save's lock for a moment (the browser lets
+    // it go once the page is gone), and this one is refused as a second tab would be; a
+    // player's reload unloads first and never meets this. Asked again while that lasts.
+    for (let tries = 0; !(await started(page)); tries += 1) {
+      if (tries === 10) throw new Error('the page was refused as a second tab for 5 s');
+      await page.waitForTimeout(500);
+      loaded = Date.now();
+      await page.reload();
+    }
+    await firstFrame(page);
+    page.firstFrameMs = Date.now() - loaded;
     await page.waitForFunction(() => window.Module && Module._raft_page_materials
       && Module._raft_page_materials() >= 0, null, { timeout: 20000 });
   } catch (e) {
-    throw new Error(`${e.message}; the page said:\n  ${logs.slice(-15).join('\n  ')}`);
+    const line = await page.locator('#message').textContent().catch(() => '');
+    throw new Error(`${e.message}; the page said:\n  ${[line, ...logs.slice(-15)].join('\n  ')}`);
   }
   return page;
 }

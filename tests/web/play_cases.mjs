@@ -1,0 +1,290 @@
+// What a player does with the page: sees the game drawn right, sweeps the sea with a finger,
+// buys an upgrade with a click, and turns or resizes the page and plays on.
+import { readFileSync } from 'node:fs';
+import { PNG } from 'pngjs';
+import { materials, openGame } from './lib.mjs';
+import { halve, mismatch, referenceRun } from './pictures.mjs';
+
+const reference = PNG.sync.read(readFileSync(new URL('./first-frame.png', import.meta.url)));
+
+// Where a player's finger goes, as fractions of the canvas (the design frame is 540 x 960).
+// The UPGRADE buttons, and a spot of each one's face left of its word, green once the stock
+// covers the price.
+const raftUpgrade = { name: 'the raft', at: [0.25, 0.944], face: [0.07, 0.944] };
+const netUpgrade = { name: 'the catch net', at: [0.75, 0.944], face: [0.567, 0.944] };
+const speaker = [0.31, 0.117];
+
+async function levels(page) {
+  return page.evaluate(() => (window.Module && Module._raft_page_levels
+    ? Module._raft_page_levels() : -1));
+}
+
+async function canvasBox(page) {
+  return page.locator('canvas').first().boundingBox();
+}
+
+// The pixels of a small square of the canvas around a point, to tell two moments apart; its
+// sides are twice `reach` of the canvas's width, at whatever size the canvas is shown.
+async function patch(page, [fx, fy], reach = 0.03) {
+  const image = PNG.sync.read(await page.locator('canvas').first().screenshot());
+  const cx = Math.round(image.width * fx);
+  const cy = Math.round(image.height * fy);
+  const half = Math.max(1, Math.round(image.width * reach));
+  const values = [];
+  for (let y = cy - half; y < cy + half; y += 1) {
+    for (let x = cx - half; x < cx + half; x += 1) {
+      const i = (y * image.width + x) * 4;
+      values.push(image.data[i], image.data[i + 1], image.data[i + 2]);
+    }
+  }
+  return values;
+}
+
+// The mean colour of a few pixels around a point of the canvas, as the page shows it.
+async function colourAt(page, point) {
+  const values = await patch(page, point, 0.005);
+  return [0, 1, 2].map((c) => Math.round(values.filter((_, i) => i % 3 === c)
+    .reduce((sum, v) => sum + v, 0) / (values.length / 3)));
+}
+
+function patchDifference(a, b) {
+  let sum = 0;
+  for (let i = 0; i < a.length; i += 1) sum += Math.abs(a[i] - b[i]);
+  return sum / a.length;
+}
+
+// A finger on the page's touch screen, driven through the browser's debugging protocol
+// (playwright's own touch screen only taps).
+async function finger(context, page) {
+  const cdp = await context.newCDPSession(page);
+  const at = async ([fx, fy]) => {
+    const box = await canvasBox(page);
+    return { x: box.x + box.width * fx, y: box.y + box.height * fy, id: 1 };
+  };
+  const touch = async (type, points) => cdp.send('Input.dispatchTouchEvent', { type, touchPoints: points });
+  return {
+    async tap(point) {
+      await touch('touchStart', [await at(point)]);
+      await page.waitForTimeout(80);
+      await touch('touchEnd', []);
+    },
+    async sweep(seconds) {
+      await touch('touchStart', [await at(overTheSea(0))]);
+      const end = Date.now() + seconds * 1000;
+      for (let i = 1; Date.now() < end; i += 1) {
+        await touch('touchMove', [await at(overTheSea(i))]);
+        await page.waitForTimeout(30);
+      }
+      await touch('touchEnd', []);
+    },
+  };
+}
+
+// The i-th point of a sweep over the whole sea, from the counters down to the panels, where
+// every kind of catch drifts past.
+function overTheSea(i) {
+  return [0.1 + 0.8 * (0.5 + 0.5 * Math.sin(i / 6)), 0.22 + 0.5 * (0.5 + 0.5 * Math.cos(i / 17))];
+}
+
+// The mouse held down and swept over the whole sea for `seconds`.
+async function mouseSweep(page, seconds) {
+  const box = await canvasBox(page);
+  const at = ([fx, fy]) => [box.x + box.width * fx, box.y + box.height * fy];
+  await page.mouse.move(...at(overTheSea(0)));
+  await page.mouse.down();
+  const end = Date.now() + seconds * 1000;
+  for (let i = 1; Date.now() < end; i += 1) {
+    await page.mouse.move(...at(overTheSea(i)), { steps: 2 });
+    await page.waitForTimeout(30);
+  }
+  await page.mouse.up();
+}
+
+const isGreen = ([r, g, b]) => g > r + 40 && g > b + 20;
+
+// Sweeps until an UPGRADE button turns green, as a player waits for it to.
+async function sweepUntilAffordable(page, button, sweepFor, limitSeconds = 90) {
+  const end = Date.now() + limitSeconds * 1000;
+  while (!isGreen(await colourAt(page, button.face))) {
+    if (Date.now() > end) {
+      throw new Error(`after ${limitSeconds} s of sweeping, ${button.name}'s UPGRADE is still ${await colourAt(page, button.face)}, stock ${await materials(page)}`);
+    }
+    await sweepFor(5);
+  }
+}
+
+// Taps or clicks an UPGRADE button once and checks that one level was bought with the stock.
+async function buyOnce(page, button, press) {
+  const stock = await materials(page);
+  const level = await levels(page);
+  await press(button.at);
+  await page.waitForFunction((was) => Module._raft_page_levels() > was, level, { timeout: 10000 })
+    .catch(() => {});
+  await page.waitForTimeout(500);
+  const after = await levels(page);
+  const left = await materials(page);
+  if (after !== level + 1) {
+    throw new Error(`one press on ${button.name}'s UPGRADE took the levels from ${level} to ${after}`);
+  }
+  if (!(left < stock)) throw new Error(`the purchase left the stock at ${left} (from ${stock})`);
+  return `${button.name}: levels ${level} -> ${after}, stock ${stock} -> ${left}`;
+}
+
+async function canvasPixels(page) {
+  return page.evaluate(() => {
+    const c = document.getElementById('canvas');
+    const r = c.getBoundingClientRect();
+    return { width: c.width, height: c.height, cssWidth: r.width, cssHeight: r.height,
+      ratio: window.devicePixelRatio };
+  });
+}
+
+// The canvas is drawn at its shown size in device pixels (sharp), within a pixel of it.
+async function expectSharp(page, when) {
+  let seen;
+  for (let tries = 0; tries < 50; tries += 1) {
+    seen = await canvasPixels(page);
+    if (Math.abs(seen.width - seen.cssWidth * seen.ratio) <= seen.ratio
+        && Math.abs(seen.height - seen.cssHeight * seen.ratio) <= seen.ratio) {
+      return `${Math.round(seen.cssWidth)}x${Math.round(seen.cssHeight)} drawn ${seen.width}x${seen.height}`;
+    }
+    await page.waitForTimeout(100);
+  }
+  throw new Error(`${when} the canvas shows ${seen.cssWidth}x${seen.cssHeight} at ratio ${seen.ratio} but is drawn ${seen.width}x${seen.height}`);
+}
+
+// The speaker flips with each press: a tap that also arrived as a mouse click would flip it
+// twice and leave it as it was, and one that landed elsewhere would leave it alone.
+async function switchesSpeaker(page, hand) {
+  await page.waitForTimeout(1500);  // for the last catches to fly past it to their counters
+  const sounding = await patch(page, speaker);
+  await hand.tap(speaker);
+  await page.waitForTimeout(500);
+  const muted = await patch(page, speaker);
+  await hand.tap(speaker);
+  await page.waitForTimeout(500);
+  const back = await patch(page, speaker);
+  const flipped = patchDifference(sounding, muted);
+  if (!(flipped > 10)) throw new Error(`one tap on the speaker did not switch it (${flipped.toFixed(1)})`);
+  if (!(patchDifference(sounding, back) < flipped / 3)) {
+    throw new Error(`a second tap on the speaker did not switch it back (${patchDifference(sounding, back).toFixed(1)} from before, ${flipped.toFixed(1)} switched)`);
+  }
+}
+
+const mouse = (page) => async ([fx, fy]) => {
+  const box = await canvasBox(page);
+  await page.mouse.click(box.x + box.width * fx, box.y + box.height * fy);
+};
+
+export const cases = [
+  ['the game draws its first moments as the desktop game does', async ({ browser, url }) => {
+    const context = await browser.newContext({ viewport: { width: 540, height: 960 } });
+    try {
+      const page = await context.newPage();
+      const logs = [];
+      page.on('console', (m) => logs.push(m.text()));
+      await page.goto(`${url}?seed=${referenceRun.seed}&hints=off&seconds=${referenceRun.seconds}`);
+      // The very first frames are the loading screen, the same on any renderer; two seconds
+      // in, the sea, the raft, its crew, the catches afloat and the panels are all up. The run
+      // stops there and leaves its last frame on the canvas.
+      for (const end = Date.now() + 30000; !logs.some((l) => /the game has ended/.test(l));) {
+        if (Date.now() > end) {
+          throw new Error(`the run did not end; the page said:\n  ${logs.slice(-10).join('\n  ')}`);
+        }
+        await page.waitForTimeout(200);
+      }
+      const shot = halve(PNG.sync.read(await page.locator('canvas').first().screenshot()));
+      // Measured: the same run differs in about 0.1% of its pixels, another seed or a second
+      // more of play in 0.8% and more.
+      const off = mismatch(shot, reference);
+      if (off > 0.004) {
+        throw new Error(`${(off * 100).toFixed(2)}% of the picture differs from the reference`);
+      }
+      // The same measure tells a wrong picture apart: the frame moved by a pixel fails.
+      const moved = mismatch(shot, reference, 96, 1);
+      if (!(moved > 0.01)) {
+        throw new Error(`moved a pixel, the picture still matches (${(moved * 100).toFixed(2)}% differs)`);
+      }
+      return `${(off * 100).toFixed(2)}% differs; moved a pixel, ${(moved * 100).toFixed(2)}%`;
+    } finally {
+      await context.close();
+    }
+  }],
+  ['a finger swept over the sea catches, and a tap counts once', async ({ browser, url }) => {
+    const context = await browser.newContext({ viewport: { width: 540, height: 960 }, hasTouch: true });
+    try {
+      const page = await openGame(context, url);
+      const hand = await finger(context, page);
+      const before = await materials(page);
+      await hand.sweep(8);
+      const caught = await materials(page);
+      if (!(caught > before)) {
+        throw new Error(`the stock stayed at ${caught} (from ${before}) after 8 s of a finger on the sea`);
+      }
+      await switchesSpeaker(page, hand);
+      return `${before} -> ${caught}; the speaker switched and back`;
+    } finally {
+      await context.close();
+    }
+  }],
+  ['a click on UPGRADE buys a bigger raft, and a finger\'s tap a better net', async ({ browser, url }) => {
+    const context = await browser.newContext({ viewport: { width: 540, height: 960 }, hasTouch: true });
+    try {
+      const page = await openGame(context, url);
+      const hand = await finger(context, page);
+      await sweepUntilAffordable(page, raftUpgrade, (s) => mouseSweep(page, s));
+      const clicked = await buyOnce(page, raftUpgrade, mouse(page));
+      await sweepUntilAffordable(page, netUpgrade, (s) => hand.sweep(s));
+      const tapped = await buyOnce(page, netUpgrade, (point) => hand.tap(point));
+      return `click: ${clicked}; tap: ${tapped}`;
+    } finally {
+      await context.close();
+    }
+  }],
+  ['the game follows the page turned and resized, sharp, and a press lands where it falls',
+    async ({ browser, url }) => {
+      const context = await browser.newContext({ viewport: { width: 540, height: 960 },
+        deviceScaleFactor: 2, hasTouch: true });
+      try {
+        const page = await openGame(context, url);
+        const said = [await expectSharp(page, 'at the start')];
+        // A page whose style alone shrinks the game, as a page around it might.
+        const style = await page.addStyleTag({ content: '#canvas { width: 270px; height: 480px; }' });
+        said.push(await expectSharp(page, 'restyled'));
+        const hand = await finger(context, page);
+        await sweepUntilAffordable(page, raftUpgrade, (s) => hand.sweep(s));
+        said.push(await buyOnce(page, raftUpgrade, (point) => hand.tap(point)));
+        // Turned on its side: the canvas letterboxed between bars. The raft is on its voyage
+        // now, and near its end the catches stop coming: the last press is on the speaker.
+        await style.evaluate((node) => node.remove());
+        await page.setViewportSize({ width: 960, height: 540 });
+        said.push(await expectSharp(page, 'turned'));
+        await sweepUntilAffordable(page, netUpgrade, (s) => mouseSweep(page, s));
+        said.push(await buyOnce(page, netUpgrade, mouse(page)));
+        await page.setViewportSize({ width: 360, height: 640 });
+        said.push(await expectSharp(page, 'resized'));
+        await switchesSpeaker(page, hand);
+        return said.join('; ');
+      } finally {
+        await context.close();
+      }
+    }],
+  ['settings in the address that are not numbers are named and left out',
+    async ({ browser, url }) => {
+      const context = await browser.newContext({ viewport: { width: 540, height: 960 } });
+      try {
+        const page = await openGame(context, `${url}?seed=7x&hints=maybe&seconds=-1`);
+        const named = ['seed=7x', 'hints=maybe', 'seconds=-1']
+          .filter((part) => !page.logs.some((l) => l.includes(part) && /left out/.test(l)));
+        if (named.length) throw new Error(`the page did not name ${named.join(', ')}`);
+        const started = page.logs.find((l) => / seed \d+/.test(l)) || '';
+        if (!/seed \d+, hints on/.test(started)) throw new Error(`the game started with "${started}"`);
+        // Played on as a plain start: no stop after -1 s.
+        await page.waitForTimeout(1500);
+        if (!((await materials(page)) >= 0)) throw new Error('the game stopped');
+        return started.replace(/^.*(seed)/, '$1');
+      } finally {
+        await context.close();
+      }
+    }],
+];
