@@ -8,8 +8,8 @@
 #include <memory>
 #include <utility>
 
-#include <glm/glm.hpp>
 #include <spdlog/spdlog.h>
+#include <glm/glm.hpp>
 
 #include "app/game_app.hpp"
 #include "device/device.hpp"
@@ -93,7 +93,6 @@ inline void holdFingerAt(raft::app::GameApp& app, const glm::vec3& world) {
         engine.input().press(glm::vec2(camera->worldToScreenPoint(world)));
     }
 }
-
 
 // Every scene object that exists, active or not, in both scenes.
 inline std::size_t liveObjects(raft::engine::Engine& engine) {

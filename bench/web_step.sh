@@ -46,7 +46,7 @@ for round in $(seq "$rounds"); do
   line="$(taskset -c 0 "$native" --frames "$frames")"
   echo "round $round native: $line"
   native_us+=" $(per_frame <<< "$line")"
-  line="$(node "$root/bench/web_step.mjs" "$web" --frames "$frames")"
+  line="$(env -u NODE_OPTIONS node "$root/bench/web_step.mjs" "$web" --frames "$frames")"
   echo "round $round wasm:   $line"
   web_us+=" $(per_frame <<< "$line")"
 done
