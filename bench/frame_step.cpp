@@ -51,7 +51,7 @@ int main(int argc, char** argv) {
     CLI::App cli{"Times the game's frame step at the last raft under attack, headless."};
     // Half a minute of play fills the sea as much as it gets, as in BM_RaftAttackFrame.
     std::uint64_t warmup = 1800;
-    std::uint64_t frames = 6000;
+    std::uint64_t frames = 60000;
     cli.add_option("--frames", frames, "frames timed")->check(CLI::Range(1, 100000000));
     cli.add_option("--warmup", warmup, "frames played before the timing starts")
         ->check(CLI::Range(0, 100000000));

@@ -10,7 +10,7 @@ root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 native=${1:-}
 web=${2:-}
 rounds=${3:-3}
-frames=${4:-6000}
+frames=${4:-60000}
 limit=2
 if [ ! -x "$native" ] || [ ! -f "$web/frame_step.js" ] || [ ! -f "$web/frame_step.html" ]; then
   echo "web step: needs the native step program and a browser build with frame_step.js," >&2
