@@ -9,7 +9,7 @@ endif
 CMAKE_FLAGS ?=
 FUZZ_SECONDS ?= 60
 
-.PHONY: all deps build play test sanitize bench dev fuzz previews format format-check clean tuning-table package web web-serve web-test
+.PHONY: all deps build play test sanitize bench dev fuzz previews format format-check clean tuning-table package web web-serve web-test web-bench
 
 all: build
 
@@ -38,8 +38,10 @@ sanitize: deps
 # last line names the steps that failed and fails if any did.
 BENCH_STEP = @bash bench/step.sh build-bench/failed-steps
 
+BENCH_CONFIGURE = cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DRAFT_BUILD_BENCH=ON -DRAFT_BUILD_TESTS=OFF >/dev/null
+
 bench: deps
-	@cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DRAFT_BUILD_BENCH=ON -DRAFT_BUILD_TESTS=OFF >/dev/null
+	@$(BENCH_CONFIGURE)
 	@cmake --build build-bench -j $(JOBS)
 	$(BENCH_STEP) --start
 	$(BENCH_STEP) taskset -c 0 ./build-bench/bench/raft_bench
@@ -96,6 +98,19 @@ web:
 # after the first gesture. Installs chromium and the npm driver it needs.
 web-test: web
 	bash scripts/web-test.sh build-web
+
+# The browser build's benchmarks against the native build (not run in CI): each step runs,
+# one a line, as in `make bench`, and the last line fails if any did. The step programs
+# are built outside `make web`'s own targets.
+WEB_BENCH_STEP = @BENCH_NAME=web-bench bash bench/step.sh build-web/failed-steps
+
+web-bench: web
+	@$(BENCH_CONFIGURE)
+	@cmake --build build-bench -j $(JOBS) --target frame_step
+	@$(WEB_ENV) cmake --build build-web -j $(JOBS) --target frame_step
+	$(WEB_BENCH_STEP) --start
+	$(WEB_BENCH_STEP) bash bench/web_step.sh build-bench/bench/frame_step build-web
+	$(WEB_BENCH_STEP) --verdict
 
 # Serves build-web/ on this machine only: http://127.0.0.1:8080/
 web-serve:

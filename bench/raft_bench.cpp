@@ -11,58 +11,13 @@
 
 #include <algorithm>
 #include <chrono>
-#include <memory>
 #include <string>
 
-#include <spdlog/spdlog.h>
-
 #include "app/game_app.hpp"
-#include "engine/camera.hpp"
-#include "game/raft/all_level_raft_controller.hpp"
-#include "game/raft/ui_controller_upgrade.hpp"
-#include "game/sharks/shark_spawn_controller.hpp"
-#include "game/state/data_controller.hpp"
-#include "game/voyage/travel_controller.hpp"
-#include "scenes/raft_models.hpp"
-#include "scenes/scenes.hpp"
 
 namespace {
 
 using raft::app::GameApp;
-using raft::game::AllLevelRaftController;
-using raft::game::DataController;
-
-constexpr int topLevel = raft::scenes::raftLevelCount - 1;
-
-// Into the main scene on a real save, at the last raft with every part at 40 (red bars
-// and flames), under attack, a finger held where the right-hand lanes pass.
-std::unique_ptr<GameApp> startAttack(const TempDir& dir) {
-    auto app = startMainScene(dir);
-    app->frames(2);
-    // At sea for good: leaving an island resumes the shark spawner paused below, and the
-    // first attack after the first island comes at once; its bite's end would stop this
-    // endless one five minutes in (the voyage has a benchmark of its own).
-    raft::game::TravelController::instance(app->engine())->enabled = false;
-    DataController::boatLevel = topLevel;
-    for (int part = 0; part < raft::game::RaftItem::itemTypeCount; ++part) {
-        DataController::SetRaftItemHealth(part, 40);
-    }
-    followTheSave(*app);
-    if (auto* rafts = AllLevelRaftController::instance(app->engine())) {
-        rafts->AttackStarted();
-    }
-    // The raft alone: no shark comes to end the bite (sharks_bench.cpp has them).
-    if (auto* sharks = raft::game::SharkSpawnController::instance(app->engine())) {
-        sharks->isPaused = true;
-    }
-    holdFingerAt(*app, rightLanesSpot);
-    return app;
-}
-
-bool attacking(GameApp& app) {
-    const auto* rafts = AllLevelRaftController::instance(app.engine());
-    return rafts != nullptr && rafts->attackStarted && rafts->raftItemsHealth.size() == 7;
-}
 
 // Frames per second are the items per second; `make bench` pins the process to one core.
 void BM_RaftAttackFrame(benchmark::State& state) {

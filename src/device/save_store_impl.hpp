@@ -100,9 +100,24 @@ struct SaveStore::Impl {
     // a new one in place of a missing or bad one.
     bool settleKey(save_files::KeyFile& key);
 
+    void refillNoncePool() {
+#if defined(__EMSCRIPTEN__)
+        // libsodium's browser build asks the page's crypto for each byte on its own, one
+        // call out of the wasm a byte, which cost a tenth of the frame at the last raft. A
+        // fresh random seed stretched by ChaCha20 gives nonces as unpredictable for a 48th
+        // of the calls.
+        std::array<unsigned char, randombytes_SEEDBYTES> seed{};
+        randombytes_buf(seed.data(), seed.size());
+        randombytes_buf_deterministic(noncePool.data(), noncePool.size(), seed.data());
+        sodium_memzero(seed.data(), seed.size());
+#else
+        randombytes_buf(noncePool.data(), noncePool.size());
+#endif
+    }
+
     const unsigned char* nextNonce() {
         if (noncePoolLeft < save_format::nonceBytes) {
-            randombytes_buf(noncePool.data(), noncePool.size());
+            refillNoncePool();
             noncePoolLeft = noncePool.size();
         }
         noncePoolLeft -= save_format::nonceBytes;

@@ -191,6 +191,10 @@ void Engine::startPending() {
 
 void Engine::tick(float unscaledDeltaTime) {
     const InContext context(*this);
+    runFrame(unscaledDeltaTime);
+}
+
+void Engine::runFrame(float unscaledDeltaTime) {
     inFrame_ = true;
     time_.advance(unscaledDeltaTime);
     // Background loads move between frames, so what a behaviour sets on a load (such as

@@ -151,6 +151,10 @@ class Engine {
     void activate(std::unique_ptr<Scene> scene);
     void advanceLoads();
     void runDelayedCalls();
+    // The frame itself, apart from tick's context guard: in the browser build every call
+    // made while a destructor is pending leaves the wasm and comes back, so the behaviours'
+    // calls are kept out of the guard's scope, and this out of line.
+    [[gnu::noinline]] void runFrame(float unscaledDeltaTime);
     void runPhysicsSteps();
     void switchScenes();
 
