@@ -9,7 +9,7 @@ endif
 CMAKE_FLAGS ?=
 FUZZ_SECONDS ?= 60
 
-.PHONY: all deps build play test sanitize bench dev fuzz previews format format-check clean tuning-table package web web-serve web-test
+.PHONY: all deps build play test sanitize bench dev fuzz previews format format-check clean tuning-table package web web-serve web-test web-bench
 
 all: build
 
@@ -91,6 +91,13 @@ web:
 web-test: web
 	bash scripts/web-test.sh build-web
 
+# The page at the last raft under attack, in headless Chromium: its frame rate, then its
+# memory over WEB_BENCH_MINUTES of play (a short stretch by default; the hour is
+# `make web-bench WEB_BENCH_MINUTES=60`). The save is made by the development build. Not in CI.
+WEB_BENCH_MINUTES ?= 3
+web-bench: web dev
+	bash bench/web_page.sh build-web $(WEB_BENCH_MINUTES) build-dev/src/raft
+
 # Serves build-web/ on this machine only: http://127.0.0.1:8080/
 web-serve:
 	python3 -m http.server --bind 127.0.0.1 --directory build-web 8080
@@ -102,7 +109,7 @@ format-check:
 	@git ls-files '*.cpp' '*.hpp' | xargs clang-format --dry-run --Werror
 
 clean:
-	rm -rf build build-asan build-bench build-dev build-fuzz build-web
+	rm -rf build build-asan build-bench build-dev build-fuzz build-web build-web-bench
 
 # Rewrites the README's table of tuning keys from the game's own description of them.
 tuning-table: build

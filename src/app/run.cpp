@@ -321,4 +321,13 @@ extern "C" EMSCRIPTEN_KEEPALIVE double raft_page_materials() {
     using raft::game::DataController;
     return DataController::wood.get() + DataController::plastic.get() + DataController::metal.get();
 }
+
+// The frames the game has played since it started (-1 before it runs): what a page
+// benchmark divides by wall time for the frame rate the player sees.
+extern "C" EMSCRIPTEN_KEEPALIVE double raft_page_frames() {
+    if (raft::app::pageSession == nullptr) {
+        return -1.0;
+    }
+    return static_cast<double>(raft::app::pageSession->app.frameCount());
+}
 #endif
