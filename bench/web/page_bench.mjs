@@ -102,8 +102,24 @@ async function putSave(context, url) {
   return entries.length;
 }
 
-// The game's frame count and the page's clock, read together.
-const frameClock = (page) => page.evaluate(() => [Module._raft_page_frames(), performance.now()]);
+// A page without the game counts its animation frames for `seconds`: what this machine's
+// browser gives a page that draws nothing, the ceiling the game's rate is read against.
+async function blankPageRate(context, url, seconds) {
+  const page = await context.newPage();
+  await page.goto(`${url}no-game-here`);
+  const rate = await page.evaluate((seconds) => new Promise((resolve) => {
+    let ticks = 0;
+    const start = performance.now();
+    const tick = (now) => {
+      ticks += 1;
+      if (now - start < seconds * 1000) requestAnimationFrame(tick);
+      else resolve((ticks * 1000) / (now - start));
+    };
+    requestAnimationFrame(tick);
+  }), seconds);
+  await page.close();
+  return rate;
+}
 
 // Frames a second over `seconds`, as a whole and in its slowest second (from the game's
 // frame count read four times a second inside the page).
@@ -177,21 +193,37 @@ try {
   const context = await browser.newContext({ viewport: { width: 540, height: 960 } });
   const files = await putSave(context, url);
   console.log(`page bench: the save (${files} files from ${saveDir}) is in the page's IndexedDB`);
+  const blank = await blankPageRate(context, url, 5);
   const page = await openGame(context, url);
+  if (!(await page.evaluate(() => typeof Module._raft_page_frames === 'function'))) {
+    throw new Error('this build exports no frame counter (raft_page_frames); make web rebuilds it');
+  }
   await page.waitForTimeout(warmSeconds * 1000);
   const shot = join(outDir, 'attack.png');
   writeFileSync(shot, await page.locator('canvas').first().screenshot());
   const said = page.logs.filter((l) => /tuning|error|warn|refus|damaged/i.test(l));
   console.log(`page bench: ${warmSeconds} s in, the canvas is in ${shot}${said.length ? `; the page said:\n  ${said.slice(-8).join('\n  ')}` : ''}`);
 
-  const fps = await frameRate(page, fpsSeconds);
-  console.log(`page frames at the last raft under attack, over ${fpsSeconds} s: ${fps.mean.toFixed(2)} a second `
-    + `(${fps.frames} frames; slowest second ${fps.slowest.toFixed(1)}; the browser's animation frames `
-    + `${fps.browser.toFixed(1)} a second), target at least ${targetFps}`);
-  if (!(fps.mean >= targetFps)) missed.push('frame rate');
-
+  // How busy the page's main thread was over the same stretch (the browser's cumulative
+  // task and script seconds), to tell the game's own cost from a machine that is short.
   const cdp = await context.newCDPSession(page);
   await cdp.send('Performance.enable');
+  const busy = async () => {
+    const { metrics } = await cdp.send('Performance.getMetrics');
+    const metric = (name) => (metrics.find((m) => m.name === name) || { value: NaN }).value;
+    return { task: metric('TaskDuration'), script: metric('ScriptDuration'), at: Date.now() };
+  };
+  const busyBefore = await busy();
+  const fps = await frameRate(page, fpsSeconds);
+  const busyAfter = await busy();
+  const share = (key) => (100 * (busyAfter[key] - busyBefore[key]) * 1000) / (busyAfter.at - busyBefore.at);
+  console.log(`page frames at the last raft under attack, over ${fpsSeconds} s: ${fps.mean.toFixed(2)} a second `
+    + `(${fps.frames} frames; slowest second ${fps.slowest.toFixed(1)}; the browser's animation frames `
+    + `${fps.browser.toFixed(1)} a second, a blank page's ${blank.toFixed(1)}), target at least ${targetFps}`);
+  console.log(`page main thread over those ${fpsSeconds} s: busy ${share('task').toFixed(0)} % of the time, `
+    + `${share('script').toFixed(0)} % in script (the game's frames among it)`);
+  if (!(fps.mean >= targetFps)) missed.push('frame rate');
+
   console.log(`page memory: a sample every ${intervalSeconds} s for ${minutes} min (the first is warm-up)`);
   console.log('  minute   wasm heap MiB   JS heap used MiB (metrics, performance.memory)   JS heap total MiB   frames   stock');
   const samples = [];
