@@ -231,16 +231,17 @@ try {
   for (let i = 0; i <= sampleCount; i += 1) {
     const due = began + i * intervalSeconds * 1000;
     if (due > Date.now()) await page.waitForTimeout(due - Date.now());
-    const s = await memorySample(page, cdp);
+    const s = { ...(await memorySample(page, cdp)), at: Date.now() };
     samples.push(s);
     console.log(`  ${((Date.now() - began) / 60000).toFixed(2).padStart(6)}   ${MiB(s.wasm).padStart(13)}   `
       + `${MiB(s.cdpUsed).padStart(16)}, ${MiB(s.jsUsed).padEnd(28)}   ${MiB(s.cdpTotal).padStart(17)}   `
       + `${String(s.frames).padStart(6)}   ${s.stock.toPrecision(4)}`);
   }
   const played = samples.slice(1);
-  const lastFrames = samples[samples.length - 1].frames - samples[0].frames;
-  const wallSeconds = (sampleCount * intervalSeconds);
-  console.log(`page memory: ${lastFrames} frames played over the samples, ${(lastFrames / wallSeconds).toFixed(2)} a second`);
+  const first = samples[0];
+  const last = samples[samples.length - 1];
+  console.log(`page memory: ${last.frames - first.frames} frames played over the samples, `
+    + `${(((last.frames - first.frames) * 1000) / (last.at - first.at)).toFixed(2)} a second`);
   if (!flat('wasm heap (HEAP8.length)', played.map((s) => s.wasm))) missed.push('wasm heap');
   if (!flat('JS heap used (metrics)', played.map((s) => s.cdpUsed))) missed.push('JS heap');
   const errors = page.logs.filter((l) => /page error/.test(l));
