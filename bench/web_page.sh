@@ -1,13 +1,13 @@
 #!/usr/bin/env bash
 # The browser build at the last raft while a shark bites it, in Debian's Chromium
 # (headless, software WebGL): the game's frames a second of wall time over 20 s (target at
-# least 59), then the page's memory, the wasm heap and the JS heap after a forced
-# collection, sampled for MINUTES (a sample a minute; fewer minutes, eight samples), failing
-# when the last quarter's highest sample exceeds the first quarter's by more than 5 % or
-# 1 MiB. The save is made by the development build (script command `set`) and put into the
-# page's IndexedDB before the game loads; the page is bench/web/page.html, served from a
-# scratch folder with the build's files. The last canvas seen at the start is kept in
-# OUT_DIR/attack.png (BUILD_WEB_DIR-bench/ unless PAGE_BENCH_OUT says).
+# least 59), then, after a minute and a half of play in all, the page's memory, the wasm
+# heap and the JS heap after a forced collection, sampled for MINUTES (a sample a minute;
+# fewer minutes, eight samples), failing when the last quarter's highest sample exceeds
+# the first quarter's by more than 5 % or 1 MiB. The save is made by the development build
+# (script command `set`) and put into the page's IndexedDB before the game loads; the page
+# is bench/web/page.html, served from a scratch folder with the build's files. The canvas
+# 15 s in is kept in OUT_DIR/attack.png (BUILD_WEB_DIR-bench/ unless PAGE_BENCH_OUT says).
 # Usage: bench/web_page.sh BUILD_WEB_DIR [MINUTES] [DEV_RAFT_EXECUTABLE]
 #   an hour: bench/web_page.sh build-web 60
 set -euo pipefail

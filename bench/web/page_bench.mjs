@@ -27,6 +27,10 @@ const fpsSeconds = 20;
 // more than this share and this many bytes (a forced collection precedes every sample).
 const memoryShare = 0.05;
 const memoryBytes = 1 << 20;
+// The wasm heap takes its size for good within the first minute or two of fights, and
+// settles there: the samples start after another minute of play, and the first of them
+// is warm-up too.
+const memoryWarmSeconds = 60;
 // A sample a minute; a short run takes eight, so that each quarter has two.
 const intervalSeconds = Math.min(60, (minutes * 60) / 8);
 const sampleCount = Math.round((minutes * 60) / intervalSeconds);
@@ -224,7 +228,9 @@ try {
     + `${share('script').toFixed(0)} % in script (the game's frames among it)`);
   if (!(fps.mean >= targetFps)) missed.push('frame rate');
 
-  console.log(`page memory: a sample every ${intervalSeconds} s for ${minutes} min (the first is warm-up)`);
+  await page.waitForTimeout(memoryWarmSeconds * 1000);
+  console.log(`page memory: a sample every ${intervalSeconds} s for ${minutes} min, from `
+    + `${warmSeconds + fpsSeconds + memoryWarmSeconds} s into play (the first is warm-up)`);
   console.log('  minute   wasm heap MiB   JS heap used MiB (metrics, performance.memory)   JS heap total MiB   frames   stock');
   const samples = [];
   const began = Date.now();
