@@ -99,17 +99,22 @@ web:
 web-test: web
 	bash scripts/web-test.sh build-web
 
-# The browser build's benchmarks against the native build (not run in CI): each step runs,
-# one a line, as in `make bench`, and the last line fails if any did. The step programs
-# are built outside `make web`'s own targets.
+# The browser build's benchmarks (not run in CI), each step run, one a line, as in
+# `make bench`, and the last line fails if any did: the frame step natively against the
+# browser's (the step programs are built outside `make web`'s own targets); then the page at
+# the last raft under attack in headless Chromium, its frame rate, then its memory over
+# WEB_BENCH_MINUTES of play (a short stretch by default; the hour is
+# `make web-bench WEB_BENCH_MINUTES=60`), on a save the development build makes.
 WEB_BENCH_STEP = @BENCH_NAME=web-bench bash bench/step.sh build-web/failed-steps
+WEB_BENCH_MINUTES ?= 3
 
-web-bench: web
+web-bench: web dev
 	@$(BENCH_CONFIGURE)
 	@cmake --build build-bench -j $(JOBS) --target frame_step
 	@$(WEB_ENV) cmake --build build-web -j $(JOBS) --target frame_step
 	$(WEB_BENCH_STEP) --start
 	$(WEB_BENCH_STEP) bash bench/web_step.sh build-bench/bench/frame_step build-web
+	$(WEB_BENCH_STEP) bash bench/web_page.sh build-web $(WEB_BENCH_MINUTES) build-dev/src/raft
 	$(WEB_BENCH_STEP) --verdict
 
 # Serves build-web/ on this machine only: http://127.0.0.1:8080/
@@ -123,7 +128,7 @@ format-check:
 	@git ls-files '*.cpp' '*.hpp' | xargs clang-format --dry-run --Werror
 
 clean:
-	rm -rf build build-asan build-bench build-dev build-fuzz build-web
+	rm -rf build build-asan build-bench build-dev build-fuzz build-web build-web-bench
 
 # Rewrites the README's table of tuning keys from the game's own description of them.
 tuning-table: build

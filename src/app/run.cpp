@@ -334,9 +334,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE int raft_page_levels() {
     using raft::game::DataController;
     return DataController::boatLevel.get() + DataController::catchLevel.get();
 }
-#endif
 
-#if defined(__EMSCRIPTEN__)
 // Brings the rating prompt up as the raft's growth would, so a page test reaches its
 // buttons without hours of play.
 extern "C" EMSCRIPTEN_KEEPALIVE void raft_page_show_rating() {
@@ -371,5 +369,14 @@ extern "C" EMSCRIPTEN_KEEPALIVE double raft_page_button(const char* name, int ax
         return static_cast<double>(axis == 0 ? share.x : 1.0f - share.y);
     }
     return -1.0;
+}
+
+// The frames the game has played since it started (-1 before it runs): what a page
+// benchmark divides by wall time for the frame rate the player sees.
+extern "C" EMSCRIPTEN_KEEPALIVE double raft_page_frames() {
+    if (raft::app::pageSession == nullptr) {
+        return -1.0;
+    }
+    return static_cast<double>(raft::app::pageSession->app.frameCount());
 }
 #endif
