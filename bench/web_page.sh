@@ -34,14 +34,8 @@ if [ ! -x "$raft" ]; then
     echo "web page bench: no development build at $raft (make dev builds it)" >&2
     exit 2
 fi
-if [ ! -x "${RAFT_CHROMIUM:-/usr/bin/chromium}" ]; then
-    echo "web page bench: no Chromium at ${RAFT_CHROMIUM:-/usr/bin/chromium} (scripts/web-test.sh installs it)" >&2
-    exit 2
-fi
-# The browser driver, at the version the browser tests pin.
-if [ ! -d "$root/tests/web/node_modules" ] || [ "$root/tests/web/package-lock.json" -nt "$root/tests/web/node_modules" ]; then
-    (cd "$root/tests/web" && npm ci --no-audit --no-fund --loglevel=error)
-fi
+source "$root/scripts/web-driver.sh"
+web_driver_ready "web page bench"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 mkdir -p "$out"

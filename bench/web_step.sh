@@ -21,14 +21,8 @@ if ! [[ "$rounds" =~ ^[1-9][0-9]*$ && "$frames" =~ ^[1-9][0-9]*$ ]]; then
   echo "web step: ROUNDS and FRAMES are whole numbers above 0, not '$rounds' and '$frames'" >&2
   exit 2
 fi
-if [ ! -x "${RAFT_CHROMIUM:-/usr/bin/chromium}" ]; then
-  echo "web step: needs Chromium (${RAFT_CHROMIUM:-/usr/bin/chromium}); make web-test installs it" >&2
-  exit 2
-fi
-# The browser tests' driver, at the version their package-lock.json pins.
-if [ ! -d "$root/tests/web/node_modules" ] || [ "$root/tests/web/package-lock.json" -nt "$root/tests/web/node_modules" ]; then
-  (cd "$root/tests/web" && npm ci --no-audit --no-fund --loglevel=error)
-fi
+source "$root/scripts/web-driver.sh"
+web_driver_ready "web step"
 web="$(realpath "$web")"
 
 # The µs a frame from the step program's line.

@@ -11,16 +11,7 @@ if [ ! -f "$folder/index.html" ]; then
   echo "web test: no browser build in $folder (make web builds it)" >&2
   exit 2
 fi
-if ! dpkg-query -W -f='${Status}' chromium 2>/dev/null | grep -q "install ok installed"; then
-  sudo=""
-  [ "$(id -u)" -ne 0 ] && sudo="sudo"
-  echo "Installing: chromium"
-  export DEBIAN_FRONTEND=noninteractive
-  $sudo apt-get update -qq
-  $sudo apt-get install -y -qq --no-install-recommends chromium
-fi
+source "$root/scripts/web-driver.sh"
+web_driver_ready "web test" install
 cd "$root/tests/web"
-if [ ! -d node_modules ] || [ package-lock.json -nt node_modules ]; then
-  npm ci --no-audit --no-fund --loglevel=error
-fi
 exec node web_test.mjs "$folder" "${@:2}"
