@@ -208,26 +208,23 @@ struct Audio::Impl {
             return;
         }
         const auto started = std::chrono::steady_clock::now();
-        const auto sinceStarted = [&] {
-            return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() -
-                                                             started)
-                .count();
-        };
         if (!building->done()) {
             building->step();
-            buildMilliseconds += sinceStarted();
-            longestStep = std::max(longestStep, sinceStarted());
-            return;
+        } else {
+            load(Clips{building->take(), synth::catchSound(), 0.0});
+            building.reset();
         }
-        Clips clips{building->take(), synth::catchSound(), 0.0};
-        building.reset();
-        load(clips);
-        buildMilliseconds += sinceStarted();
-        longestStep = std::max(longestStep, sinceStarted());
-        spdlog::info(
-            "sound: clips synthesised in {:.0f} ms over several frames, at most {:.0f} ms "
-            "in one",
-            buildMilliseconds, longestStep);
+        const double spent =
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started)
+                .count();
+        buildMilliseconds += spent;
+        longestStep = std::max(longestStep, spent);
+        if (!building) {
+            spdlog::info(
+                "sound: clips synthesised in {:.0f} ms over several frames, at most {:.0f} ms "
+                "in one",
+                buildMilliseconds, longestStep);
+        }
     }
 #else
     void collectClips() {

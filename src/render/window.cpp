@@ -48,17 +48,28 @@ glm::vec2 toEngine(float x, float y) {
     return {x, static_cast<float>(designHeight) - y};
 }
 
+#if defined(__EMSCRIPTEN__)
+// The canvas's size as the page's style shows it, in CSS pixels; none while it is hidden
+// (behind a refusal) or not laid out yet.
+std::optional<glm::ivec2> canvasCssSize() {
+    double cssWidth = 0.0;
+    double cssHeight = 0.0;
+    if (emscripten_get_element_css_size("#canvas", &cssWidth, &cssHeight) !=
+            EMSCRIPTEN_RESULT_SUCCESS ||
+        cssWidth < 1.0 || cssHeight < 1.0) {
+        return std::nullopt;
+    }
+    return glm::ivec2(static_cast<int>(cssWidth), static_cast<int>(cssHeight));
+}
+#endif
+
 // The largest 9:16 window that fits in 90% of the display's usable height, up to the design
 // size.
 glm::ivec2 windowSize() {
 #if defined(__EMSCRIPTEN__)
     // In a page the canvas is as large as its style makes it, the game letterboxed into it.
-    double cssWidth = 0.0;
-    double cssHeight = 0.0;
-    if (emscripten_get_element_css_size("#canvas", &cssWidth, &cssHeight) ==
-            EMSCRIPTEN_RESULT_SUCCESS &&
-        cssWidth >= 1.0 && cssHeight >= 1.0) {
-        return {static_cast<int>(cssWidth), static_cast<int>(cssHeight)};
+    if (const auto shown = canvasCssSize()) {
+        return *shown;
     }
 #endif
     SDL_Rect usable{};
@@ -376,15 +387,12 @@ struct Window::Impl {
     // new layout is in and which a change of style alone never sends, so each frame the
     // drawing size is held to the style's.
     void followCanvas() {
-        double cssWidth = 0.0;
-        double cssHeight = 0.0;
-        if (emscripten_get_element_css_size("#canvas", &cssWidth, &cssHeight) !=
-                EMSCRIPTEN_RESULT_SUCCESS ||
-            cssWidth < 1.0 || cssHeight < 1.0) {
-            return;  // hidden behind a refusal, or not laid out yet
+        const auto shown = canvasCssSize();
+        if (!shown) {
+            return;
         }
-        const int width = static_cast<int>(cssWidth);
-        const int height = static_cast<int>(cssHeight);
+        const int width = shown->x;
+        const int height = shown->y;
         const double ratio = emscripten_get_device_pixel_ratio();
         int drawnWidth = 0;
         int drawnHeight = 0;
