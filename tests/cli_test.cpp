@@ -465,6 +465,38 @@ TEST_F(CommandLine, BadComparisonsNameTheirSheetAndExitWithTwo) {
     EXPECT_FALSE(fs::exists(dir / "report" / "b" / "series.sqlite"));
 }
 
+// A sheet of one key 20,000 levels deep is one warning naming it and its line, and the run
+// plays on with every value at its default; a comparison refuses it before it plays.
+TEST_F(CommandLine, ASheetNestedTooDeepIsOneLineAndNoCrash) {
+    std::string key = "a";
+    for (int i = 0; i < 20000; ++i) {
+        key += ".a";
+    }
+    const std::string deep = write("deep.toml", key + " = 1\n").string();
+    const std::string sheet = write("busy.toml", "gathering.spawnInterval = 0.5\n").string();
+    const std::string report = " --report " + (dir / "report").string();
+    const std::string said = deep + ":1: nests deeper than 64 levels";
+    const std::vector<std::string> played = {
+        "--seconds 1 --data-dir " + (dir / "save").string() + " --tuning " + deep,
+        "--autoplay idle --days 1 --tuning " + deep + report,
+    };
+    for (const std::string& args : played) {
+        const ProcessResult run = raft("--headless " + args);
+        EXPECT_EQ(run.exitCode, 0) << args << ": " << run.output;
+        EXPECT_NE(run.output.find(said), std::string::npos) << args << ": " << run.output;
+        EXPECT_EQ(run.output.find(said, run.output.find(said) + 1), std::string::npos)
+            << run.output;
+    }
+    const ProcessResult compared =
+        raft("--headless --autoplay idle --compare " + sheet + " " + deep + report);
+    EXPECT_EQ(compared.exitCode, 2) << compared.output;
+    EXPECT_NE(compared.output.find("'" + deep + "' is not a tuning sheet (line 1: it nests deeper"),
+              std::string::npos)
+        << compared.output;
+    EXPECT_EQ(std::count(compared.output.begin(), compared.output.end(), '\n'), 1)
+        << compared.output;
+}
+
 // Two sheets played, then those two runs compared again as folders with nothing played.
 TEST_F(CommandLine, AComparisonWritesBothSeriesAndTakesEarlierRunsAsFolders) {
     const std::string calm = write("calm.toml", "").string();

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <fstream>
 #include <functional>
 #include <sstream>
@@ -9,6 +10,7 @@
 
 #include "app/game_app.hpp"
 #include "app/script.hpp"
+#include "compat/numbers_text.hpp"
 #include "device/culture.hpp"
 #include "device/save_store.hpp"
 #include "engine/engine.hpp"
@@ -155,6 +157,101 @@ TEST(TuningSheet, ASheetThatDoesNotParseOrReadChangesNothing) {
     EXPECT_NE(problems[0].find("cannot read the tuning sheet '/nonexistent/sheet.toml'"),
               std::string::npos)
         << problems[0];
+}
+
+// A sheet nested far deeper than any key (one dotted key 20,000 levels deep is 40 KB) is one
+// line naming its file and line, before toml++ builds tables that deep; every value keeps its
+// default. Each way TOML nests is a case, past the bound and past toml++'s own.
+TEST(TuningSheet, NestingDeeperThanAnyKeyIsOneLineAndChangesNothing) {
+    const auto times = [](std::size_t n, const std::string& part) {
+        std::string text;
+        for (std::size_t i = 0; i < n; ++i) {
+            text += part;
+        }
+        return text;
+    };
+    const std::string dotted = "a" + times(20000, ".a");
+    const std::string deep = "a" + times(tuning::deepestNesting, ".a");  // one level too many
+    struct Case {
+        std::string text;  // from the sheet's second line
+        int line;          // where it nests too deep
+    };
+    const Case cases[] = {
+        {dotted + " = 1", 2},
+        {"[" + dotted + "]\nb = 1", 2},
+        {"[[" + dotted + "]]\nb = 1", 2},
+        {"[" + deep + "]", 2},
+        {"\"quoted\"." + deep + " = 1", 2},
+        {"a = { " + dotted + " = 1 }", 2},
+        {"a = " + times(100000, "{a=") + "1" + times(100000, "}"), 2},
+        {"a = " + times(100000, "[") + "1" + times(100000, "]"), 2},
+        {"a = [\"x]\", # ]\n  1.5, {" + deep + " = 1}]", 3},
+        {"[b.c]\na" + times(tuning::deepestNesting - 2, ".a") + " = 1", 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text.substr(0, 40));
+        tuning::Tuning values;
+        const auto problems = tuning::readSheetText("sharks.spawnInterval = 30.0\n" + c.text + "\n",
+                                                    "sheet.toml", values);
+        ASSERT_EQ(problems.size(), 1u);
+        EXPECT_EQ(problems[0].rfind(
+                      "sheet.toml:" + std::to_string(c.line) + ": nests deeper than 64 levels", 0),
+                  0u)
+            << problems[0].substr(0, 200);
+        EXPECT_NE(problems[0].find("every tuning value keeps its default"), std::string::npos);
+        EXPECT_EQ(values.number("sharks.spawnInterval"), tuning::compiled("sharks.spawnInterval"));
+    }
+    // At the bound the sheet is read, the deep key only unknown; brackets in strings and
+    // comments do not count.
+    tuning::Tuning values;
+    const std::string atBound = "a" + times(tuning::deepestNesting - 1, ".a");
+    const auto problems = tuning::readSheetText(
+        "sharks.spawnInterval = 30.0\n" + atBound + " = 1\nb = '''\n[[[[''' # [[[[\n", "sheet.toml",
+        values);
+    ASSERT_EQ(problems.size(), 2u);
+    EXPECT_NE(problems[0].find("sheet.toml:2: " + atBound + ": unknown key"), std::string::npos);
+    EXPECT_NE(problems[1].find("sheet.toml:3: b: unknown key"), std::string::npos);
+    EXPECT_EQ(values.number("sharks.spawnInterval"), 30.0f);
+}
+
+// The range a key prints is what a designer may type: each end is taken, though 0.05 as
+// TOML reads it (a double) is below 0.05 as the float it bounds.
+TEST(TuningSheet, EveryKeyTakesBothEndsOfItsPrintedRange) {
+    const auto text = [](float value) {
+        std::array<char, 32> buffer{};
+        const auto end =
+            raft::compat::toChars(buffer.data(), buffer.data() + buffer.size(), value).ptr;
+        return std::string(buffer.data(), end);
+    };
+    for (const bool top : {false, true}) {
+        SCOPED_TRACE(top ? "maximum" : "minimum");
+        std::string sheet;
+        tuning::Tuning expected;
+        for (std::size_t i = 0; i < tuning::entryCount; ++i) {
+            const tuning::Entry& entry = tuning::sheet[i];
+            const float end = top ? entry.max : entry.min;
+            const std::string one = text(end);
+            const bool colour = entry.kind == tuning::Kind::Colour;
+            switch (entry.kind) {
+                case tuning::Kind::Number:
+                case tuning::Kind::Whole:
+                    sheet += std::string(entry.key) + " = " + one + "\n";
+                    expected.setRaw(i, {end, 0.0f, 0.0f, 0.0f});
+                    break;
+                case tuning::Kind::Vector:
+                case tuning::Kind::Colour:
+                    sheet += std::string(entry.key) + " = [" + one + ", " + one + ", " + one +
+                             (colour ? ", " + one : "") + "]\n";
+                    expected.setRaw(i, {end, end, end, colour ? end : 0.0f});
+                    break;
+                case tuning::Kind::Text:
+                    break;
+            }
+        }
+        tuning::Tuning values;
+        EXPECT_EQ(tuning::readSheetText(sheet, "ends.toml", values), std::vector<std::string>{});
+        EXPECT_EQ(tuning::inForce(values), tuning::inForce(expected));
+    }
 }
 
 // What a sheet writes reads back as the same value, so a dump's values can be replayed.

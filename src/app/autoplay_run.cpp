@@ -192,6 +192,12 @@ std::optional<tuning::Tuning> readComparedSheet(const std::filesystem::path& fil
         std::cerr << "raft: --compare: the sheet '" << name << "' is larger than 1 MiB\n";
         return std::nullopt;
     }
+    // Measured before toml++ builds its tables: for a deep enough sheet they use up the stack.
+    if (const std::size_t line = tuning::lineNestedTooDeep(text); line != 0) {
+        std::cerr << "raft: --compare: '" << name << "' is not a tuning sheet (line " << line
+                  << ": it nests deeper than " << tuning::deepestNesting << " levels)\n";
+        return std::nullopt;
+    }
     try {
         (void)toml::parse(text, file.string());
     } catch (const toml::parse_error& error) {

@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 #include <fstream>
+#include <limits>
 #include <optional>
 
 #include <toml++/toml.h>
@@ -73,8 +74,26 @@ std::optional<double> numberOf(const toml::node& node) {
     return std::nullopt;
 }
 
+// A range's ends are floats, printed as their shortest text (0.05), and a sheet's number is
+// read as a double: 0.05 as a double is below 0.05f. So the number is taken as the float it
+// will be stored as, and the ends a designer reads in the range are in it.
 bool inRange(double value, const Entry& entry) {
-    return std::isfinite(value) && value >= entry.min && value <= entry.max;
+    if (!std::isfinite(value) || std::abs(value) > std::numeric_limits<float>::max()) {
+        return false;
+    }
+    const auto stored = static_cast<float>(value);
+    return stored >= entry.min && stored <= entry.max;
+}
+
+// A refused number as the sheet wrote it, near enough: as the float it would have been,
+// unless it is beyond any float.
+std::string refusedNumber(double value) {
+    if (std::isfinite(value) && std::abs(value) <= std::numeric_limits<float>::max()) {
+        return plain(static_cast<float>(value));
+    }
+    std::array<char, 32> buffer{};
+    const auto end = compat::toChars(buffer.data(), buffer.data() + buffer.size(), value).ptr;
+    return {buffer.data(), end};
 }
 
 // Why the node cannot be the entry's value, or nullopt when it was set.
@@ -91,7 +110,7 @@ std::optional<std::string> apply(const toml::node& node, std::size_t index, Tuni
                 return refuse(typeName(node));
             }
             if (!inRange(*number, entry)) {
-                return refuse(plain(static_cast<float>(*number)));
+                return refuse(refusedNumber(*number));
             }
             value[0] = static_cast<float>(*number);
             break;
@@ -123,7 +142,7 @@ std::optional<std::string> apply(const toml::node& node, std::size_t index, Tuni
                     return refuse(std::string("a list holding ") + typeName(*list->get(i)));
                 }
                 if (!inRange(*number, entry)) {
-                    return refuse("a list holding " + plain(static_cast<float>(*number)));
+                    return refuse("a list holding " + refusedNumber(*number));
                 }
                 value[i] = static_cast<float>(*number);
             }
@@ -145,16 +164,143 @@ std::optional<std::string> apply(const toml::node& node, std::size_t index, Tuni
     return std::nullopt;
 }
 
+// Where the string that starts at `at` (on its quote) ends, counting the lines it spans.
+std::size_t pastString(std::string_view text, std::size_t at, std::size_t& line) {
+    const char quote = text[at];
+    const std::string_view triple = quote == '"' ? R"(""")" : "'''";
+    const bool multiline = text.substr(at, 3) == triple;
+    const bool escapes = quote == '"';
+    for (std::size_t i = at + (multiline ? 3 : 1); i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == '\n') {
+            if (!multiline) {
+                return i;  // unclosed, which toml++ refuses
+            }
+            ++line;
+        } else if (escapes && c == '\\' && i + 1 < text.size() && text[i + 1] != '\n') {
+            ++i;
+        } else if (!multiline && c == quote) {
+            return i + 1;
+        } else if (multiline && text.substr(i, 3) == triple) {
+            // Up to two quotes more before the closing three belong to the text.
+            std::size_t end = i + 3;
+            for (int extra = 0; extra < 2 && end < text.size() && text[end] == quote; ++extra) {
+                ++end;
+            }
+            return end;
+        }
+    }
+    return text.size();
+}
+
+}  // namespace
+
+std::size_t lineNestedTooDeep(std::string_view text) {
+    enum class Reading { LineStart, Key, Header, AfterHeader, Value };
+    struct Open {
+        bool table;         // an inline table, else a list
+        std::size_t depth;  // its own; what it holds is one deeper
+    };
+    std::vector<Open> open;
+    Reading reading = Reading::LineStart;
+    std::size_t line = 1;
+    std::size_t tableDepth = 0;  // of the last [table] header
+    std::size_t depth = 0;       // of the key or header read so far, or of the value that follows
+    for (std::size_t i = 0; i < text.size();) {
+        const char c = text[i];
+        if (c == '\n') {
+            ++line;
+            if (open.empty()) {
+                reading = Reading::LineStart;
+            }
+            ++i;
+            continue;
+        }
+        if (c == ' ' || c == '\t' || c == '\r') {
+            ++i;
+            continue;
+        }
+        if (c == '#') {
+            i = std::min(text.find('\n', i), text.size());
+            continue;
+        }
+        if (reading == Reading::LineStart) {
+            if (c == '[') {
+                // [[name]] is a list of tables, one level more than [name].
+                const bool list = i + 1 < text.size() && text[i + 1] == '[';
+                reading = Reading::Header;
+                depth = list ? 2 : 1;
+                i += list ? 2 : 1;
+                continue;
+            }
+            reading = Reading::Key;
+            depth = tableDepth + 1;
+        }
+        if (c == '"' || c == '\'') {
+            i = pastString(text, i, line);
+            continue;
+        }
+        switch (reading) {
+            case Reading::LineStart:
+            case Reading::AfterHeader:
+                break;
+            case Reading::Header:
+                if (c == '.') {
+                    ++depth;
+                } else if (c == ']') {
+                    tableDepth = depth;
+                    reading = Reading::AfterHeader;
+                }
+                break;
+            case Reading::Key:
+                if (c == '.') {
+                    ++depth;
+                } else if (c == '=') {
+                    reading = Reading::Value;
+                } else if (c == '}' && !open.empty()) {
+                    open.pop_back();  // {} or a comma before the brace
+                    reading = Reading::Value;
+                }
+                break;
+            case Reading::Value:
+                if (c == '[' || c == '{') {
+                    open.push_back({c == '{', depth});
+                    ++depth;
+                    if (c == '{') {
+                        reading = Reading::Key;
+                    }
+                } else if (c == ',' && !open.empty()) {
+                    depth = open.back().depth + 1;
+                    if (open.back().table) {
+                        reading = Reading::Key;
+                    }
+                } else if ((c == ']' || c == '}') && !open.empty()) {
+                    open.pop_back();
+                }
+                break;
+        }
+        if (depth > deepestNesting) {
+            return line;
+        }
+        ++i;
+    }
+    return 0;
+}
+
+namespace {
+
 using Problems = std::vector<std::pair<std::size_t, std::string>>;  // by line
 
-void walk(const toml::table& table, const std::string& prefix, std::string_view name,
-          Tuning& tuning, Problems& problems) {
+// `depth` is how many tables hold `table`. The text was measured before it was parsed, but
+// that measure is rough, so the walk has a bound of its own: a table deeper is an unknown key.
+void walk(const toml::table& table, const std::string& prefix, std::size_t depth,
+          std::string_view name, Tuning& tuning, Problems& problems) {
     for (auto&& [key, node] : table) {
         const std::string path =
             prefix.empty() ? std::string(key.str()) : prefix + "." + std::string(key.str());
         const auto index = Tuning::find(path);
-        if (!index && node.is_table()) {
-            walk(*node.as_table(), path, name, tuning, problems);
+        if (!index && node.is_table() && depth < deepestNesting) {
+            walk(*node.as_table(), path, depth + 1, name, tuning, problems);
             continue;
         }
         const auto line =
@@ -175,6 +321,11 @@ void walk(const toml::table& table, const std::string& prefix, std::string_view 
 
 std::vector<std::string> readSheetText(std::string_view text, std::string_view name,
                                        Tuning& tuning) {
+    if (const std::size_t line = lineNestedTooDeep(text); line != 0) {
+        return {std::string(name) + ":" + std::to_string(line) + ": nests deeper than " +
+                std::to_string(deepestNesting) +
+                " levels, deeper than any tuning key; every tuning value keeps its default"};
+    }
     toml::table table;
     try {
         table = toml::parse(text, name);
@@ -186,7 +337,7 @@ std::vector<std::string> readSheetText(std::string_view text, std::string_view n
     // Applied to a copy, so that what is refused leaves the run's values as they were.
     Tuning read = tuning;
     Problems problems;
-    walk(table, "", name, read, problems);
+    walk(table, "", 0, name, read, problems);
     tuning = std::move(read);
     // TOML tables come back in key order; a designer reads the lines in the file's order.
     std::stable_sort(problems.begin(), problems.end(),

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -14,10 +15,21 @@ namespace raft::tuning {
 // The largest sheet read: a sheet of every key is a few kilobytes, so more is not a sheet.
 inline constexpr std::size_t largestSheet = 1 << 20;
 
+// The deepest a sheet's tables, lists and dotted keys may nest. No tuning key is more than a
+// few levels deep; a sheet far deeper is not a tuning sheet, and the tables toml++ would
+// build for it (and take down one call at a time) could use up the stack.
+inline constexpr std::size_t deepestNesting = 64;
+
+// The line of the text where it first nests deeper than deepestNesting, or 0 when it never
+// does. A rough reading of TOML that follows only keys, brackets, strings and comments, in
+// one pass with no recursion, so that it can run before the text is parsed; where it
+// misreads, toml++ refuses the text at that point anyway.
+std::size_t lineNestedTooDeep(std::string_view text);
+
 // Reads a TOML tuning sheet over `tuning`. Bad input never stops a run: each key that is
 // unknown, of the wrong type or out of its range is one line (FILE:LINE: KEY: what was
-// wrong) and keeps its value; a file that cannot be read or does not parse is one line and
-// changes nothing. Returns those lines, for the caller to log.
+// wrong) and keeps its value; a file that cannot be read, does not parse or nests deeper than
+// deepestNesting is one line and changes nothing. Returns those lines, for the caller to log.
 std::vector<std::string> readSheet(const std::filesystem::path& file, Tuning& tuning);
 // The same over a sheet's text; `name` stands for the file in the lines.
 std::vector<std::string> readSheetText(std::string_view text, std::string_view name,
