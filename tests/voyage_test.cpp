@@ -20,12 +20,15 @@
 #include "app/game_app.hpp"
 #include "device/device.hpp"
 #include "engine/camera.hpp"
+#include "engine/collider.hpp"
 #include "engine/engine.hpp"
 #include "engine/label.hpp"
 #include "engine/scene_object.hpp"
 #include "engine/sprite.hpp"
 #include "engine/widget.hpp"
+#include "fx/collect_effect_manager.hpp"
 #include "game/flow/follow_save.hpp"
+#include "game/gathering/collection_system.hpp"
 #include "game/gathering/resource_spawn_controller.hpp"
 #include "game/offline/offline_controller.hpp"
 #include "game/raft/ui_controller_upgrade.hpp"
@@ -752,6 +755,97 @@ TEST_F(IslandRestartTest, AChestOpenedJustBeforeTheGameIsKilledIsNotPaidAgain) {
     EXPECT_EQ(third.exitCode, 2) << third.output;
     EXPECT_NE(third.output.find("no active button 'chestButton'"), std::string::npos)
         << third.output;
+}
+
+// A finger on the sea each frame, on the first material afloat (where a player sweeping
+// would catch it), else on open water; released at the end. Returns the frames on which
+// something was afloat.
+int chaseMaterials(GameApp& app, int frames) {
+    auto& input = app.engine().input();
+    const auto* camera = app.engine().mainCamera();
+    int afloat = 0;
+    glm::vec2 at(270.0f, 480.0f);
+    for (int frame = 0; frame < frames; ++frame) {
+        if (SceneObject* material = app.engine().findWithTag("FloatObject")) {
+            ++afloat;
+            const auto* collider = material->getBehaviour<raft::engine::Collider>();
+            at = glm::vec2(camera->worldToScreenPoint(
+                collider != nullptr ? collider->worldCenter() : material->transform().position()));
+        }
+        input.press(at);
+        app.frame();
+    }
+    input.release(at);
+    app.frame();
+    return afloat;
+}
+
+std::size_t iconsInFlight(GameApp& app) {
+    std::size_t flying = 0;
+    const auto* icons = raft::game::CollectionSystem::instance(app.engine());
+    for (const auto* pool :
+         {&icons->collectMgr_Wood, &icons->collectMgr_Plastic, &icons->collectMgr_Metal}) {
+        for (const auto* manager : *pool) {
+            flying += manager->iconsInFlight();
+        }
+    }
+    return flying;
+}
+
+// Killed at an island, or while one sails in, right after a catch whose icons are still on
+// their way: the catch was credited in its frame, and the game comes back with exactly that
+// stock and a sea as empty as the stay's. The materials a new game opens with used to float
+// by again at every start, and a finger on the sea caught up to three catches the stay never
+// had.
+TEST_F(IslandRestartTest, AGameKilledAtAnIslandComesBackWithExactlyTheStockItHad) {
+    struct Case {
+        const char* name;
+        const char* progress;
+        TravelStatus status;
+    };
+    for (const Case c : {Case{"parked", "0.995", TravelStatus::Parked},
+                         Case{"sailing in", "0.88", TravelStatus::ArrivingIsland}}) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(dir / "save");
+        std::filesystem::remove_all(dir / "killed");
+        double credited[3] = {};
+        {
+            auto app = start();
+            raft::test::runScriptText(*app, std::string("set boatLevel 1\nset catchLevel 30\n"
+                                                        "set islandProgress ") +
+                                                c.progress + "\nframes 1\n");
+            // Catch until the voyage stands where the case wants it and a catch is on its way
+            // to the counters.
+            const auto* voyage = TravelController::instance(app->engine());
+            for (int tries = 0; tries < 60 * 20; ++tries) {
+                chaseMaterials(*app, 1);
+                if (voyage->currentTravelStatus == c.status && iconsInFlight(*app) > 0) {
+                    break;
+                }
+            }
+            ASSERT_EQ(voyage->currentTravelStatus, c.status);
+            ASSERT_GT(iconsInFlight(*app), 0u);
+            credited[0] = DataController::wood;
+            credited[1] = DataController::plastic;
+            credited[2] = DataController::metal;
+            ASSERT_GT(credited[0] + credited[1] + credited[2], 0.0);
+            // The save as a kill leaves it: what the last frame committed, and no exit.
+            std::filesystem::copy(dir / "save", dir / "killed",
+                                  std::filesystem::copy_options::recursive);
+        }
+        std::filesystem::remove_all(dir / "save");
+        std::filesystem::rename(dir / "killed", dir / "save");
+
+        auto app = start();
+        EXPECT_EQ(TravelController::instance(app->engine())->currentTravelStatus, c.status);
+        EXPECT_EQ(DataController::wood, credited[0]);
+        EXPECT_EQ(DataController::plastic, credited[1]);
+        EXPECT_EQ(DataController::metal, credited[2]);
+        EXPECT_EQ(chaseMaterials(*app, 60 * 20), 0) << "nothing afloat at the stay";
+        EXPECT_EQ(DataController::wood, credited[0]);
+        EXPECT_EQ(DataController::plastic, credited[1]);
+        EXPECT_EQ(DataController::metal, credited[2]);
+    }
 }
 
 // --- the camera, the follow and the water on their own --------------------------------

@@ -193,6 +193,7 @@ void buildGathering(engine::Scene& scene) {
     spawner.spawnInterval = t.number("gathering.spawnInterval");
     spawner.templates = {floatingMaterial, floatingBag};
     spawner.spawnPointsParent = &points;
+    spawner.startingMaterials = &startingDrift;
     spawner.spawnGap = t.number("gathering.spawnGap");
     spawner.gapDiv = t.number("gathering.gapDiv");
     spawner.groupSpawnInterval = t.number("gathering.groupSpawnInterval");

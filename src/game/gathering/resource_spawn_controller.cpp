@@ -48,6 +48,13 @@ void ResourceSpawnController::onFrame(float deltaTime) {
     }
 }
 
+void ResourceSpawnController::RemoveStartingMaterials() {
+    if (startingMaterials != nullptr) {
+        startingMaterials->destroy();
+        startingMaterials = nullptr;
+    }
+}
+
 float ResourceSpawnController::groupRoll() {
     return engine().random().range(0.0f, 1.0f);
 }

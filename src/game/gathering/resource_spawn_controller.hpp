@@ -31,6 +31,9 @@ class ResourceSpawnController : public engine::SingleInstance<ResourceSpawnContr
     std::vector<engine::SceneTemplate> templates;   // 0: plain material, 1: bag
     std::vector<engine::SceneObject*> spawnPoints;  // built from spawnPointsParent
     engine::SceneObject* spawnPointsParent = nullptr;
+    // The few materials already afloat when the scene opens, so a game starts with
+    // something to catch.
+    engine::SceneObject* startingMaterials = nullptr;
     float spawnGap = 0.0f;            // units between the members of a line
     float gapDiv = 0.0f;              // members per row of a line; above 0
     float groupSpawnInterval = 0.0f;  // least seconds between two groups
@@ -44,6 +47,10 @@ class ResourceSpawnController : public engine::SingleInstance<ResourceSpawnContr
 
     void Pause() { isPaused = true; }
     void Resume() { isPaused = false; }
+    // For a game that opens at an island, or with one sailing in: the spawner has stood
+    // still since the call-up, so the sea is empty, and materials the opening put there
+    // would be catches the stay never had.
+    void RemoveStartingMaterials();
 
   protected:
     // The draw that decides bag (above 0.5) or line; tests replace it to hit 0.5 exactly,

@@ -206,6 +206,9 @@ void TravelController::RestoreVoyage() {
     }
     const auto status = static_cast<TravelStatus>(stored);
     pauseSpawners(engine(), true);
+    if (auto* materials = ResourceSpawnController::instance(engine())) {
+        materials->RemoveStartingMaterials();
+    }
     currentTravelStatus = status;
 
     // An island still sailing in is put where the time since it was called up has brought
