@@ -494,12 +494,14 @@ TEST_F(CommandLine, BadAutoplayCommandLinesNameTheirFlagAndExitWithTwo) {
         {"--autoplay idle --report " + (dir / "file" / "report").string(),
          "--report: cannot write"},
         // The series and the charts would go straight into the system's own directories,
-        // as a save would with --data-dir.
-        {"--autoplay idle --report /", "--report: '/' is a system directory"},
-        {"--autoplay idle --report /usr/../etc/", "--report: '/usr/../etc/' is a system directory"},
+        // as a save would with --data-dir (whose cases above try "/" with the same check).
+        // Even root cannot write into these, so a game with the fault writes nothing here.
+        {"--autoplay idle --report /sys/", "--report: '/sys/' is a system directory"},
+        {"--autoplay idle --report /usr/../proc/self",
+         "--report: '/usr/../proc/self' is a system directory"},
         {"--autoplay idle --compare " + (dir / "file").string() + " " + (dir / "file").string() +
-             " --report /",
-         "--report: '/' is a system directory"},
+             " --report /sys",
+         "--report: '/sys' is a system directory"},
     };
     for (const auto& [args, named] : cases) {
         const ProcessResult run = raft("--headless " + args);
