@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <sqlite3.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -388,6 +389,86 @@ TEST_F(CommandLine, ScriptsAreBoundedInSizeAndLineLength) {
     }
 }
 
+// Every file the game reads at start is opened without waiting for a writer: a pipe that
+// nobody writes to is given up on after 5 s with one line, as a script's is. A sheet that
+// cannot be read leaves the defaults for the run; a compared one stops the comparison.
+// (The `timeout` is only so that a game that hangs fails the test instead of blocking it.)
+TEST_F(CommandLine, FilesReadAtStartGiveUpOnAPipeThatNobodyWritesTo) {
+    const fs::path silent = dir / "silent";
+    ASSERT_EQ(::mkfifo(silent.c_str(), 0600), 0);
+    const std::string sheet = write("calm.toml", "").string();
+    struct Case {
+        std::string args;
+        int exitCode;
+        std::string line;
+    };
+    const std::vector<Case> cases = {
+        {"--seconds 0 --data-dir " + (dir / "save").string() + " --tuning " + silent.string(), 0,
+         "cannot read the tuning sheet '" + silent.string() +
+             "': nothing came through it for 5 s; every tuning value keeps its default"},
+        {"--autoplay idle --compare " + silent.string() + " " + sheet + " --report " +
+             (dir / "report").string(),
+         2,
+         "raft: --compare: cannot read the sheet '" + silent.string() +
+             "': nothing came through it for 5 s"},
+    };
+    for (const Case& c : cases) {
+        const ProcessResult run =
+            runCommand("timeout -s KILL 30 " RAFT_EXECUTABLE " --headless " + c.args);
+        EXPECT_EQ(run.exitCode, c.exitCode) << c.args << ": " << run.output;
+        EXPECT_NE(run.output.find(c.line), std::string::npos) << run.output;
+        std::istringstream lines(run.output);
+        int naming = 0;
+        for (std::string line; std::getline(lines, line);) {
+            naming += line.find(silent.string()) != std::string::npos;
+        }
+        EXPECT_EQ(naming, 1) << run.output;
+    }
+    EXPECT_FALSE(fs::exists(dir / "report"));
+}
+
+// A stop signal while the start waits on such a pipe ends it at once with one line, and
+// nothing made: exit code 0 as for any stopped run, 1 for an autoplay, whose stop leaves no
+// series. The bound is generous; the point is that the game ends at all.
+TEST_F(CommandLine, AStopSignalEndsAStartThatWaitsOnAPipe) {
+    const fs::path silent = dir / "silent";
+    ASSERT_EQ(::mkfifo(silent.c_str(), 0600), 0);
+    const std::string sheet = write("calm.toml", "").string();
+    const std::string save = " --data-dir " + (dir / "save").string();
+    const std::string report = " --report " + (dir / "report").string();
+    const std::string named = " '" + silent.string() + "'; ";
+    struct Case {
+        std::string args;
+        int exitCode;
+        std::string line;
+    };
+    const std::vector<Case> cases = {
+        {save + " --tuning " + silent.string(), 0,
+         "raft: --tuning: stopped while reading" + named + "the game did not start\n"},
+        {save + " --script " + silent.string(), 0,
+         "raft: --script: stopped while reading" + named + "the game did not start\n"},
+        {" --autoplay idle --tuning " + silent.string() + report, 1,
+         "raft: --tuning: stopped while reading" + named +
+             "nothing was played; no series written\n"},
+        {" --autoplay idle --compare " + sheet + " " + silent.string() + report, 1,
+         "raft: --compare: stopped while reading" + named +
+             "nothing was played; no series written\n"},
+    };
+    for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
+        for (const Case& c : cases) {
+            BackgroundProcess game(RAFT_EXECUTABLE " --headless" + c.args);
+            ASSERT_TRUE(game.started());
+            ::usleep(500'000);
+            game.signal(signal);
+            EXPECT_EQ(game.wait(std::chrono::seconds(4)), c.exitCode)
+                << signal << c.args << ": " << game.output();
+            EXPECT_EQ(game.output(), c.line) << signal << c.args;
+            EXPECT_FALSE(fs::exists(dir / "save")) << c.args;
+            EXPECT_FALSE(fs::exists(dir / "report")) << c.args;
+        }
+    }
+}
+
 TEST_F(CommandLine, AScriptMayStartWithAByteOrderMark) {
     const fs::path dump = dir / "d.json";
     const fs::path script = write("bom.txt", "\xEF\xBB\xBFwait 0.2\ndump " + dump.string() + "\n");
@@ -412,6 +493,15 @@ TEST_F(CommandLine, BadAutoplayCommandLinesNameTheirFlagAndExitWithTwo) {
         {"--autoplay idle --tuning /nonexistent/sheet.toml" + report, "--tuning"},
         {"--autoplay idle --report " + (dir / "file" / "report").string(),
          "--report: cannot write"},
+        // The series and the charts would go straight into the system's own directories,
+        // as a save would with --data-dir (whose cases above try "/" with the same check).
+        // Even root cannot write into these, so a game with the fault writes nothing here.
+        {"--autoplay idle --report /sys/", "--report: '/sys/' is a system directory"},
+        {"--autoplay idle --report /usr/../proc/self",
+         "--report: '/usr/../proc/self' is a system directory"},
+        {"--autoplay idle --compare " + (dir / "file").string() + " " + (dir / "file").string() +
+             " --report /sys",
+         "--report: '/sys' is a system directory"},
     };
     for (const auto& [args, named] : cases) {
         const ProcessResult run = raft("--headless " + args);
@@ -439,6 +529,16 @@ TEST_F(CommandLine, BadComparisonsNameTheirSheetAndExitWithTwo) {
     const std::string sheet = write("busy.toml", "gathering.spawnInterval = 0.5\n").string();
     const std::string broken = write("broken.toml", "gathering.spawnInterval = = 1\n").string();
     fs::create_directories(dir / "empty");
+    // A series.sqlite that is not a database, and a database that holds no policy's series.
+    fs::create_directories(dir / "garbage");
+    write("garbage/series.sqlite", "not a database\n");
+    fs::create_directories(dir / "other");
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open((dir / "other" / "series.sqlite").c_str(), &other), SQLITE_OK);
+    EXPECT_EQ(sqlite3_exec(other, "CREATE TABLE notes (text TEXT); INSERT INTO notes VALUES ('x')",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(other);
     const std::string report = " --report " + (dir / "report").string();
     const std::vector<std::pair<std::string, std::string>> cases = {
         {"--compare " + sheet + " " + sheet + " --tuning " + sheet + report,
@@ -448,6 +548,10 @@ TEST_F(CommandLine, BadComparisonsNameTheirSheetAndExitWithTwo) {
         {"--compare " + sheet + report, "--compare"},
         {"--compare " + (dir / "empty").string() + " " + sheet + report,
          "'" + (dir / "empty").string() + "' holds no series.sqlite"},
+        {"--compare " + sheet + " " + (dir / "garbage").string() + report,
+         "'" + (dir / "garbage" / "series.sqlite").string() + "' is not a series"},
+        {"--compare " + (dir / "other").string() + " " + sheet + report,
+         "'" + (dir / "other" / "series.sqlite").string() + "' is not a series"},
         {"--compare " + sheet + " " + sheet + " --data-dir " + (dir / "save").string() + report,
          "--compare: each run keeps a scratch save of its own"},
     };

@@ -11,7 +11,6 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <iostream>
 #include <memory>
 #include <string>
@@ -26,6 +25,7 @@
 #include "app/run.hpp"
 #include "app/run_kits.hpp"
 #include "app/stop_signals.hpp"
+#include "device/file_io.hpp"
 #include "device/log_text.hpp"
 #include "tuning/sheet_file.hpp"
 
@@ -177,19 +177,18 @@ int play(const AutoplayRun& run, const tuning::Tuning& tuning, SeriesWriter& ser
     return 0;
 }
 
-// What a compared sheet is: its tuning, or the one line that refuses it.
+// What a compared sheet is: its tuning, or the one line that refuses it (none when a stop
+// cut the reading short: the caller says that).
 std::optional<tuning::Tuning> readComparedSheet(const std::filesystem::path& file) {
     const std::string name = device::printable(file.string());
-    std::ifstream in(file, std::ios::binary);
-    std::string text(tuning::largestSheet + 1, '\0');
-    in.read(text.data(), static_cast<std::streamsize>(text.size()));
-    if (!in && !in.eof()) {
-        std::cerr << "raft: --compare: cannot read the sheet '" << name << "'\n";
+    const auto read = device::file_io::readStartFile(file, tuning::largestSheet,
+                                                     device::file_io::Accept::AnyFile);
+    if (stopSignalled()) {
         return std::nullopt;
     }
-    text.resize(static_cast<std::size_t>(in.gcount()));
-    if (text.size() > tuning::largestSheet) {
-        std::cerr << "raft: --compare: the sheet '" << name << "' is larger than 1 MiB\n";
+    if (read.end != device::file_io::StartFile::End::Read) {
+        std::cerr << "raft: --compare: cannot read the sheet '" << name
+                  << "': " << device::file_io::whyNotRead(read) << "\n";
         return std::nullopt;
     }
     // Measured before toml++ builds its tables: for a deep enough sheet they use up the stack.
@@ -199,7 +198,7 @@ std::optional<tuning::Tuning> readComparedSheet(const std::filesystem::path& fil
         return std::nullopt;
     }
     try {
-        (void)toml::parse(text, file.string());
+        (void)toml::parse(read.text, file.string());
     } catch (const toml::parse_error& error) {
         std::cerr << "raft: --compare: '" << name << "' is not a TOML sheet (line "
                   << error.source().begin.line << ": "
@@ -208,7 +207,7 @@ std::optional<tuning::Tuning> readComparedSheet(const std::filesystem::path& fil
     }
     // Keys it gets wrong are said and keep their values, as with --tuning.
     tuning::Tuning tuning;
-    for (const std::string& problem : tuning::readSheetText(text, file.string(), tuning)) {
+    for (const std::string& problem : tuning::readSheetText(read.text, file.string(), tuning)) {
         spdlog::warn("{}", device::printable(problem));
     }
     return tuning;
@@ -268,6 +267,16 @@ int runComparison(const AutoplayComparison& comparison) {
             }
         }
     } unfinished{series, dirs};
+    // A folder that holds no series the report can read is refused before anything is
+    // made or played: otherwise the comparison would play one side, then find no answers.
+    for (const ComparedSide& side : comparison.sides) {
+        if (!side.tuning) {
+            if (auto problem = seriesProblem(side.folder)) {
+                std::cerr << "raft: --compare: " << *problem << "\n";
+                return 2;
+            }
+        }
+    }
     for (std::size_t i = 0; i < 2; ++i) {
         const ComparedSide& side = comparison.sides[i];
         if (side.tuning) {
@@ -278,11 +287,6 @@ int runComparison(const AutoplayComparison& comparison) {
         }
         const auto source = side.folder / "series.sqlite";
         std::error_code error;
-        if (!std::filesystem::is_regular_file(source, error)) {
-            std::cerr << "raft: --compare: '" << device::printable(side.folder.string())
-                      << "' holds no series.sqlite\n";
-            return 2;
-        }
         std::filesystem::create_directories(dirs[i], error);
         if (error) {
             return refuseReportDir(dirs[i], error.message());
@@ -343,6 +347,9 @@ int runComparison(const AutoplayComparison& comparison) {
 }
 
 int runAutoplay(const Options& options) {
+    // A stop while a sheet is read ends the run before anything is played, with 1 as a
+    // stop during the play does: no series is written either way.
+    constexpr std::string_view startStopped = "nothing was played; no series written";
     AutoplayRun run;
     run.policy = *policyNamed(*options.autoplay);
     run.days = options.days.value_or(1);
@@ -361,6 +368,9 @@ int runAutoplay(const Options& options) {
                 side.label = nameOf(given);
             } else {
                 side.tuning = readComparedSheet(given);
+                if (stoppedWhileReading("--compare", given, startStopped)) {
+                    return 1;
+                }
                 if (!side.tuning) {
                     return 2;
                 }
@@ -376,7 +386,11 @@ int runAutoplay(const Options& options) {
         return runComparison(comparison);
     }
     if (options.tuning) {
-        for (const std::string& problem : tuning::readSheet(*options.tuning, run.tuning)) {
+        const auto problems = tuning::readSheet(*options.tuning, run.tuning);
+        if (stoppedWhileReading("--tuning", *options.tuning, startStopped)) {
+            return 1;
+        }
+        for (const std::string& problem : problems) {
             spdlog::warn("{}", device::printable(problem));
         }
     }

@@ -3,9 +3,13 @@
 #include <sqlite3.h>
 
 #include <cstdio>
+#include <memory>
 #include <system_error>
+#include <vector>
 
 #include <fmt/format.h>
+
+#include "device/log_text.hpp"
 
 namespace raft::app {
 
@@ -28,6 +32,52 @@ constexpr const char* columns =
 constexpr int columnCount = 29;
 
 }  // namespace
+
+std::optional<std::string> seriesProblem(const std::filesystem::path& folder) {
+    const std::filesystem::path file = folder / "series.sqlite";
+    const std::string name = device::printable(file.string());
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(file, error)) {
+        return fmt::format("'{}' holds no series.sqlite", device::printable(folder.string()));
+    }
+    sqlite3* db = nullptr;
+    const int opened = sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
+    const auto closing = [](sqlite3* handle) { sqlite3_close(handle); };
+    const std::unique_ptr<sqlite3, decltype(closing)> owner(db, closing);
+    if (opened != SQLITE_OK) {
+        return fmt::format("'{}' is not a series ({})", name, sqlite3_errmsg(db));
+    }
+    // Each table the report would draw: the columns it keys on, and at least one row.
+    std::vector<std::string> tables;
+    const auto each = [](void* into, int, char** values, char**) {
+        static_cast<std::vector<std::string>*>(into)->emplace_back(values[0] ? values[0] : "");
+        return 0;
+    };
+    char* message = nullptr;
+    if (sqlite3_exec(db, "SELECT name FROM sqlite_master WHERE type = 'table'", each, &tables,
+                     &message) != SQLITE_OK) {
+        std::string reason = message != nullptr ? message : sqlite3_errmsg(db);
+        sqlite3_free(message);
+        return fmt::format("'{}' is not a series ({})", name, reason);
+    }
+    for (const std::string& table : tables) {
+        char* query = sqlite3_mprintf(
+            "SELECT (SELECT count(*) FROM pragma_table_info(%Q) WHERE name IN ('kind', "
+            "'raft_level')) = 2 AND EXISTS (SELECT 1 FROM \"%w\")",
+            table.c_str(), table.c_str());
+        sqlite3_stmt* statement = nullptr;
+        const bool usable = query != nullptr &&
+                            sqlite3_prepare_v2(db, query, -1, &statement, nullptr) == SQLITE_OK &&
+                            sqlite3_step(statement) == SQLITE_ROW &&
+                            sqlite3_column_int(statement, 0) == 1;
+        sqlite3_finalize(statement);
+        sqlite3_free(query);
+        if (usable) {
+            return std::nullopt;
+        }
+    }
+    return fmt::format("'{}' is not a series (no policy table with rows)", name);
+}
 
 std::optional<std::string> SeriesWriter::open(const std::filesystem::path& dir,
                                               std::string_view table) {

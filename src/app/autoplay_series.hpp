@@ -9,6 +9,11 @@
 
 namespace raft::app {
 
+// Why the folder holds no finished series that a report can read, or nullopt when it does:
+// its series.sqlite must be a plain file and a database with at least one policy table
+// holding rows (as tools/report/balance_report.py reads it). The file is opened read-only.
+std::optional<std::string> seriesProblem(const std::filesystem::path& folder);
+
 // The series so far goes under a temporary name; the rename at the end is what makes it
 // complete. Later reports (charts, comparisons) read the finished file.
 class SeriesWriter {

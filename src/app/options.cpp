@@ -19,9 +19,10 @@ namespace raft::app {
 
 namespace {
 
-// The game writes its save, key and logs straight into the data directory, so it must be
-// one of its own, never the root or a directory the system keeps (as root, "--data-dir /"
-// would put save.db at the top of the file system).
+// The game writes its save, key and logs straight into the data directory, and the
+// autoplay its series and charts straight into the report folder, so each must be one of
+// its own, never the root or a directory the system keeps (as root, "--data-dir /" would
+// put save.db at the top of the file system, "--report /" series.sqlite).
 bool isSystemDirectory(const std::filesystem::path& directory) {
     static const std::array<std::string_view, 22> system = {
         "/",      "/bin",    "/boot",  "/dev", "/etc", "/home", "/lib",  "/lib32",
@@ -43,6 +44,18 @@ bool isSystemDirectory(const std::filesystem::path& directory) {
            (text.size() > 1 && text.back() == '/' &&
             std::find(system.begin(), system.end(), text.substr(0, text.size() - 1)) !=
                 system.end());
+}
+
+// The one line for a folder flag given a system directory, or false when it is not one.
+bool refusedAsSystemDirectory(std::string_view flag, const std::string& directory,
+                              std::string_view example) {
+    if (!isSystemDirectory(directory)) {
+        return false;
+    }
+    std::cerr << "raft: " << flag << ": '" << device::printable(directory)
+              << "' is a system directory; give the game a directory of its own, for example "
+              << example << "\n";
+    return true;
 }
 
 }  // namespace
@@ -149,10 +162,7 @@ ParsedOptions parseOptions(int argc, const char* const* argv) {
             std::cerr << "raft: --data-dir: the directory name is empty\n";
             return 2;
         }
-        if (isSystemDirectory(dataDir)) {
-            std::cerr << "raft: --data-dir: '" << device::printable(dataDir)
-                      << "' is a system directory; give the game a directory of its own, "
-                         "for example ~/.local/share/raft\n";
+        if (refusedAsSystemDirectory("--data-dir", dataDir, "~/.local/share/raft")) {
             return 2;
         }
         options.dataDir = dataDir;
@@ -208,6 +218,9 @@ ParsedOptions parseOptions(int argc, const char* const* argv) {
         }
         if (!*reportOption || report.empty()) {
             std::cerr << "raft: --autoplay: say where the report goes with --report DIR\n";
+            return 2;
+        }
+        if (refusedAsSystemDirectory("--report", report, "out/")) {
             return 2;
         }
         if (*scriptOption) {

@@ -41,6 +41,9 @@ void report(const std::filesystem::path& script, const ScriptError& error) {
 std::optional<Script> loadScript(const std::filesystem::path& path) {
     std::string error;
     const auto text = readScriptFile(path, error);
+    if (stopSignalled()) {
+        return std::nullopt;  // the caller says so
+    }
     if (!text) {
         std::cerr << "raft: --script: " << error << "\n";
         return std::nullopt;
@@ -192,9 +195,15 @@ int runGame(const Options& options) {
     if (options.autoplay) {
         return runAutoplay(options);
     }
+    // A stop that comes while a file given at start is read ends the run before anything
+    // is opened; like any stopped run, it exits with 0.
+    constexpr std::string_view startStopped = "the game did not start";
     std::optional<Script> script;
     if (options.script) {
         script = loadScript(*options.script);
+        if (stoppedWhileReading("--script", *options.script, startStopped)) {
+            return 0;
+        }
         if (!script) {
             return 2;
         }
@@ -203,7 +212,11 @@ int runGame(const Options& options) {
     // A sheet's mistakes are said and skipped: a designer's typo never stops a run.
     tuning::Tuning tuning;
     if (options.tuning) {
-        for (const std::string& problem : tuning::readSheet(*options.tuning, tuning)) {
+        const auto problems = tuning::readSheet(*options.tuning, tuning);
+        if (stoppedWhileReading("--tuning", *options.tuning, startStopped)) {
+            return 0;
+        }
+        for (const std::string& problem : problems) {
             spdlog::warn("{}", device::printable(problem));
         }
     }

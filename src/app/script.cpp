@@ -1,14 +1,9 @@
 #include "app/script.hpp"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
-#include <cstring>
 
 #include <fmt/format.h>
 #include <spdlog/spdlog.h>
@@ -289,33 +284,19 @@ nlohmann::json notificationSchedule(GameApp& app) {
 }  // namespace
 
 std::optional<std::string> readScriptFile(const std::filesystem::path& file, std::string& error) {
+    using device::file_io::StartFile;
     const std::string name = device::printable(file.string());
-    // Without blocking, so a pipe that no one writes to cannot hold the start for ever.
-    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-    if (fd < 0) {
-        error = fmt::format("cannot read '{}': {}", name, std::strerror(errno));
-        return std::nullopt;
-    }
-    // One byte past the limit tells a file that is too large from one that just fits.
-    std::string text;
-    const bool ok =
-        device::file_io::readUpToWaiting(fd, maxScriptBytes + 1, text, scriptWaitMilliseconds);
-    const int readError = errno;
-    ::close(fd);
-    if (!ok && readError == ETIMEDOUT) {
-        error = fmt::format("cannot read '{}': nothing came through it for {} s", name,
-                            scriptWaitMilliseconds / 1000);
-        return std::nullopt;
-    }
-    if (!ok) {
-        error = fmt::format("cannot read '{}': {}", name, std::strerror(readError));
-        return std::nullopt;
-    }
-    if (text.size() > maxScriptBytes) {
+    StartFile read =
+        device::file_io::readStartFile(file, maxScriptBytes, device::file_io::Accept::AnyFile);
+    if (read.end == StartFile::End::TooLarge) {
         error = fmt::format("'{}' is larger than {} MiB", name, maxScriptBytes / (1024 * 1024));
         return std::nullopt;
     }
-    return text;
+    if (read.end != StartFile::End::Read) {
+        error = fmt::format("cannot read '{}': {}", name, device::file_io::whyNotRead(read));
+        return std::nullopt;
+    }
+    return std::move(read.text);
 }
 
 std::variant<Script, ScriptError> parseScript(std::string_view text, bool allowSet) {

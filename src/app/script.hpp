@@ -64,12 +64,11 @@ struct Script {
 // The largest script file, and the longest line in one (without its '\n'), in bytes.
 inline constexpr std::size_t maxScriptBytes = 1024 * 1024;
 inline constexpr std::size_t maxScriptLineBytes = 4096;
-// How long a script that is a pipe may keep the game waiting for its next bytes.
-inline constexpr int scriptWaitMilliseconds = 5000;
 
-// A script file's text, reading at most maxScriptBytes + 1 bytes, so that /dev/zero or a
-// pipe that never ends cannot keep it reading. nullopt, with the one-line message to print
-// in `error`, when the file cannot be read or is larger than maxScriptBytes.
+// A script file's text, read as every file given at start is (device/file_io.hpp): at most
+// maxScriptBytes + 1 bytes, so that /dev/zero or a pipe that never ends cannot keep it
+// reading, and a pipe that is silent for 5 s is given up on. nullopt, with the one-line message to
+// print in `error`, when the file cannot be read or is larger than maxScriptBytes.
 std::optional<std::string> readScriptFile(const std::filesystem::path& file, std::string& error);
 
 // Reads a script: one command a line, '#' starts a comment, blank lines are skipped, and a

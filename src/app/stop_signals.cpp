@@ -3,17 +3,17 @@
 #include <csignal>
 
 #include <array>
-#include <atomic>
+#include <iostream>
+
+#include "device/log_text.hpp"
+#include "device/stop_request.hpp"
 
 namespace raft::app {
 
 namespace {
 
-std::atomic<bool> stopRequested{false};
-static_assert(std::atomic<bool>::is_always_lock_free);
-
 extern "C" void requestStop(int /*signal*/) {
-    stopRequested.store(true, std::memory_order_relaxed);
+    device::requestStop();
 }
 
 void handle(int signal, void (*handler)(int)) {
@@ -42,7 +42,17 @@ void installStopSignals() {
 }
 
 bool stopSignalled() {
-    return stopRequested.load(std::memory_order_relaxed);
+    return device::stopRequested();
+}
+
+bool stoppedWhileReading(std::string_view flag, const std::filesystem::path& file,
+                         std::string_view outcome) {
+    if (!stopSignalled()) {
+        return false;
+    }
+    std::cerr << "raft: " << flag << ": stopped while reading '" << device::printable(file.string())
+              << "'; " << outcome << "\n";
+    return true;
 }
 
 }  // namespace raft::app

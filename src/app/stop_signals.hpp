@@ -1,5 +1,8 @@
 #pragma once
 
+#include <filesystem>
+#include <string_view>
+
 namespace raft::app {
 
 // Every signal that would end the process by default, and that a program may catch, asks
@@ -14,5 +17,12 @@ void installStopSignals();
 
 // Whether a stop signal has arrived since the start.
 bool stopSignalled();
+
+// After the start has read `file` (given with `flag`): whether a stop signal has come, and
+// if so the one line that says the start ends there and what that leaves (`outcome`). The
+// read itself gives up on its wait at once when a stop comes (device/file_io.hpp), so a
+// pipe that nobody writes to cannot keep a stopped game from ending.
+bool stoppedWhileReading(std::string_view flag, const std::filesystem::path& file,
+                         std::string_view outcome);
 
 }  // namespace raft::app

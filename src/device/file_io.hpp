@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <filesystem>
 #include <string>
 #include <string_view>
 
@@ -18,8 +19,41 @@ bool readUpTo(int fd, std::size_t limit, std::string& bytes);
 
 // The same for a descriptor opened with O_NONBLOCK that may be a pipe: whenever nothing is
 // there to read it waits up to `waitMilliseconds` for more, and gives up with ETIMEDOUT
-// when nothing comes, so a pipe that nobody writes to cannot hang the reader. A pipe that
+// when nothing comes, so a pipe that nobody writes to cannot hang the reader; and with
+// ECANCELED as soon as a stop is asked for (stop_request.hpp) while it waits. A pipe that
 // no writer has opened yet reads as empty only once a writer has come and gone.
 bool readUpToWaiting(int fd, std::size_t limit, std::string& bytes, int waitMilliseconds);
+
+// How long a file the game is given at start may keep it waiting for its next bytes.
+inline constexpr int startWaitMilliseconds = 5000;
+
+// What reading a file given at start came to.
+struct StartFile {
+    enum class End {
+        Read,      // `text` is the whole file
+        TooLarge,  // it holds more than `limit` bytes
+        NotPlain,  // a pipe, device or folder, where only a plain file will do
+        Silent,    // a pipe that gave nothing for startWaitMilliseconds
+        Stopped,   // a stop was asked for while it waited
+        Failed,    // it did not open or read: `error` says why
+    };
+    End end = End::Failed;
+    std::string text;
+    int error = 0;
+    std::size_t limit = 0;
+};
+
+enum class Accept { AnyFile, PlainFileOnly };
+
+// Every file the game reads at start (a QA script, a tuning sheet, a compared sheet, the
+// settings) comes through here. It is opened without blocking, so a pipe with no writer
+// cannot hold open() for ever, and read with readUpToWaiting: at most `limit` bytes, a
+// pipe given up on after startWaitMilliseconds of silence, and the wait ended at once by
+// a stop signal. A folder is never read.
+StartFile readStartFile(const std::filesystem::path& file, std::size_t limit, Accept accept);
+
+// Why `read` did not come to End::Read, as the end of "cannot read 'FILE': ...": "nothing
+// came through it for 5 s", "it is larger than 1 MiB", the system's own reason.
+std::string whyNotRead(const StartFile& read);
 
 }  // namespace raft::device::file_io

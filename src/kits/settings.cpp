@@ -1,9 +1,5 @@
 #include "kits/settings.hpp"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <system_error>
 
@@ -70,32 +66,22 @@ KitSettings KitSettings::load(const std::filesystem::path& dataDirectory) {
     }
     // Whatever goes wrong from here is one warning, and the defaults stand: the settings
     // are the player's to leave out, never a reason not to start.
-    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-    if (fd < 0) {
-        const int problem = errno;
-        spdlog::warn("{} cannot be read ({}{}); every setting keeps its default", source,
-                     std::generic_category().message(problem),
-                     link.type() == std::filesystem::file_type::symlink
-                         ? ": it is a link that leads nowhere"
-                         : "");
-        return {};
-    }
-    struct stat info {};
-    std::string text;
-    const bool regular = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
-    const bool read = regular && device::file_io::readUpTo(fd, largestFile + 1, text);
-    const int readError = errno;
-    ::close(fd);
-    if (!regular || text.size() > largestFile) {
+    using device::file_io::StartFile;
+    const StartFile read =
+        device::file_io::readStartFile(file, largestFile, device::file_io::Accept::PlainFileOnly);
+    if (read.end == StartFile::End::NotPlain || read.end == StartFile::End::TooLarge) {
         spdlog::warn("{} is not a settings file; every setting keeps its default", source);
         return {};
     }
-    if (!read) {
-        spdlog::warn("{} cannot be read ({}); every setting keeps its default", source,
-                     std::generic_category().message(readError));
+    if (read.end != StartFile::End::Read) {
+        const bool leadsNowhere = link.type() == std::filesystem::file_type::symlink &&
+                                  !std::filesystem::exists(file, error);
+        spdlog::warn("{} cannot be read ({}{}); every setting keeps its default", source,
+                     device::file_io::whyNotRead(read),
+                     leadsNowhere ? ": it is a link that leads nowhere" : "");
         return {};
     }
-    return parse(text, source);
+    return parse(read.text, source);
 }
 
 }  // namespace raft::kits

@@ -3,13 +3,13 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <fstream>
 #include <limits>
 #include <optional>
 
 #include <toml++/toml.h>
 
 #include "compat/numbers_text.hpp"
+#include "device/file_io.hpp"
 
 namespace raft::tuning {
 
@@ -351,28 +351,13 @@ std::vector<std::string> readSheetText(std::string_view text, std::string_view n
 
 std::vector<std::string> readSheet(const std::filesystem::path& file, Tuning& tuning) {
     const std::string name = file.string();
-    const auto cannot = [&](const std::string& why) {
-        return std::vector<std::string>{"cannot read the tuning sheet '" + name + "': " + why +
-                                        "; every tuning value keeps its default"};
-    };
-    std::error_code error;
-    if (std::filesystem::is_directory(file, error)) {
-        return cannot("it is a directory");
+    const auto read =
+        device::file_io::readStartFile(file, largestSheet, device::file_io::Accept::AnyFile);
+    if (read.end != device::file_io::StartFile::End::Read) {
+        return {"cannot read the tuning sheet '" + name + "': " +
+                device::file_io::whyNotRead(read) + "; every tuning value keeps its default"};
     }
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
-        return cannot("it does not open");
-    }
-    std::string text(largestSheet + 1, '\0');
-    in.read(text.data(), static_cast<std::streamsize>(text.size()));
-    if (in.bad()) {
-        return cannot("reading it failed");
-    }
-    text.resize(static_cast<std::size_t>(in.gcount()));
-    if (text.size() > largestSheet) {
-        return cannot("it is larger than 1 MiB");
-    }
-    return readSheetText(text, name, tuning);
+    return readSheetText(read.text, name, tuning);
 }
 
 std::string keysTable() {
