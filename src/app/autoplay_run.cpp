@@ -192,7 +192,7 @@ std::optional<tuning::Tuning> readComparedSheet(const std::filesystem::path& fil
         return std::nullopt;
     }
     // Measured before toml++ builds its tables: for a deep enough sheet they use up the stack.
-    if (const std::size_t line = tuning::lineNestedTooDeep(text); line != 0) {
+    if (const std::size_t line = tuning::lineNestedTooDeep(read.text); line != 0) {
         std::cerr << "raft: --compare: '" << name << "' is not a tuning sheet (line " << line
                   << ": it nests deeper than " << tuning::deepestNesting << " levels)\n";
         return std::nullopt;
