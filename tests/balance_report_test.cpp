@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <sqlite3.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -18,8 +19,13 @@ namespace {
 
 const std::string script = RAFT_SOURCE_DIR "/tools/report/balance_report.py";
 
+// The interpreter the game runs the script with: Debian's, where there is one.
+std::string python() {
+    return access("/usr/bin/python3", X_OK) == 0 ? "/usr/bin/python3" : "python3";
+}
+
 bool canDrawCharts() {
-    return runCommand("python3 -c 'import matplotlib'").exitCode == 0;
+    return runCommand(python() + " -c 'import matplotlib'").exitCode == 0;
 }
 
 std::string readText(const std::filesystem::path& file) {
@@ -210,10 +216,10 @@ TEST_F(BalanceReport, AComparisonOfTwoSheetsShowsTheChangedValuesEffect) {
 }
 
 TEST_F(BalanceReport, AFolderWithoutASeriesExitsWithTwoAndWritesNothing) {
-    if (runCommand("python3 -c ''").exitCode != 0) {
+    if (runCommand(python() + " -c ''").exitCode != 0) {
         GTEST_SKIP() << "no python3";
     }
-    EXPECT_EQ(runCommand("python3 '" + script + "' '" + dir.string() + "'").exitCode, 2);
+    EXPECT_EQ(runCommand(python() + " '" + script + "' '" + dir.string() + "'").exitCode, 2);
     EXPECT_TRUE(std::filesystem::is_empty(dir));
 }
 

@@ -48,6 +48,7 @@ struct ScratchDir {
 #if !defined(__EMSCRIPTEN__)
 // The script's own exit code for a python3 without matplotlib; it has said so itself.
 constexpr int chartsLibraryMissing = 3;
+constexpr const char* systemPython = "/usr/bin/python3";
 #endif
 
 // Runs the chart script with `args` and waits for it. Charts are a reading of the series,
@@ -66,7 +67,12 @@ void drawCharts(const std::vector<std::string>& args, const std::filesystem::pat
         spdlog::warn("charts skipped: no report script at '{}'", device::printable(script));
         return;
     }
+    // Debian's own interpreter first: that is the one its matplotlib (which the package
+    // recommends) is installed for, and a per-user python3 earlier on PATH often lacks it.
     std::string python = "python3";
+    if (access(systemPython, X_OK) == 0) {
+        python = systemPython;
+    }
     std::vector<std::string> words = args;
     std::vector<char*> argv = {python.data(), script.data()};
     for (std::string& word : words) {
@@ -74,7 +80,8 @@ void drawCharts(const std::vector<std::string>& args, const std::filesystem::pat
     }
     argv.push_back(nullptr);
     pid_t child = 0;
-    const int spawned = posix_spawnp(&child, "python3", nullptr, nullptr, argv.data(), environ);
+    const int spawned =
+        posix_spawnp(&child, python.c_str(), nullptr, nullptr, argv.data(), environ);
     if (spawned != 0) {
         spdlog::warn("charts skipped: cannot run python3: {}", std::strerror(spawned));
         return;
