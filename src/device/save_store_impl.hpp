@@ -59,10 +59,16 @@ struct SaveStore::Impl {
     bool saveFailing = false;
     // Which of the save's -wal and -shm were there before SQLite opened it.
     save_recovery::Companions companions;
-    // What the last load found: protected rows that opened with the key and those that
-    // did not, whether it had a names row, and the names that row listed.
+    // What the last load found: protected rows taken and those that failed (did not open
+    // with the key, or opened and were not the box the save holds now), whether any row
+    // opened with the key at all, whether it had a names row, and the names that row listed.
+    // The rows taken whose boxes bear no nonce mark are sealed anew at load, and so are the
+    // names and seals rows when `unmarkedBoxes` says one of them bears none.
     std::size_t protectedRowsOpened = 0;
     std::size_t protectedRowsFailed = 0;
+    bool keyOpenedARow = false;
+    bool unmarkedBoxes = false;
+    std::vector<std::string> unmarkedRows;
     std::vector<save_format::Bytes> failedRowIds;
     std::optional<std::vector<std::string>> listedNames;
 
@@ -121,7 +127,9 @@ struct SaveStore::Impl {
             noncePoolLeft = noncePool.size();
         }
         noncePoolLeft -= save_format::nonceBytes;
-        return noncePool.data() + noncePoolLeft;
+        unsigned char* nonce = noncePool.data() + noncePoolLeft;
+        keys->markNonce(nonce);
+        return nonce;
     }
 
     static save_format::SealTag tagOf(const unsigned char* bytes) {
