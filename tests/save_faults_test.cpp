@@ -13,6 +13,7 @@
 #include <array>
 #include <csignal>
 #include <functional>
+#include <optional>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -633,6 +634,60 @@ TEST_F(SaveFaults, FreshSaveOnAFullDiskSaysOnlyThatItCannotSave) {
     }
     EXPECT_EQ(log_.count("warning") + log_.count("error"), 1) << log_.text();
     EXPECT_EQ(log_.count("warning", "cannot save the game"), 1) << log_.text();
+}
+
+// A disk that is nearly full fails some commits and lets others through. That is one
+// outage: one line when saving stops, and one when it works again, said once no commit has
+// failed for a while (or at the close, when the last commit wrote everything). A later
+// outage is a new one.
+TEST_F(SaveFaults, ADiskFullOnAndOffIsOneLineWhenSavingStopsAndOneWhenItWorksAgain) {
+    using namespace std::chrono_literals;
+    constexpr auto frameTime = std::chrono::microseconds(16'667);
+    auto store = SaveStore::open(dir_);
+    SteppedClock clock;
+    store->useSteadyClock(&SteppedClock::now);
+    int frame = 0;
+    const auto play = [&](bool diskFull) {
+        std::optional<DiskFull> full;
+        if (diskFull) {
+            full.emplace();
+        }
+        ++frame;
+        store->plain().setInt("frame", frame);
+        store->protectedValues().setInt("frame", frame);
+        EXPECT_EQ(store->commit(), !diskFull) << frame;
+        clock.step(frameTime);
+    };
+    const auto said = [&](const char* level, const char* line) { return log_.count(level, line); };
+
+    // 0.6 s with the disk full at every other frame, the last one among them.
+    for (int i = 0; i < 36; ++i) {
+        play(i % 2 == 1);
+    }
+    EXPECT_EQ(said("warning", "cannot save the game"), 1) << log_.text();
+    EXPECT_EQ(said("info", "saving works again"), 0) << log_.text();
+    // It works again once no commit has failed for workingAgainAfter, and it says so once.
+    const auto working =
+        std::chrono::duration_cast<std::chrono::microseconds>(SaveStore::workingAgainAfter);
+    for (auto held = frameTime; held < working; held += frameTime) {
+        play(false);
+    }
+    EXPECT_EQ(said("info", "saving works again"), 0) << log_.text();
+    for (int i = 0; i < 120; ++i) {
+        play(false);
+    }
+    EXPECT_EQ(said("info", "saving works again"), 1) << log_.text();
+
+    // A later outage is a new one, and a close that writes everything ends it.
+    play(true);
+    play(false);
+    play(true);
+    EXPECT_EQ(said("warning", "cannot save the game"), 2) << log_.text();
+    store->plain().setInt("frame", ++frame);
+    store.reset();
+    EXPECT_EQ(said("info", "saving works again"), 2) << log_.text();
+    EXPECT_EQ(log_.count("warning") + log_.count("error"), 2) << log_.text();
+    EXPECT_EQ(SaveStore::open(dir_)->plain().getInt("frame"), frame);
 }
 
 // A save left as a clean exit leaves it (no -wal, no -shm) on a disk that is full at the

@@ -112,6 +112,19 @@ using save_format::RowId;
 
 // --- the store ---
 
+void SaveStore::Impl::noteSaved(bool closing) {
+    if (!saveFailing) {
+        return;
+    }
+    if (!closing) {
+        savedSinceFailure = true;
+    }
+    if (closing ? savedSinceFailure : steadyNow() - lastFailure >= workingAgainAfter) {
+        saveFailing = false;
+        spdlog::info("saving works again ({})", printable(databasePath.string()));
+    }
+}
+
 void SaveStore::Impl::noteCompanionsNow() {
     companions = save_recovery::noteCompanions(databasePath);
 }
@@ -238,6 +251,8 @@ SaveStore::~SaveStore() {
         if (hasPendingWrites()) {
             commit();
         }
+        // Closing with everything written: however the disk flickered before, nothing is lost.
+        impl_->noteSaved(true);
     } catch (...) {
         // Best effort: nothing may escape a destructor.
     }
@@ -258,6 +273,10 @@ std::unique_ptr<SaveStore> SaveStore::open(const std::filesystem::path& director
     s.keyPath = directory / "save.key";
     store->connect(true);
     return store;
+}
+
+void SaveStore::useSteadyClock(SteadyNow now) {
+    impl_->steadyNow = now;
 }
 
 const std::filesystem::path& SaveStore::databasePath() const {
@@ -352,10 +371,7 @@ bool SaveStore::commit() {
     s.pendingPlain.clear();
     s.pendingProtected.clear();
     s.deferredFrames = 0;
-    if (s.saveFailing) {
-        s.saveFailing = false;
-        spdlog::info("saving works again ({})", printable(s.databasePath.string()));
-    }
+    s.noteSaved(false);
     return true;
 }
 

@@ -55,8 +55,12 @@ struct SaveStore::Impl {
     bool sealsStale = false;
     // Something that is not a save file stood in the save's place at launch.
     bool unreadSave = false;
-    // A warning about saving has been logged; the next success says it works again.
+    // A warning about saving has been logged and saving has not been said to work again
+    // since; when a write last failed, and whether a commit has written everything since.
     bool saveFailing = false;
+    SaveStore::SteadyNow steadyNow = &std::chrono::steady_clock::now;
+    std::chrono::steady_clock::time_point lastFailure{};
+    bool savedSinceFailure = false;
     // Which of the save's -wal and -shm were there before SQLite opened it.
     save_recovery::Companions companions;
     // What the last load found: protected rows taken and those that failed (did not open
@@ -81,12 +85,18 @@ struct SaveStore::Impl {
     std::size_t noncePoolLeft = 0;
 
     bool unavailable(const std::string& problem) {
+        lastFailure = steadyNow();
+        savedSinceFailure = false;
         if (!saveFailing) {
             spdlog::warn("cannot save the game ({}); playing on from memory and retrying", problem);
             saveFailing = true;
         }
         return false;
     }
+
+    // A commit wrote everything: says that saving works again once no commit has failed for
+    // workingAgainAfter, or at once when the store closes with nothing left unwritten.
+    void noteSaved(bool closing);
 
     void noteCompanionsNow();
     bool moveAside(const std::string& problem, save_files::KeyFile& key);
