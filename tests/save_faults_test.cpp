@@ -4,13 +4,16 @@
 // one line that says what happened.
 
 #include <signal.h>
+#include <sodium.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <array>
 #include <csignal>
 #include <functional>
+#include <optional>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -39,6 +42,33 @@ std::string rowIdOf(const fs::path& keyFile, std::string_view name) {
     std::copy(bytes.begin(), bytes.end(), master.begin());
     const save_format::RowId id = save_format::Keys(master).rowIdOf(name);
     return std::string(id.begin(), id.end());
+}
+
+// A protected row's box as a game from before the nonce marks sealed it: under a nonce of
+// plain random bytes.
+std::string sealAsAnOlderGame(const fs::path& keyFile, std::string_view name, const Value& value) {
+    const std::string bytes = readFile(keyFile);
+    save_format::MasterKey master{};
+    EXPECT_EQ(bytes.size(), master.size());
+    std::copy(bytes.begin(), bytes.end(), master.begin());
+    const save_format::Keys keys(master);
+    std::array<unsigned char, save_format::nonceBytes> nonce{};
+    randombytes_buf(nonce.data(), nonce.size());
+    save_format::Bytes box;
+    save_format::Bytes scratch;
+    keys.seal(name, value, keys.rowIdOf(name), nonce.data(), box, scratch);
+    return std::string(box.begin(), box.end());
+}
+
+void putRow(RawDb& raw, const std::string& id, const std::string& box) {
+    sqlite3_stmt* st = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(raw.get(), "INSERT OR REPLACE INTO protected VALUES (?1, ?2)", -1,
+                                 &st, nullptr),
+              SQLITE_OK);
+    sqlite3_bind_blob(st, 1, id.data(), static_cast<int>(id.size()), SQLITE_TRANSIENT);
+    sqlite3_bind_blob(st, 2, box.data(), static_cast<int>(box.size()), SQLITE_TRANSIENT);
+    EXPECT_EQ(sqlite3_step(st), SQLITE_DONE);
+    sqlite3_finalize(st);
 }
 
 void deleteRow(const fs::path& db, const std::string& id) {
@@ -85,6 +115,10 @@ class SaveFaults : public SaveStoreTest {
             return -1;
         }
         return WEXITSTATUS(status);
+    }
+
+    std::string boxOfAnOlderGame(std::string_view name, const Value& value) const {
+        return sealAsAnOlderGame(key(), name, value);
     }
 
     // The progress of a player a few sessions in.
@@ -399,19 +433,29 @@ TEST_F(SaveFaults, AKilledGameKeepsItsLastCommittedFrameAndLosesOnlyTheOneInProg
 
 // A row put back from an older copy of the same install's save opens with the key, but it
 // is not the box the save holds now: it reads as an edited row would, with one warning and
-// the save as it was kept aside. So does putting back the seals themselves, and removing
-// them. What the player had otherwise stays.
+// the save as it was kept aside. So does putting back the seals themselves. Removing the
+// seals, or the list of names, or both, does not switch that off: with the seals gone no
+// box can be told from an older one, so every protected value reads as never written.
+// Setting the format version back to the one before the list of names changes nothing.
 TEST_F(SaveFaults, ARowPutBackFromAnOlderSaveReadsAsAnEditedOne) {
     struct Case {
         const char* name;
-        std::string_view row;
-        bool remove;
-        const char* said;
+        std::vector<std::string_view> putBack;
+        std::vector<std::string_view> removed;
+        bool versionOne;
+        int boatLevel;  // what is left of what the seals still vouch for
     };
+    const std::string_view wood = "wood";
+    const std::string_view names = save_format::namesRowKey;
+    const std::string_view seals = save_format::sealsRowKey;
     const std::vector<Case> cases = {
-        {"the wood's row put back", "wood", false, "failed their integrity check"},
-        {"the seals put back", save_format::sealsRowKey, false, "failed their integrity check"},
-        {"the seals removed", save_format::sealsRowKey, true, "failed their integrity check"},
+        {"the wood's row put back", {wood}, {}, false, 4},
+        {"the seals put back", {seals}, {}, false, 4},
+        {"the seals removed", {}, {seals}, false, 0},
+        {"the wood put back, the names removed", {wood}, {names}, false, 4},
+        {"the wood put back, the seals removed", {wood}, {seals}, false, 0},
+        {"the wood put back, both removed", {wood}, {names, seals}, false, 0},
+        {"the wood put back, both removed, version 1", {wood}, {names, seals}, true, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -426,22 +470,91 @@ TEST_F(SaveFaults, ARowPutBackFromAnOlderSaveReadsAsAnEditedOne) {
             store->protectedValues().setDouble("wood", 1.0);
             ASSERT_TRUE(store->commit());
         }
-        const std::string id = rowIdOf(key(), c.row);
-        if (c.remove) {
-            deleteRow(db(), id);
-        } else {
+        for (const std::string_view row : c.putBack) {
+            const std::string id = rowIdOf(key(), row);
             const auto old = std::find_if(older.begin(), older.end(),
-                                          [&](const auto& row) { return row.first == id; });
+                                          [&](const auto& r) { return r.first == id; });
             ASSERT_NE(old, older.end());
             RawDb(db()).setBox(id, old->second);
         }
+        for (const std::string_view row : c.removed) {
+            deleteRow(db(), rowIdOf(key(), row));
+        }
+        if (c.versionOne) {
+            RawDb(db()).exec("PRAGMA user_version = 1");
+        }
+        log_.clear();
+        {
+            auto store = SaveStore::open(dir_);
+            EXPECT_NE(store->protectedValues().getDouble("wood"), 5000.0);
+            EXPECT_EQ(store->protectedValues().getInt("boatLevel"), c.boatLevel);
+            EXPECT_EQ(log_.count("warning"), 1) << log_.text();
+            EXPECT_EQ(log_.count("warning", "failed their integrity check"), 1) << log_.text();
+            EXPECT_EQ(filesStartingWith("save.db.corrupt-").size(), 1u);
+        }
+        // What is left is sealed anew: the next start is clean.
+        log_.clear();
+        EXPECT_EQ(SaveStore::open(dir_)->protectedValues().getInt("boatLevel"), c.boatLevel);
+        EXPECT_EQ(log_.count("warning") + log_.count("error"), 0) << log_.text();
+    }
+}
+
+// The save of a game from before the nonce marks is taken as it is, once, whether it is a
+// version 1 save with no list of names, one whose list names no seals, or one with the
+// seals: from then on a box put back from before is caught, even with the list and the
+// seals removed and the version set back to what it was.
+TEST_F(SaveFaults, SaveOfAnOlderGameIsTakenOnceAndThenGuarded) {
+    enum class Older { VersionOne, NoSeals, Sealed };
+    for (const Older older : {Older::VersionOne, Older::NoSeals, Older::Sealed}) {
+        SCOPED_TRACE(static_cast<int>(older));
+        fs::remove_all(dir_);
+        { SaveStore::open(dir_)->protectedValues().setInt("boatLevel", 4); }
+        const std::string olderWood = boxOfAnOlderGame("wood", 5000.0);
+        {
+            RawDb raw(db());
+            raw.exec("DELETE FROM protected");
+            std::vector<std::pair<save_format::SealTag, save_format::SealTag>> seals;
+            const auto put = [&](std::string_view name, const std::string& box) {
+                const std::string id = rowIdOf(key(), name);
+                putRow(raw, id, box);
+                seals.emplace_back();
+                std::copy_n(id.begin(), seals.back().first.size(), seals.back().first.begin());
+                std::copy_n(box.begin(), seals.back().second.size(), seals.back().second.begin());
+            };
+            put("boatLevel", boxOfAnOlderGame("boatLevel", 4));
+            put("wood", boxOfAnOlderGame("wood", 1.0));
+            if (older == Older::VersionOne) {
+                raw.exec("PRAGMA user_version = 1");
+            } else {
+                std::vector<std::string_view> names = {"boatLevel", "wood"};
+                if (older == Older::Sealed) {
+                    names.insert(names.begin(), save_format::sealsRowKey);
+                }
+                put(save_format::namesRowKey,
+                    boxOfAnOlderGame(save_format::namesRowKey, save_format::encodeNames(names)));
+            }
+            if (older == Older::Sealed) {
+                put(save_format::sealsRowKey,
+                    boxOfAnOlderGame(save_format::sealsRowKey, save_format::encodeSeals(seals)));
+            }
+        }
+        log_.clear();
+        {
+            auto store = SaveStore::open(dir_);
+            EXPECT_DOUBLE_EQ(store->protectedValues().getDouble("wood"), 1.0);
+            EXPECT_EQ(store->protectedValues().getInt("boatLevel"), 4);
+            EXPECT_EQ(log_.count("warning") + log_.count("error"), 0) << log_.text();
+        }
+
+        RawDb(db()).setBox(rowIdOf(key(), "wood"), olderWood);
+        deleteRow(db(), rowIdOf(key(), save_format::namesRowKey));
+        deleteRow(db(), rowIdOf(key(), save_format::sealsRowKey));
+        RawDb(db()).exec(older == Older::VersionOne ? "PRAGMA user_version = 1"
+                                                    : "PRAGMA user_version = 2");
         log_.clear();
         auto store = SaveStore::open(dir_);
         EXPECT_NE(store->protectedValues().getDouble("wood"), 5000.0);
-        EXPECT_EQ(store->protectedValues().getInt("boatLevel"), 4);
-        EXPECT_EQ(log_.count("warning"), 1) << log_.text();
-        EXPECT_EQ(log_.count("warning", c.said), 1) << log_.text();
-        EXPECT_EQ(filesStartingWith("save.db.corrupt-").size(), 1u);
+        EXPECT_EQ(log_.count("warning", "failed their integrity check"), 1) << log_.text();
     }
 }
 
@@ -521,6 +634,60 @@ TEST_F(SaveFaults, FreshSaveOnAFullDiskSaysOnlyThatItCannotSave) {
     }
     EXPECT_EQ(log_.count("warning") + log_.count("error"), 1) << log_.text();
     EXPECT_EQ(log_.count("warning", "cannot save the game"), 1) << log_.text();
+}
+
+// A disk that is nearly full fails some commits and lets others through. That is one
+// outage: one line when saving stops, and one when it works again, said once no commit has
+// failed for a while (or at the close, when the last commit wrote everything). A later
+// outage is a new one.
+TEST_F(SaveFaults, ADiskFullOnAndOffIsOneLineWhenSavingStopsAndOneWhenItWorksAgain) {
+    using namespace std::chrono_literals;
+    constexpr auto frameTime = std::chrono::microseconds(16'667);
+    auto store = SaveStore::open(dir_);
+    SteppedClock clock;
+    store->useSteadyClock(&SteppedClock::now);
+    int frame = 0;
+    const auto play = [&](bool diskFull) {
+        std::optional<DiskFull> full;
+        if (diskFull) {
+            full.emplace();
+        }
+        ++frame;
+        store->plain().setInt("frame", frame);
+        store->protectedValues().setInt("frame", frame);
+        EXPECT_EQ(store->commit(), !diskFull) << frame;
+        clock.step(frameTime);
+    };
+    const auto said = [&](const char* level, const char* line) { return log_.count(level, line); };
+
+    // 0.6 s with the disk full at every other frame, the last one among them.
+    for (int i = 0; i < 36; ++i) {
+        play(i % 2 == 1);
+    }
+    EXPECT_EQ(said("warning", "cannot save the game"), 1) << log_.text();
+    EXPECT_EQ(said("info", "saving works again"), 0) << log_.text();
+    // It works again once no commit has failed for workingAgainAfter, and it says so once.
+    const auto working =
+        std::chrono::duration_cast<std::chrono::microseconds>(SaveStore::workingAgainAfter);
+    for (auto held = frameTime; held < working; held += frameTime) {
+        play(false);
+    }
+    EXPECT_EQ(said("info", "saving works again"), 0) << log_.text();
+    for (int i = 0; i < 120; ++i) {
+        play(false);
+    }
+    EXPECT_EQ(said("info", "saving works again"), 1) << log_.text();
+
+    // A later outage is a new one, and a close that writes everything ends it.
+    play(true);
+    play(false);
+    play(true);
+    EXPECT_EQ(said("warning", "cannot save the game"), 2) << log_.text();
+    store->plain().setInt("frame", ++frame);
+    store.reset();
+    EXPECT_EQ(said("info", "saving works again"), 2) << log_.text();
+    EXPECT_EQ(log_.count("warning") + log_.count("error"), 2) << log_.text();
+    EXPECT_EQ(SaveStore::open(dir_)->plain().getInt("frame"), frame);
 }
 
 // A save left as a clean exit leaves it (no -wal, no -shm) on a disk that is full at the

@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
@@ -123,6 +124,18 @@ class DiskFull {
   private:
     rlimit limit_{};
     void (*previous_)(int) = nullptr;
+};
+
+// A steady clock for SaveStore::useSteadyClock that moves only when the test steps it,
+// from where the real one stood when this was made.
+class SteppedClock {
+  public:
+    SteppedClock() { now_ = std::chrono::steady_clock::now(); }
+    void step(std::chrono::steady_clock::duration by) { now_ += by; }
+    static std::chrono::steady_clock::time_point now() { return now_; }
+
+  private:
+    static inline std::chrono::steady_clock::time_point now_{};
 };
 
 class SaveStoreTest : public ::testing::Test {

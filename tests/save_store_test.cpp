@@ -413,6 +413,8 @@ TEST_F(SaveStoreTest, FailedCommitKeepsWritesInMemoryAndRetries) {
     store->protectedValues().setInt("boatLevel", 1);
     ASSERT_TRUE(store->commit());
 
+    SteppedClock clock;
+    store->useSteadyClock(&SteppedClock::now);
     auto blocker = std::make_unique<DiskFull>();
     store->protectedValues().setInt("boatLevel", 2);
     store->plain().setText("loadingSceneName", "Island");
@@ -424,6 +426,7 @@ TEST_F(SaveStoreTest, FailedCommitKeepsWritesInMemoryAndRetries) {
     EXPECT_TRUE(store->hasPendingWrites());
 
     blocker.reset();
+    clock.step(SaveStore::workingAgainAfter);
     EXPECT_TRUE(store->commit());
     EXPECT_EQ(log_.count("info", "saving works again"), 1) << log_.text();
     EXPECT_FALSE(store->hasPendingWrites());
@@ -440,6 +443,8 @@ TEST_F(SaveStoreTest, DirectoryThatCannotBeCreatedRunsFromMemoryUntilItCan) {
     const fs::path saveDir = blocker / "save";
 
     auto store = SaveStore::open(saveDir);
+    SteppedClock clock;
+    store->useSteadyClock(&SteppedClock::now);
     store->protectedValues().setInt("boatLevel", 5);
     for (int frame = 0; frame < 5; ++frame) {
         store->plain().setInt("frame", frame);
@@ -449,6 +454,7 @@ TEST_F(SaveStoreTest, DirectoryThatCannotBeCreatedRunsFromMemoryUntilItCan) {
     EXPECT_EQ(log_.count("warning") + log_.count("error"), 1) << log_.text();
 
     fs::remove(blocker);
+    clock.step(SaveStore::workingAgainAfter);
     EXPECT_TRUE(store->commit());
     EXPECT_EQ(log_.count("info", "saving works again"), 1) << log_.text();
     store.reset();
@@ -472,6 +478,8 @@ TEST_F(SaveStoreTest, ReadOnlyDirectoryKeepsTheSaveAndRetries) {
     fs::permissions(dir_, fs::perms::owner_read | fs::perms::owner_exec);
 
     auto store = SaveStore::open(dir_);
+    SteppedClock clock;
+    store->useSteadyClock(&SteppedClock::now);
     EXPECT_EQ(store->protectedValues().getInt("boatLevel"), 6) << log_.text();
     store->protectedValues().setInt("boatLevel", 7);
     EXPECT_FALSE(store->commit());
@@ -481,6 +489,7 @@ TEST_F(SaveStoreTest, ReadOnlyDirectoryKeepsTheSaveAndRetries) {
     EXPECT_TRUE(filesStartingWith("save.db.corrupt").empty());
 
     fs::permissions(dir_, fs::perms::owner_all);
+    clock.step(SaveStore::workingAgainAfter);
     EXPECT_TRUE(store->commit());
     EXPECT_EQ(log_.count("info", "saving works again"), 1) << log_.text();
     store.reset();

@@ -13,6 +13,7 @@ namespace {
 constexpr const char kdfContext[crypto_kdf_CONTEXTBYTES + 1] = "raftsave";
 constexpr std::uint64_t rowIdSubkey = 1;
 constexpr std::uint64_t boxSubkey = 2;
+constexpr std::uint64_t markSubkey = 3;
 constexpr std::size_t tagBytes = crypto_aead_xchacha20poly1305_ietf_ABYTES;
 static_assert(nonceBytes == crypto_aead_xchacha20poly1305_ietf_NPUBBYTES);
 static_assert(masterKeyBytes == crypto_kdf_KEYBYTES);
@@ -113,11 +114,40 @@ Keys::Keys(const MasterKey& master) {
                                master.data());
     crypto_kdf_derive_from_key(boxKey_.data(), boxKey_.size(), boxSubkey, kdfContext,
                                master.data());
+    crypto_kdf_derive_from_key(markKey_.data(), markKey_.size(), markSubkey, kdfContext,
+                               master.data());
 }
 
 Keys::~Keys() {
     sodium_memzero(rowIdKey_.data(), rowIdKey_.size());
     sodium_memzero(boxKey_.data(), boxKey_.size());
+    sodium_memzero(markKey_.data(), markKey_.size());
+}
+
+namespace {
+
+constexpr std::size_t nonceRandomBytes = nonceBytes - nonceMarkBytes;
+
+// The mark of a nonce's random part; BLAKE2b gives no fewer than 16 bytes, of which the mark
+// is the first.
+std::array<unsigned char, crypto_generichash_BYTES_MIN> markOf(const unsigned char* nonce,
+                                                               const unsigned char* key) {
+    std::array<unsigned char, crypto_generichash_BYTES_MIN> mark{};
+    static_assert(nonceMarkBytes <= crypto_generichash_BYTES_MIN);
+    crypto_generichash(mark.data(), mark.size(), nonce, nonceRandomBytes, key, 32);
+    return mark;
+}
+
+}  // namespace
+
+void Keys::markNonce(unsigned char* nonce) const {
+    const auto mark = markOf(nonce, markKey_.data());
+    std::memcpy(nonce + nonceRandomBytes, mark.data(), nonceMarkBytes);
+}
+
+bool Keys::isMarked(const unsigned char* nonce) const {
+    const auto mark = markOf(nonce, markKey_.data());
+    return sodium_memcmp(nonce + nonceRandomBytes, mark.data(), nonceMarkBytes) == 0;
 }
 
 RowId Keys::rowIdOf(std::string_view name) const {

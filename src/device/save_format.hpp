@@ -32,6 +32,10 @@ inline constexpr std::string_view namesRowKey{"\0names", 6};
 // from an older save of the same install opens, but not under the nonce listed here.
 inline constexpr std::string_view sealsRowKey{"\0seals", 6};
 inline constexpr std::size_t sealTagBytes = 8;
+// The end of a nonce that marks its box as written by a game that keeps the seals row.
+inline constexpr std::size_t nonceMarkBytes = 8;
+static_assert(sealTagBytes + nonceMarkBytes <= nonceBytes,
+              "the seals list the random part of a nonce, not its mark");
 using SealTag = std::array<unsigned char, sealTagBytes>;
 
 // A value's bytes in a row (either table), appended to `out`.
@@ -56,6 +60,10 @@ class Keys {
     // As seal() for a Text value, from the text's bytes as they stand.
     void sealText(std::string_view name, std::string_view text, const RowId& id,
                   const unsigned char* nonce, Bytes& box, Bytes& scratch) const;
+    // Fills the last nonceMarkBytes of a nonce with a mark keyed on its random first bytes,
+    // and tells whether a nonce bears one: the trace, in every box, of a game that seals.
+    void markNonce(unsigned char* nonce) const;
+    bool isMarked(const unsigned char* nonce) const;
     // The name and value in a protected row, or nothing when the row does not pass: a box
     // edited, moved onto another row's id, or cut short.
     std::optional<std::pair<std::string, Value>> open(std::span<const unsigned char> id,
@@ -69,6 +77,7 @@ class Keys {
 
     std::array<unsigned char, 32> rowIdKey_{};
     std::array<unsigned char, 32> boxKey_{};
+    std::array<unsigned char, 32> markKey_{};
 };
 
 // The list of protected key names as the names row stores it (each name as its length,

@@ -56,7 +56,7 @@ void SaveStore::showUnwritableSave(Opened& opened, const KeyFile& key) {
 SaveStore::Connection SaveStore::loadSaved(KeyFile& key, int version) {
     Impl& s = *impl_;
     loadRows(s.db.get());
-    if (s.protectedRowsFailed > 0 && s.protectedRowsOpened == 0) {
+    if (s.protectedRowsFailed > 0 && !s.keyOpenedARow) {
         plain_.clear();
         protected_.clear();
         s.statements = CommitStatements{};
@@ -106,7 +106,8 @@ bool SaveStore::repairAfterLoad(const std::vector<std::string>& missing, int ver
         for (const auto& entry : protected_.values_) {
             out.insert(entry.first);
         }
-        if (!out.empty() || s.sealed) {
+        // Rows dropped now leave a save with seals all the same.
+        if (!out.empty() || s.sealed || !s.failedRowIds.empty()) {
             out.emplace(save_format::sealsRowKey);
         }
         return out;
@@ -122,9 +123,13 @@ bool SaveStore::repairAfterLoad(const std::vector<std::string>& missing, int ver
             s.seals.erase(Impl::tagOf(id.data()));
         }
     }
-    if (!namesChanged && s.failedRowIds.empty() && version == formatVersion && !s.sealsStale) {
+    if (!namesChanged && s.failedRowIds.empty() && version == formatVersion && !s.sealsStale &&
+        !s.unmarkedBoxes) {
         return true;
     }
+    // A failed tidy leaves the rows on disk as they were, so the seals it would have changed
+    // must stay as they were too, or the next commit would seal boxes the save never held.
+    const save_format::SealList sealsBefore = s.seals;
     CommitStatements& st = s.statements;
     int rc = run(st.begin.get());
     for (const Bytes& id : s.failedRowIds) {
@@ -134,6 +139,12 @@ bool SaveStore::repairAfterLoad(const std::vector<std::string>& missing, int ver
         sqlite3_bind_blob(st.removeProtected.get(), 1, id.data(), static_cast<int>(id.size()),
                           SQLITE_STATIC);
         rc = run(st.removeProtected.get());
+    }
+    for (const std::string& name : s.unmarkedRows) {
+        if (rc != SQLITE_DONE) {
+            break;
+        }
+        rc = s.writeProtected(st.writeProtected.get(), name, protected_.values_.find(name)->second);
     }
     if (rc == SQLITE_DONE) {
         rc = s.writeNames(st.writeProtected.get());
@@ -154,9 +165,11 @@ bool SaveStore::repairAfterLoad(const std::vector<std::string>& missing, int ver
         }
         // The save still reads as it did; the repair is tried again at the next start.
         spdlog::warn("could not tidy the save after loading it: {}", problem);
+        s.seals = sealsBefore;
         s.sealsStale = true;
     }
     s.failedRowIds.clear();
+    s.unmarkedRows.clear();
     return true;
 }
 
@@ -164,6 +177,9 @@ void SaveStore::loadRows(sqlite3* db) {
     Impl& s = *impl_;
     s.protectedRowsOpened = 0;
     s.protectedRowsFailed = 0;
+    s.keyOpenedARow = false;
+    s.unmarkedBoxes = false;
+    s.unmarkedRows.clear();
     s.failedRowIds.clear();
     s.listedNames.reset();
     s.seals.clear();
@@ -215,8 +231,10 @@ void SaveStore::loadRows(sqlite3* db) {
         save_format::SealTag idTag;
         save_format::SealTag nonceTag;
         std::string name;
+        bool marked;
     };
     std::vector<Opened> opened;
+    bool sealsMarked = false;
     std::optional<std::vector<std::pair<save_format::SealTag, save_format::SealTag>>> listedSeals;
     forEachRow("SELECT id, box FROM protected", "protected", [&](sqlite3_stmt* row) {
         const auto id = blobOf(row, 0);
@@ -228,14 +246,17 @@ void SaveStore::loadRows(sqlite3* db) {
             return;
         }
         ++s.protectedRowsOpened;
+        s.keyOpenedARow = true;
+        // A row that opened has at least its nonce and a full id.
+        const bool marked = s.keys->isMarked(box.data());
         if (entry->first == save_format::sealsRowKey) {
             const std::string* text = std::get_if<std::string>(&entry->second);
             listedSeals = text != nullptr ? save_format::decodeSeals(*text) : std::nullopt;
+            sealsMarked = marked;
             return;
         }
-        // A row that opened has at least its nonce and a full id.
         opened.push_back({Bytes(id.begin(), id.end()), Impl::tagOf(id.data()),
-                          Impl::tagOf(box.data()), entry->first});
+                          Impl::tagOf(box.data()), entry->first, marked});
         if (entry->first == save_format::namesRowKey) {
             const std::string* text = std::get_if<std::string>(&entry->second);
             s.listedNames = text != nullptr ? save_format::decodeNames(*text) : std::nullopt;
@@ -248,14 +269,31 @@ void SaveStore::loadRows(sqlite3* db) {
         listedSeals ? std::map<save_format::SealTag, save_format::SealTag>(listedSeals->begin(),
                                                                            listedSeals->end())
                     : std::map<save_format::SealTag, save_format::SealTag>{};
+    // A save that once had seals has lost them when the seals row is gone or does not open
+    // (or holds no list) while a box bears the nonce mark, or while the list of names names
+    // the seals: then no box can be told from one put back from an older copy.
+    const bool marked = sealsMarked || std::any_of(opened.begin(), opened.end(),
+                                                   [](const Opened& row) { return row.marked; });
+    const bool namesSeals =
+        s.listedNames && std::find(s.listedNames->begin(), s.listedNames->end(),
+                                   save_format::sealsRowKey) != s.listedNames->end();
+    const bool sealsLost = !s.sealed && (marked || namesSeals);
+    s.unmarkedBoxes = s.sealed && !sealsMarked;
     for (const Opened& row : opened) {
         const auto it = listed.find(row.idTag);
-        if (!s.sealed || (it != listed.end() && it->second == row.nonceTag)) {
+        if (!sealsLost && (!s.sealed || (it != listed.end() && it->second == row.nonceTag))) {
             s.seals.set(row.idTag, row.nonceTag);
+            if (!row.marked) {
+                s.unmarkedBoxes = true;
+                if (row.name != save_format::namesRowKey) {
+                    s.unmarkedRows.push_back(row.name);
+                }
+            }
             continue;
         }
-        // A box of this install that is not the one this save holds now: one put back from
-        // an older copy of the save. It reads as never written, like an edited one.
+        // A box of this install that is not the one this save holds now, or can no longer be
+        // told from one: put back from an older copy of the save. It reads as never written,
+        // like an edited one.
         --s.protectedRowsOpened;
         ++s.protectedRowsFailed;
         s.failedRowIds.push_back(row.id);

@@ -44,13 +44,16 @@
 //   Bool 1 byte 0/1, Int 4 bytes two's complement, Float IEEE binary32, Double binary64,
 //   all little-endian; Text the UTF-8 bytes with no terminator.
 //
-// save.key holds the 32 random bytes of this install's master key (mode 0600). Two
+// save.key holds the 32 random bytes of this install's master key (mode 0600). Three
 // subkeys come from it with crypto_kdf_derive_from_key, context "raftsave":
 //   id        = BLAKE2b-256 of the key name keyed with subkey 1, so a write of the same
 //               name replaces its row while the name itself never reaches the disk;
-//   box       = nonce (24 random bytes) || XChaCha20-Poly1305-IETF ciphertext and tag,
+//   box       = nonce (24 bytes) || XChaCha20-Poly1305-IETF ciphertext and tag,
 //               under subkey 2, with the row's id as additional data, over
-//   plaintext = name length (u32 LE) || name || type (1 byte) || value bytes.
+//   plaintext = name length (u32 LE) || name || type (1 byte) || value bytes;
+//   nonce     = 16 random bytes || mark, the first 8 bytes of BLAKE2b-128 of those 16
+//               bytes keyed with subkey 3 (older games used 24 random bytes; a box opens
+//               either way).
 // A box that fails to open, or opens to a name whose id is not the row's, was edited or
 // moved outside the game and reads as never written.
 //
@@ -68,6 +71,16 @@
 // install opens with the key, but its nonce is not the one sealed here, so it reads as an
 // edited row. The names row lists "\0seals", so removing it is noticed too. A save without
 // it (written before it existed) has its rows taken as they are and gets one at load.
+//
+// The mark says "this box was written by a game that keeps the seals", and no hand can
+// make one or take it off a box without the key. A save whose seals row is gone, does not
+// open or holds no list, while one of its boxes bears the mark or its names row lists
+// "\0seals", had seals and lost them: no box in it can be told from one put back from an
+// older copy, so every protected row reads as edited. Deleting the names row too, or
+// setting user_version back to 1, changes nothing. At load, every row whose box bears no
+// mark (a save of an older game) is sealed anew in the tidying transaction, so that from
+// then on every box of the save bears one. What is not caught is a save put back whole, or
+// cut down to boxes all from before the marks: that is an older save, and the player had it.
 //
 // A save with rows that fail or are missing is still used: a dated copy of its files as
 // they were is kept first, and the live save then drops the bad rows and lists only what
@@ -98,6 +111,19 @@ using save_format::Bytes;
 using save_format::RowId;
 
 // --- the store ---
+
+void SaveStore::Impl::noteSaved(bool closing) {
+    if (!saveFailing) {
+        return;
+    }
+    if (!closing) {
+        savedSinceFailure = true;
+    }
+    if (closing ? savedSinceFailure : steadyNow() - lastFailure >= workingAgainAfter) {
+        saveFailing = false;
+        spdlog::info("saving works again ({})", printable(databasePath.string()));
+    }
+}
 
 void SaveStore::Impl::noteCompanionsNow() {
     companions = save_recovery::noteCompanions(databasePath);
@@ -225,6 +251,8 @@ SaveStore::~SaveStore() {
         if (hasPendingWrites()) {
             commit();
         }
+        // Closing with everything written: however the disk flickered before, nothing is lost.
+        impl_->noteSaved(true);
     } catch (...) {
         // Best effort: nothing may escape a destructor.
     }
@@ -245,6 +273,10 @@ std::unique_ptr<SaveStore> SaveStore::open(const std::filesystem::path& director
     s.keyPath = directory / "save.key";
     store->connect(true);
     return store;
+}
+
+void SaveStore::useSteadyClock(SteadyNow now) {
+    impl_->steadyNow = now;
 }
 
 const std::filesystem::path& SaveStore::databasePath() const {
@@ -339,10 +371,7 @@ bool SaveStore::commit() {
     s.pendingPlain.clear();
     s.pendingProtected.clear();
     s.deferredFrames = 0;
-    if (s.saveFailing) {
-        s.saveFailing = false;
-        spdlog::info("saving works again ({})", printable(s.databasePath.string()));
-    }
+    s.noteSaved(false);
     return true;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -128,7 +129,8 @@ class SaveStore {
 
     // Writes every value set since the last commit in one transaction. Returns true when
     // nothing is left pending. A failed commit (read-only or full disk) keeps the writes
-    // in memory for the next try and logs one warning until a commit succeeds again.
+    // in memory for the next try and logs one warning until saving works again (see
+    // workingAgainAfter).
     bool commit();
     // The commit at the end of a frame: as commit(), except that a frame whose only writes
     // are to keys marked with deferWhenAlone is put off, up to maxDeferredFrames frames
@@ -142,6 +144,14 @@ class SaveStore {
     // reading a log at its first damaged frame, so what damage to the log can cost is
     // what was committed since the last checkpoint. Returns false when it could not run.
     bool checkpoint();
+
+    // Saving that failed is said to work again only once no commit has failed for this
+    // long: a disk that is nearly full lets some commits through and fails others, and that
+    // is one outage, not one for each commit that fails.
+    static constexpr std::chrono::seconds workingAgainAfter{5};
+    // The clock that measures it; the steady clock unless a test steps its own.
+    using SteadyNow = std::chrono::steady_clock::time_point (*)();
+    void useSteadyClock(SteadyNow now);
 
     // Where the save lives; empty for an in-memory store.
     const std::filesystem::path& databasePath() const;

@@ -55,14 +55,24 @@ struct SaveStore::Impl {
     bool sealsStale = false;
     // Something that is not a save file stood in the save's place at launch.
     bool unreadSave = false;
-    // A warning about saving has been logged; the next success says it works again.
+    // A warning about saving has been logged and saving has not been said to work again
+    // since; when a write last failed, and whether a commit has written everything since.
     bool saveFailing = false;
+    SaveStore::SteadyNow steadyNow = &std::chrono::steady_clock::now;
+    std::chrono::steady_clock::time_point lastFailure{};
+    bool savedSinceFailure = false;
     // Which of the save's -wal and -shm were there before SQLite opened it.
     save_recovery::Companions companions;
-    // What the last load found: protected rows that opened with the key and those that
-    // did not, whether it had a names row, and the names that row listed.
+    // What the last load found: protected rows taken and those that failed (did not open
+    // with the key, or opened and were not the box the save holds now), whether any row
+    // opened with the key at all, whether it had a names row, and the names that row listed.
+    // The rows taken whose boxes bear no nonce mark are sealed anew at load, and so are the
+    // names and seals rows when `unmarkedBoxes` says one of them bears none.
     std::size_t protectedRowsOpened = 0;
     std::size_t protectedRowsFailed = 0;
+    bool keyOpenedARow = false;
+    bool unmarkedBoxes = false;
+    std::vector<std::string> unmarkedRows;
     std::vector<save_format::Bytes> failedRowIds;
     std::optional<std::vector<std::string>> listedNames;
 
@@ -75,12 +85,18 @@ struct SaveStore::Impl {
     std::size_t noncePoolLeft = 0;
 
     bool unavailable(const std::string& problem) {
+        lastFailure = steadyNow();
+        savedSinceFailure = false;
         if (!saveFailing) {
             spdlog::warn("cannot save the game ({}); playing on from memory and retrying", problem);
             saveFailing = true;
         }
         return false;
     }
+
+    // A commit wrote everything: says that saving works again once no commit has failed for
+    // workingAgainAfter, or at once when the store closes with nothing left unwritten.
+    void noteSaved(bool closing);
 
     void noteCompanionsNow();
     bool moveAside(const std::string& problem, save_files::KeyFile& key);
@@ -121,7 +137,9 @@ struct SaveStore::Impl {
             noncePoolLeft = noncePool.size();
         }
         noncePoolLeft -= save_format::nonceBytes;
-        return noncePool.data() + noncePoolLeft;
+        unsigned char* nonce = noncePool.data() + noncePoolLeft;
+        keys->markNonce(nonce);
+        return nonce;
     }
 
     static save_format::SealTag tagOf(const unsigned char* bytes) {
