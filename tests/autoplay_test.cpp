@@ -12,6 +12,7 @@
 #include "device/device.hpp"
 #include "game/flow/follow_save.hpp"
 #include "game/state/data_controller.hpp"
+#include "log_capture.hpp"
 #include "scratch_dir.hpp"
 
 using raft::app::Autoplayer;
@@ -88,6 +89,14 @@ TEST(AutoplayPolicies, EveryPolicyIsFoundByNameAndNoOtherIs) {
     EXPECT_EQ(raft::app::policyNamed("Casual"), nullptr);
     EXPECT_EQ(raft::app::policyNamed(""), nullptr);
     EXPECT_FALSE(named("neglect").repairAbove);
+}
+
+// The bot starts playing while the loading scene is up and the main scene's controllers are
+// still asleep: nothing is missing then, and nothing is said about it.
+TEST(AutoplayStart, TheLoadingSceneIsPlayedThroughWithoutAWarning) {
+    LogCapture log;
+    Bot bot(named("casual"));
+    EXPECT_EQ(log.warnings(), 0) << log.text();
 }
 
 // A casual visit is ten minutes of play, a row each minute and one at the end; what it buys

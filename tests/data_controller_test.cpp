@@ -136,6 +136,20 @@ TEST_F(DataControllerTest, NumbersNoGameWritesReadAsSoundOnesWithOneWarning) {
         {"catchLevel", std::numeric_limits<std::int32_t>::min(), std::int32_t{0}},
         {"sharkLevel", std::int32_t{0}, std::int32_t{1}},
         {"boatLevel", std::string("7"), std::int32_t{0}},
+        // Past the last of each level the game has: the raft, the catch net, the weapon,
+        // the shark, the island's look.
+        {"boatLevel", std::int32_t{15}, std::int32_t{14}},
+        {"boatLevel", std::int32_t{16}, std::int32_t{14}},
+        {"catchLevel", std::int32_t{1000000}, std::int32_t{10000}},
+        {"weaponLevel", std::int32_t{4}, std::int32_t{3}},
+        {"weaponLevel", std::numeric_limits<std::int32_t>::max(), std::int32_t{3}},
+        {"sharkLevel", std::numeric_limits<std::int32_t>::max(), std::int32_t{2147483}},
+        {"islandLook", std::int32_t{3}, std::int32_t{2}},
+        {"islandLook", std::int32_t{-1}, std::int32_t{0}},
+        // Of another type.
+        {"islandLook", std::string("2"), std::int32_t{0}},
+        {"islandChestOpened", std::int32_t{1}, false},
+        {"sharkLevel", 2.0, std::int32_t{1}},
     };
     const auto readBack = [](std::string_view key) -> Value {
         if (key == "wood")
@@ -152,6 +166,12 @@ TEST_F(DataControllerTest, NumbersNoGameWritesReadAsSoundOnesWithOneWarning) {
             return DataController::boatLevel.get();
         if (key == "catchLevel")
             return DataController::catchLevel.get();
+        if (key == "weaponLevel")
+            return DataController::weaponLevel.get();
+        if (key == "islandLook")
+            return DataController::islandLook.get();
+        if (key == "islandChestOpened")
+            return DataController::islandChestOpened.get();
         return DataController::sharkLevel.get();
     };
     for (const Case& c : cases) {
@@ -163,6 +183,25 @@ TEST_F(DataControllerTest, NumbersNoGameWritesReadAsSoundOnesWithOneWarning) {
         EXPECT_EQ(log.warnings(), 1) << log.text();
         EXPECT_EQ(log.warnings(c.key), 1) << log.text();
     }
+}
+
+// The last of each level is one the game reaches, and reads as it is, without a word.
+TEST_F(DataControllerTest, TheLastLevelsTheGameReachesReadAsTheyAre) {
+    const std::vector<std::pair<const StoredValue<std::int32_t>*, std::int32_t>> cases = {
+        {&DataController::boatLevel, DataController::highestBoatLevel},
+        {&DataController::catchLevel, DataController::highestCatchLevel},
+        {&DataController::weaponLevel, DataController::highestWeaponLevel},
+        {&DataController::sharkLevel, DataController::highestSharkLevel},
+        {&DataController::islandLook, DataController::islandLookCount - 1},
+    };
+    for (const auto& [value, last] : cases) {
+        SCOPED_TRACE(value->key());
+        *value = last;
+        EXPECT_EQ(value->get(), last);
+    }
+    DataController::attackSharkSpawnDT = DataController::maxAttackSharkSpawnDT;
+    EXPECT_EQ(DataController::attackSharkSpawnDT.get(), DataController::maxAttackSharkSpawnDT);
+    EXPECT_EQ(log.warnings(), 0) << log.text();
 }
 
 // A value once found is kept between reads; it must still follow a change of save, a

@@ -173,9 +173,9 @@ TEST_F(RaftTest, TheRaftButtonGoesAtTheLastRaftAndOddLevelsShowTheNearestRaft) {
         EXPECT_EQ(panel->boatMaxLevelNote->activeSelf(), !c.button);
         EXPECT_EQ(shownRafts(), std::vector<std::size_t>{c.shown});
         EXPECT_EQ(rafts->Lv1AboveGroup->activeSelf(), c.sailing);
-        // Showing a raft writes nothing; a level below 0 is one no game writes, and reads
-        // as a new game's.
-        EXPECT_EQ(DataController::boatLevel.get(), std::max(c.level, 0));
+        // Showing a raft writes nothing; a level below 0 or past the last raft is one no
+        // game writes, and reads as a new game's or the last raft's.
+        EXPECT_EQ(DataController::boatLevel.get(), std::clamp(c.level, 0, lastLevel));
     }
 }
 
@@ -286,6 +286,37 @@ TEST_F(RaftTest, CatchNetPurchaseRaisesTheBonusAndRefreshesEitherWay) {
     runScript("click catchUpgradeButton\n");  // short now: the level stays
     EXPECT_EQ(DataController::catchLevel.get(), 1);
     EXPECT_EQ(panel->catchUpgradeBtnBG->colour, panel->disableColor);
+}
+
+// At the last raft and the last catch-net level a purchase, however rich the player, buys
+// nothing: the game never writes a level the save's check would take back.
+TEST_F(RaftTest, AtTheLastLevelsAPurchaseBuysNothing) {
+    struct Case {
+        const char* name;
+        int boatLevel;
+        int catchLevel;
+        void (UIController_Upgrade::*buy)();
+    };
+    const Case cases[] = {
+        {"raft", lastLevel, 0, &UIController_Upgrade::BoatUpgradeOnClick},
+        {"catch net", lastLevel, DataController::highestCatchLevel,
+         &UIController_Upgrade::CatchUpgradeOnClick},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        goToLevel(c.boatLevel);
+        DataController::catchLevel = c.catchLevel;
+        setStock(1e300, 1e300, 1e300);
+        panel->Refresh();
+        EXPECT_EQ(panel->catchUpgradeBtnBG->colour, c.catchLevel < DataController::highestCatchLevel
+                                                        ? panel->normalColor
+                                                        : panel->disableColor);
+        (panel->*c.buy)();
+        app.frames(1);
+        EXPECT_EQ(DataController::boatLevel.get(), c.boatLevel);
+        EXPECT_EQ(DataController::catchLevel.get(), c.catchLevel);
+        EXPECT_EQ(DataController::wood.get(), 1e300);
+    }
 }
 
 TEST_F(RaftTest, DamageTicksHitTheShownPartsOnlyAndTheShakeComesBackToRest) {

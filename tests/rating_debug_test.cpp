@@ -240,12 +240,16 @@ TEST_F(DebugTest, AddResourceAddsTenThenTimesTenOnlyInADevelopmentBuild) {
     EXPECT_DOUBLE_EQ(DataController::wood, DataController::isDebugBuild ? 150.0 : 5.0);
 }
 
-TEST_F(DebugTest, TheWeaponButtonKeepsCountingPastTheBow) {
+// Past the bow the crew fights with the bow all the same; the button stops there, so it
+// never writes a level the save's check would take back.
+TEST_F(DebugTest, TheWeaponButtonStopsAtTheBow) {
     DataController::weaponLevel = 2;
-    for (const int expected : {3, 4, 5}) {
+    LogCapture log;
+    for (const int expected : {3, 3, 3}) {
         click("debugWeaponButton");
         EXPECT_EQ(DataController::weaponLevel, expected);
     }
+    EXPECT_EQ(log.warnings("weaponLevel"), 0) << log.text();
     app->frames(10);
     const auto* hud = raft::game::UIController_InGame::instance(app->engine());
     EXPECT_TRUE(hud->weaponIcon->sceneObject().activeSelf());

@@ -27,6 +27,7 @@
 #include "game/sharks/shark_levels.hpp"
 #include "game/sharks/shark_spawn_controller.hpp"
 #include "game/state/data_controller.hpp"
+#include "log_capture.hpp"
 #include "tuning/tuning.hpp"
 
 using raft::app::GameApp;
@@ -125,6 +126,26 @@ TEST_F(SharkTest, BuiltUpTimeCountsWholeSecondsAndDropsTheSurplus) {
         }
         EXPECT_FLOAT_EQ(DataController::attackSharkSpawnDT, c.grown)
             << c.frames << " frames of " << c.frameTime;
+    }
+}
+
+// The built-up time stops at the most the save lets through: a value past it is said once
+// and read as that, and the spawner's own count from there (no spawn points, so no attack
+// uses it up) is never taken for one the game does not write.
+TEST_F(SharkTest, BuiltUpTimePastItsMostIsSaidOnceAndTheCountStopsThere) {
+    spawner->spawnStarted = false;
+    constexpr float most = DataController::maxAttackSharkSpawnDT;
+    struct Case {
+        float saved;
+        int warnings;
+    };
+    for (const Case c : {Case{3.4e38f, 1}, Case{most, 0}, Case{most - 3.0f, 0}}) {
+        SCOPED_TRACE(c.saved);
+        LogCapture log;
+        app.device().store().protectedValues().setFloat("attackSharkSpawnDT", c.saved);
+        app.frames(60 * 25);
+        EXPECT_EQ(log.warnings("attackSharkSpawnDT"), c.warnings) << log.text();
+        EXPECT_EQ(DataController::attackSharkSpawnDT.get(), most);
     }
 }
 

@@ -152,6 +152,48 @@ TEST(Startup, WhileTheMainSceneLoadsAsleepItsControllersDoNotAnswer) {
     EXPECT_EQ(&voyage->sceneObject().scene(), app->engine().activeScene());
 }
 
+// What a save holds and no game writes is said when the save opens, once for each key, and
+// the save then holds a sound value: also for what this run would not read until later, or
+// never (the stay at an island, on a game at sea), and never again after.
+TEST(Startup, ValuesNoGameWritesAreSaidOnceEachWhenTheSaveOpens) {
+    using raft::device::Value;
+    struct Case {
+        const char* key;
+        Value saved;
+        Value sound;
+    };
+    const std::vector<Case> cases = {
+        {"boatLevel", std::int32_t{16}, std::int32_t{14}},
+        {"catchLevel", std::int32_t{1000000}, std::int32_t{10000}},
+        {"weaponLevel", std::int32_t{15}, std::int32_t{3}},
+        {"sharkLevel", std::string("2"), std::int32_t{1}},
+        {"islandLook", std::string("1"), std::int32_t{0}},
+        {"islandChestOpened", std::int32_t{1}, false},
+    };
+    auto store = raft::device::SaveStore::openInMemory();
+    auto& saved = store->protectedValues();
+    saved.setBool("hasSaveGame", true);
+    for (const Case& c : cases) {
+        saved.set(c.key, c.saved);
+    }
+    LogCapture log;
+    auto app = makeApp(std::move(store));
+    runLoading(*app);
+    ASSERT_EQ(app->engine().activeScene()->name(), "Main");
+    const auto check = [&](const char* when) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(testing::Message() << c.key << " " << when);
+            EXPECT_EQ(log.warnings(std::string("the saved ") + c.key + " is "), 1) << log.text();
+            const Value* now = app->device().store().protectedValues().find(c.key);
+            ASSERT_NE(now, nullptr);
+            EXPECT_EQ(*now, c.sound);
+        }
+    };
+    check("on opening");
+    app->frames(60 * 30);
+    check("after half a minute's play");
+}
+
 struct TwoGames : ScratchDirTest {
     TwoGames() : ScratchDirTest("raft-two-games") {}
 };

@@ -321,7 +321,10 @@ TEST_F(VoyageTest, TheIslandPanelOffersTheNextWeapon) {
             EXPECT_EQ(panel->nextWeaponStats->text, c.stats);
             // A pick, offered or not, never lowers the weapon.
             panel->GetWeaponButtonOnClick();
-            EXPECT_EQ(DataController::weaponLevel, c.button ? c.nextLevel : c.weaponLevel);
+            // A level past the bow, which no game writes, reads as the bow.
+            EXPECT_EQ(DataController::weaponLevel,
+                      c.button ? c.nextLevel
+                               : std::min(c.weaponLevel, DataController::highestWeaponLevel));
             EXPECT_FALSE(panel->weaponButton->activeSelf());
         }
     }
@@ -615,7 +618,7 @@ TEST_F(IslandRestartTest, ASavedStayThatCannotBeIsComesBackAtSeaOrWithAnotherLoo
         {"no such status", 7, 1, 0, TravelStatus::Sailing, "travelStatus 7"},
         {"negative status", -1, 1, 0, TravelStatus::Sailing, "travelStatus -1"},
         {"the first raft never sails", 2, 0, 0, TravelStatus::Sailing, "first raft"},
-        {"no such look", 2, 1, 9, TravelStatus::Parked, "islandLook 9"},
+        {"no such look", 2, 1, 9, TravelStatus::Parked, "islandLook is 9"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -17,6 +17,7 @@
 #include "engine/button.hpp"
 #include "engine/camera.hpp"
 #include "engine/collider.hpp"
+#include "engine/scene.hpp"
 #include "game/raft/raft_item_collider.hpp"
 #include "game/sharks/shark_attack.hpp"
 #include "game/sharks/shark_controller.hpp"
@@ -131,9 +132,14 @@ namespace {
 enum class Attacker { None, Fighting, Dying };
 
 // The attacker is the one shark that pays when it dies; its dying frame's gain is the
-// kill's.
+// kill's. The bot plays from the first frame, while the loading scene is up and the main
+// scene, built in the background, is still asleep: no shark controller is awake then, and
+// that is no fault. In the main scene its absence would be one, and is said.
 Attacker attacker(engine::Engine& engine) {
-    const auto* sharks = game::SharkController::instance(engine);
+    const engine::Scene* scene = engine.activeScene();
+    const bool inMainScene = scene != nullptr && scene->name() == scenes::mainSceneName;
+    const auto* sharks =
+        inMainScene ? game::SharkController::instance(engine) : game::SharkController::find(engine);
     const auto* shark = sharks != nullptr ? sharks->attackingShark() : nullptr;
     if (shark == nullptr) {
         return Attacker::None;

@@ -2,14 +2,17 @@
 
 #include <glm/glm.hpp>
 
+#include "game/state/data_controller.hpp"
+
 namespace raft::engine {
 class SceneObject;
 }  // namespace raft::engine
 
 namespace raft::scenes {
 
-// How many looks an island can have; one is picked at random when the island appears.
-inline constexpr int islandLookCount = 3;
+// How many looks an island can have, as many as the save can hold; one is picked at random
+// when the island appears.
+inline constexpr int islandLookCount = game::DataController::islandLookCount;
 
 // An island under `root`, standing on the sea (y = 0) around root's origin: a sand beach,
 // a grassy rise, rocks and palms, and on some looks a hut, each look a child group of root

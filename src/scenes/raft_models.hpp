@@ -5,6 +5,7 @@
 #include <glm/glm.hpp>
 
 #include "game/raft/raft_item.hpp"
+#include "game/state/data_controller.hpp"
 
 namespace raft::engine {
 class SceneObject;
@@ -12,11 +13,8 @@ class SceneObject;
 
 namespace raft::scenes {
 
-// How many rafts there are: levels 0 to 14. The next step's price grows with the fifth
-// power of the level, to about 110 million wood for the last one (level 13 to 14), and the
-// spawn interval shrinks by 0.2 s a level to 0.2 s at level 14; a sixteenth raft would
-// cost over 200 million and spawn every frame.
-inline constexpr int raftLevelCount = 15;
+// One raft for each level the save can hold.
+inline constexpr int raftLevelCount = game::DataController::raftLevelCount;
 
 // One damageable part on a raft model: the object that stands for it (its display and
 // tappable collider are hung under it), where its health bar floats above it, and the box

@@ -42,6 +42,7 @@ void LoadingSceneController::onStart() {
         DataController::setupNewGameVariables();
         spdlog::info("no saved game to continue: a new game was written");
     }
+    DataController::checkSavedValues();
     // The player's sound setting from the first frame on, whichever game this is. A save
     // without the setting (lost outside the game) plays, as a new game would.
     if (SoundController* sound = SoundController::instance(engine())) {

@@ -83,8 +83,10 @@ void UIController_Upgrade::rewrite() {
     const Cost netCost = DataController::GetCatchUpgradeCost();
     showPrice(netCost, catchWoodUpgradeCostLabel, catchPlasticUpgradeCostLabel,
               catchMetalUpgradeCostLabel, priceColor, shortPriceColor);
-    setColour(catchUpgradeBtnBG,
-              DataController::playerHasEnoughResource(netCost) ? normalColor : disableColor);
+    const bool netCanRise = DataController::catchLevel < DataController::highestCatchLevel;
+    setColour(catchUpgradeBtnBG, netCanRise && DataController::playerHasEnoughResource(netCost)
+                                     ? normalColor
+                                     : disableColor);
 
     const float penalty = DataController::GetTotalCatchPenalty();
     setText(
@@ -102,7 +104,10 @@ void UIController_Upgrade::rewrite() {
 
 void UIController_Upgrade::BoatUpgradeOnClick() {
     const Cost cost = DataController::GetBoatUpgradeCost();
-    if (!DataController::playerHasEnoughResource(cost)) {
+    // The button is hidden on the last raft; a call past it must not write a level the
+    // save's check refuses.
+    if (DataController::boatLevel >= DataController::highestBoatLevel ||
+        !DataController::playerHasEnoughResource(cost)) {
         return;
     }
     DataController::DeductPlayerResource(cost);
@@ -121,7 +126,8 @@ void UIController_Upgrade::BoatUpgradeOnClick() {
 
 void UIController_Upgrade::CatchUpgradeOnClick() {
     const Cost cost = DataController::GetCatchUpgradeCost();
-    if (DataController::playerHasEnoughResource(cost)) {
+    if (DataController::catchLevel < DataController::highestCatchLevel &&
+        DataController::playerHasEnoughResource(cost)) {
         DataController::DeductPlayerResource(cost);
         DataController::catchLevel = DataController::catchLevel.get() + 1;
         Refresh();

@@ -1,5 +1,7 @@
 #include "game/screens/ui_controller_debug.hpp"
 
+#include <algorithm>
+
 #include <spdlog/spdlog.h>
 
 #include "engine/engine.hpp"
@@ -38,7 +40,10 @@ void UIController_Debug::ResetGame() {
 }
 
 void UIController_Debug::WeaponButtonOnClick() {
-    DataController::weaponLevel = DataController::weaponLevel + 1;
+    // Past the bow the crew would fight with the bow all the same, and the save's check
+    // would take the level back to it.
+    DataController::weaponLevel =
+        std::min(DataController::weaponLevel + 1, DataController::highestWeaponLevel);
 }
 
 void UIController_Debug::SharkButtonOnClick() {

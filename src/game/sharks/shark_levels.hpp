@@ -13,7 +13,7 @@ namespace raft::game::sharkLevels {
 inline constexpr std::int32_t lifePerLevel = DataController::sharkLifePerLevel;
 
 // The highest shark level whose life still fits a 32-bit integer.
-inline constexpr std::int32_t highest = std::numeric_limits<std::int32_t>::max() / lifePerLevel;
+inline constexpr std::int32_t highest = DataController::highestSharkLevel;
 
 // The level a stored value stands for. Levels start at 1 and only grow, so a save with 0,
 // a negative number or one past `highest` is a hand-edited one: the shark is then the

@@ -1,5 +1,7 @@
 #include "game/sharks/shark_spawn_controller.hpp"
 
+#include <algorithm>
+
 #include <spdlog/spdlog.h>
 
 #include "engine/engine.hpp"
@@ -32,7 +34,8 @@ void SharkSpawnController::onFrame(float deltaTime) {
         // The surplus over a second is dropped, not carried: a whole second of play is
         // counted once its frames have summed past it.
         attackSharkInternalDT = 0.0f;
-        DataController::attackSharkSpawnDT = DataController::attackSharkSpawnDT + 1.0f;
+        DataController::attackSharkSpawnDT = std::min(DataController::attackSharkSpawnDT + 1.0f,
+                                                      DataController::maxAttackSharkSpawnDT);
         debugSharkAccTime = DataController::attackSharkSpawnDT;
         debugSharkAttackedCount = DataController::sharkAttackCount;
     }

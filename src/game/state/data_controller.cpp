@@ -1,9 +1,9 @@
 #include "game/state/data_controller.hpp"
 
-#include <array>
 #include <cstdint>
 #include <string>
 #include <type_traits>
+#include <vector>
 
 #include "game/state/raft_health.hpp"
 
@@ -36,46 +36,59 @@ StoredKey keyOf(const StoredValue<T>& value) {
     return StoredKey{value.key(), valueTypeOf<T>(), value.store()};
 }
 
+// Every stored value of the class, in the order of its table: the save's keys as tools see
+// them and the values checked when a save is opened come from this one list.
+template <class Visit>
+void forEachValue(Visit&& visit) {
+    visit(DataController::hasSaveGame);
+    visit(DataController::gameVersion);
+    visit(DataController::wood);
+    visit(DataController::plastic);
+    visit(DataController::metal);
+    visit(DataController::passiveIncomePerMin);
+    visit(DataController::boatLevel);
+    visit(DataController::catchLevel);
+    visit(DataController::weaponLevel);
+    visit(DataController::raftItemsHealth);
+    visit(DataController::lastPlayedTimeStamp);
+    visit(DataController::lastPlayedTimeStampUtc);
+    visit(DataController::attackSharkSpawnDT);
+    visit(DataController::shop_2x_Income_RV_End_DateTime);
+    visit(DataController::sharkLevel);
+    visit(DataController::sharkCurrentLife);
+    visit(DataController::sharkAttackCount);
+    visit(DataController::islandArrivalCount);
+    visit(DataController::islandLevel);
+    visit(DataController::islandProgress);
+    visit(DataController::raftSpeed);
+    visit(DataController::travelStatus);
+    visit(DataController::islandChestOpened);
+    visit(DataController::islandWeaponTaken);
+    visit(DataController::islandLook);
+    visit(DataController::tutorialShown);
+    visit(DataController::latestTutorialFinishedID);
+    visit(DataController::soundOn);
+    visit(DataController::vibrateOn);
+    visit(DataController::isPlayingAd);
+    visit(DataController::isJustFinishedAd);
+    visit(DataController::hasRequestedReview);
+    visit(DataController::reviewRequested);
+    visit(DataController::loadingSceneName);
+}
+
 }  // namespace
 
 std::span<const StoredKey> DataController::allKeys() {
-    static const std::array keys{
-        keyOf(hasSaveGame),
-        keyOf(gameVersion),
-        keyOf(wood),
-        keyOf(plastic),
-        keyOf(metal),
-        keyOf(passiveIncomePerMin),
-        keyOf(boatLevel),
-        keyOf(catchLevel),
-        keyOf(weaponLevel),
-        keyOf(raftItemsHealth),
-        keyOf(lastPlayedTimeStamp),
-        keyOf(lastPlayedTimeStampUtc),
-        keyOf(attackSharkSpawnDT),
-        keyOf(shop_2x_Income_RV_End_DateTime),
-        keyOf(sharkLevel),
-        keyOf(sharkCurrentLife),
-        keyOf(sharkAttackCount),
-        keyOf(islandArrivalCount),
-        keyOf(islandLevel),
-        keyOf(islandProgress),
-        keyOf(raftSpeed),
-        keyOf(travelStatus),
-        keyOf(islandChestOpened),
-        keyOf(islandWeaponTaken),
-        keyOf(islandLook),
-        keyOf(tutorialShown),
-        keyOf(latestTutorialFinishedID),
-        keyOf(soundOn),
-        keyOf(vibrateOn),
-        keyOf(isPlayingAd),
-        keyOf(isJustFinishedAd),
-        keyOf(hasRequestedReview),
-        keyOf(reviewRequested),
-        keyOf(loadingSceneName),
-    };
+    static const std::vector<StoredKey> keys = [] {
+        std::vector<StoredKey> all;
+        forEachValue([&](const auto& value) { all.push_back(keyOf(value)); });
+        return all;
+    }();
     return keys;
+}
+
+void DataController::checkSavedValues() {
+    forEachValue([](const auto& value) { static_cast<void>(value.get()); });
 }
 
 // --- a new game ---

@@ -54,6 +54,28 @@ class DataController {
     static constexpr double maxStock = std::numeric_limits<double>::max();
     static constexpr std::int32_t maxLevel = std::numeric_limits<std::int32_t>::max();
 
+    // How many rafts there are: levels 0 to 14. The next step's price grows with the fifth
+    // power of the level, to about 110 million wood for the last one (level 13 to 14), and
+    // the spawn interval shrinks by 0.2 s a level to 0.2 s at level 14; a sixteenth raft
+    // would cost over 200 million and spawn every frame. The scene builds one raft for each.
+    static constexpr std::int32_t raftLevelCount = 15;
+    static constexpr std::int32_t highestBoatLevel = raftLevelCount - 1;
+    // The catch net has no last level a player could see: at 10,000 the next one costs
+    // about 5e14 wood, and getting there takes over 3e11 catches even on the last raft, a
+    // thousand years at ten a second. A level past this one is a hand-edited save, not a
+    // long game.
+    static constexpr std::int32_t highestCatchLevel = 10000;
+    // The bow; the debug panel stops there too.
+    static constexpr std::int32_t highestWeaponLevel = 3;
+    // The highest shark level whose life still fits a 32-bit integer.
+    static constexpr std::int32_t highestSharkLevel = maxLevel / sharkLifePerLevel;
+    // How many looks an island can have; the scene builds one group for each.
+    static constexpr std::int32_t islandLookCount = 3;
+    // The seconds of play built up towards the next attack stop counting here: a spawner
+    // that never gets to send a shark (no spawn points) would otherwise count past what the
+    // save's check lets through, and hear about its own count every second.
+    static constexpr float maxAttackSharkSpawnDT = 1e7f;
+
     static inline const StoredValue<bool> hasSaveGame{"hasSaveGame"};
     static inline const StoredValue<float> gameVersion{"gameVersion"};
     static inline const StoredValue<double> wood{"wood", {0.0, maxStock, 0.0}};
@@ -61,9 +83,11 @@ class DataController {
     static inline const StoredValue<double> metal{"metal", {0.0, maxStock, 0.0}};
     static inline const StoredValue<double> passiveIncomePerMin{"offlineEarningPerMin",
                                                                 {0.0, 1e6, 20.0}};
-    static inline const StoredValue<std::int32_t> boatLevel{"boatLevel", {0, maxLevel, 0}};
-    static inline const StoredValue<std::int32_t> catchLevel{"catchLevel", {0, maxLevel, 0}};
-    static inline const StoredValue<std::int32_t> weaponLevel{"weaponLevel", {0, maxLevel, 0}};
+    static inline const StoredValue<std::int32_t> boatLevel{"boatLevel", {0, highestBoatLevel, 0}};
+    static inline const StoredValue<std::int32_t> catchLevel{"catchLevel",
+                                                             {0, highestCatchLevel, 0}};
+    static inline const StoredValue<std::int32_t> weaponLevel{"weaponLevel",
+                                                              {0, highestWeaponLevel, 0}};
     static inline const StoredValue<std::string> raftItemsHealth{"raftItemsHealth"};
     static inline const StoredValue<std::string> lastPlayedTimeStamp{"lastPlayedTimeStamp"};
     // The text above is local time without an offset, in whatever culture wrote it: it is
@@ -75,10 +99,11 @@ class DataController {
     // key) is never paired with a stale instant.
     static inline const StoredValue<std::string> lastPlayedTimeStampUtc{"lastPlayedTimeStampUtc"};
     static inline const StoredValue<float> attackSharkSpawnDT{"attackSharkSpawnDT",
-                                                              {0.0f, 1e7f, 0.0f}};
+                                                              {0.0f, maxAttackSharkSpawnDT, 0.0f}};
     static inline const StoredValue<std::string> shop_2x_Income_RV_End_DateTime{
         "shop_2x_Income_RV_End_DateTime"};
-    static inline const StoredValue<std::int32_t> sharkLevel{"sharkLevel", {1, maxLevel, 1}};
+    static inline const StoredValue<std::int32_t> sharkLevel{"sharkLevel",
+                                                             {1, highestSharkLevel, 1}};
     static inline const StoredValue<std::int32_t> sharkCurrentLife{"sharkCurrentLife"};
     static inline const StoredValue<std::int32_t> sharkAttackCount{"sharkAttackCount",
                                                                    {0, maxLevel, 0}};
@@ -92,7 +117,8 @@ class DataController {
     static inline const StoredValue<std::int32_t> travelStatus{"travelStatus"};
     static inline const StoredValue<bool> islandChestOpened{"islandChestOpened"};
     static inline const StoredValue<bool> islandWeaponTaken{"islandWeaponTaken"};
-    static inline const StoredValue<std::int32_t> islandLook{"islandLook"};
+    static inline const StoredValue<std::int32_t> islandLook{"islandLook",
+                                                             {0, islandLookCount - 1, 0}};
     static inline const StoredValue<std::string> tutorialShown{"tutorialShown"};
     static inline const StoredValue<std::int32_t> latestTutorialFinishedID{
         "latestTutorialFinishedID"};
@@ -107,6 +133,10 @@ class DataController {
 
     // Every key above with its type and store, in the order of the table above.
     static std::span<const StoredKey> allKeys();
+    // Reads every value once, so that what the save holds and the game never writes (a
+    // number out of range, a value of another type) is said and replaced when the save is
+    // opened, not when, or whether, this run first needs it.
+    static void checkSavedValues();
 
     // --- game state ---
     static void setupNewGameVariables();
