@@ -295,12 +295,12 @@ TEST_F(RaftTest, AtTheLastLevelsAPurchaseBuysNothing) {
         const char* name;
         int boatLevel;
         int catchLevel;
-        void (UIController_Upgrade::*buy)();
+        void (*buy)(UIController_Upgrade&);
     };
     const Case cases[] = {
-        {"raft", lastLevel, 0, &UIController_Upgrade::BoatUpgradeOnClick},
+        {"raft", lastLevel, 0, [](UIController_Upgrade& p) { p.BoatUpgradeOnClick(); }},
         {"catch net", lastLevel, DataController::highestCatchLevel,
-         &UIController_Upgrade::CatchUpgradeOnClick},
+         [](UIController_Upgrade& p) { p.CatchUpgradeOnClick(); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -311,7 +311,7 @@ TEST_F(RaftTest, AtTheLastLevelsAPurchaseBuysNothing) {
         EXPECT_EQ(panel->catchUpgradeBtnBG->colour, c.catchLevel < DataController::highestCatchLevel
                                                         ? panel->normalColor
                                                         : panel->disableColor);
-        (panel->*c.buy)();
+        c.buy(*panel);
         app.frames(1);
         EXPECT_EQ(DataController::boatLevel.get(), c.boatLevel);
         EXPECT_EQ(DataController::catchLevel.get(), c.catchLevel);
