@@ -21,6 +21,10 @@ struct Xlib {
                              unsigned long*, unsigned long*, unsigned char**) = nullptr;
     int (*free)(void*) = nullptr;
     XErrorHandler (*setErrorHandler)(XErrorHandler) = nullptr;
+    XIOErrorHandler (*setIOErrorHandler)(XIOErrorHandler) = nullptr;
+    // From libX11 1.7 on: what runs once the I/O error handler returns, where older ones
+    // call exit(1). Null before 1.7.
+    void (*setIOErrorExitHandler)(Display*, void (*)(Display*, void*), void*) = nullptr;
 };
 
 template <class F>
@@ -41,9 +45,11 @@ const Xlib* xlib() {
             !load(library, "XInternAtom", x.internAtom) ||
             !load(library, "XGetWindowProperty", x.getWindowProperty) ||
             !load(library, "XFree", x.free) ||
-            !load(library, "XSetErrorHandler", x.setErrorHandler)) {
+            !load(library, "XSetErrorHandler", x.setErrorHandler) ||
+            !load(library, "XSetIOErrorHandler", x.setIOErrorHandler)) {
             return std::nullopt;
         }
+        load(library, "XSetIOErrorExitHandler", x.setIOErrorExitHandler);
         return x;  // kept loaded for the process, as SDL keeps it
     }();
     return loaded ? &*loaded : nullptr;
@@ -57,6 +63,7 @@ struct X11Window {
 // The game's window, for the error handler, and whether the server has said it is gone.
 std::atomic<Window> watchedWindow{0};
 std::atomic<bool> watchedWindowGone{false};
+std::atomic<bool> connectionGone{false};
 XErrorHandler earlierHandler = nullptr;
 bool handlerInstalled = false;
 
@@ -72,6 +79,20 @@ int onServerError(Display* display, XErrorEvent* error) {
         return 0;
     }
     return earlierHandler != nullptr ? earlierHandler(display, error) : 0;
+}
+
+// The server closed the game's connection (`xdotool windowkill`, a supervisor's XKillClient,
+// the server shutting down). Xlib's own handlers print a line and call exit(1), so the
+// game ended without its last commit. With these the loss is only marked: the Xlib call
+// that met it returns, every later call on that connection does nothing, and the run ends
+// through its usual exit path at the next frame, saved.
+int onConnectionLost(Display* /*display*/) {
+    connectionGone = true;
+    return 0;
+}
+
+void afterConnectionLost(Display* /*display*/, void* /*data*/) {
+    connectionGone = true;
 }
 
 std::optional<X11Window> x11Of(SDL_Window* window) {
@@ -141,12 +162,22 @@ void watchForLoss(SDL_Window* window) {
     watchedWindow = x11->window;
     if (!handlerInstalled) {
         earlierHandler = xlib()->setErrorHandler(onServerError);
+        // Before libX11 1.7 any handler that returns is followed by exit(1): Xlib's own
+        // stays, and says what happened.
+        if (xlib()->setIOErrorExitHandler != nullptr) {
+            xlib()->setIOErrorHandler(onConnectionLost);
+            xlib()->setIOErrorExitHandler(x11->display, afterConnectionLost, nullptr);
+        }
         handlerInstalled = true;
     }
 }
 
 bool lostOnServer() {
-    return watchedWindowGone.load();
+    return watchedWindowGone.load() || connectionGone.load();
+}
+
+bool connectionLost() {
+    return connectionGone.load();
 }
 
 #else
@@ -154,6 +185,10 @@ bool lostOnServer() {
 void watchForLoss(SDL_Window* /*window*/) {}
 
 bool lostOnServer() {
+    return false;
+}
+
+bool connectionLost() {
     return false;
 }
 

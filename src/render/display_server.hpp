@@ -23,9 +23,12 @@ std::optional<ServerRect> serverGeometry(SDL_Window* window);
 // root window, as EWMH asks) runs on the window's X server.
 std::optional<bool> windowManagerRunning(SDL_Window* window);
 
-// Notices the window destroyed from outside, by another client of the X server, which
-// otherwise ends the process in Xlib's error handler; lostOnServer() then says so.
+// Notices the window destroyed from outside, by another client of the X server, and the
+// connection to the server closed under the game (its client killed, the server gone), each
+// of which otherwise ends the process in one of Xlib's error handlers; lostOnServer() then
+// says so, and connectionLost() whether it was the connection.
 void watchForLoss(SDL_Window* window);
 bool lostOnServer();
+bool connectionLost();
 
 }  // namespace raft::render

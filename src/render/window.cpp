@@ -144,7 +144,8 @@ struct Window::Impl {
         if (lostOnServer()) {
             // Every request about a window the server no longer has is an error, and once
             // SDL closes the video it hands errors back to Xlib's handler, which ends the
-            // process. The game has saved; the exit closes the connection.
+            // process; over a connection that is gone nothing can be closed anyway. The
+            // game has saved; the exit closes what is left.
             return;
         }
         if (renderer != nullptr) {
@@ -435,7 +436,8 @@ struct Window::Impl {
         for (;;) {
             const auto left =
                 std::chrono::duration_cast<std::chrono::milliseconds>(until - Clock::now());
-            if (left.count() <= 0 ||
+            // A connection the server has closed reads as ready at once: no waiting on it.
+            if (left.count() <= 0 || lostOnServer() ||
                 SDL_WaitEventTimeout(nullptr, static_cast<int>(left.count())) != 0) {
                 return;
             }
@@ -539,7 +541,10 @@ std::unique_ptr<Window> Window::open(std::string& error, const std::vector<engin
 
 void Window::beforeFrame(engine::Engine& engine) {
     if (!impl_->quit && lostOnServer()) {
-        spdlog::warn("window: destroyed from outside the game; the game ends and saves");
+        spdlog::warn(connectionLost()
+                         ? "window: the display server closed the game's connection; the game "
+                           "ends and saves"
+                         : "window: destroyed from outside the game; the game ends and saves");
         impl_->quit = true;
         return;
     }
