@@ -4,6 +4,8 @@
 #include <SDL_syswm.h>
 
 #include <atomic>
+#include <functional>
+#include <utility>
 
 namespace raft::render {
 
@@ -22,9 +24,6 @@ struct Xlib {
     int (*free)(void*) = nullptr;
     XErrorHandler (*setErrorHandler)(XErrorHandler) = nullptr;
     XIOErrorHandler (*setIOErrorHandler)(XIOErrorHandler) = nullptr;
-    // From libX11 1.7 on: what runs once the I/O error handler returns, where older ones
-    // call exit(1). Null before 1.7.
-    void (*setIOErrorExitHandler)(Display*, void (*)(Display*, void*), void*) = nullptr;
 };
 
 template <class F>
@@ -49,7 +48,6 @@ const Xlib* xlib() {
             !load(library, "XSetIOErrorHandler", x.setIOErrorHandler)) {
             return std::nullopt;
         }
-        load(library, "XSetIOErrorExitHandler", x.setIOErrorExitHandler);
         return x;  // kept loaded for the process, as SDL keeps it
     }();
     return loaded ? &*loaded : nullptr;
@@ -63,9 +61,10 @@ struct X11Window {
 // The game's window, for the error handler, and whether the server has said it is gone.
 std::atomic<Window> watchedWindow{0};
 std::atomic<bool> watchedWindowGone{false};
-std::atomic<bool> connectionGone{false};
 XErrorHandler earlierHandler = nullptr;
+XIOErrorHandler earlierIOHandler = nullptr;
 bool handlerInstalled = false;
+std::function<void()> endOnLoss;
 
 // Xlib's own handler ends the process on any error, so a window destroyed by another client
 // (a kiosk's supervisor, xkill's kin) ended the game without its save. An error about the
@@ -81,18 +80,14 @@ int onServerError(Display* display, XErrorEvent* error) {
     return earlierHandler != nullptr ? earlierHandler(display, error) : 0;
 }
 
-// The server closed the game's connection (`xdotool windowkill`, a supervisor's XKillClient,
-// the server shutting down). Xlib's own handlers print a line and call exit(1), so the
-// game ended without its last commit. With these the loss is only marked: the Xlib call
-// that met it returns, every later call on that connection does nothing, and the run ends
-// through its usual exit path at the next frame, saved.
-int onConnectionLost(Display* /*display*/) {
-    connectionGone = true;
-    return 0;
-}
-
-void afterConnectionLost(Display* /*display*/, void* /*data*/) {
-    connectionGone = true;
+// The server closed the connection. The game cannot go back to the call that met it (see
+// endOnConnectionLoss), so it ends from here.
+int onConnectionLost(Display* display) {
+    if (endOnLoss) {
+        const std::function<void()> end = std::move(endOnLoss);
+        end();
+    }
+    return earlierIOHandler != nullptr ? earlierIOHandler(display) : 0;
 }
 
 std::optional<X11Window> x11Of(SDL_Window* window) {
@@ -162,33 +157,26 @@ void watchForLoss(SDL_Window* window) {
     watchedWindow = x11->window;
     if (!handlerInstalled) {
         earlierHandler = xlib()->setErrorHandler(onServerError);
-        // Before libX11 1.7 any handler that returns is followed by exit(1): Xlib's own
-        // stays, and says what happened.
-        if (xlib()->setIOErrorExitHandler != nullptr) {
-            xlib()->setIOErrorHandler(onConnectionLost);
-            xlib()->setIOErrorExitHandler(x11->display, afterConnectionLost, nullptr);
-        }
+        earlierIOHandler = xlib()->setIOErrorHandler(onConnectionLost);
         handlerInstalled = true;
     }
 }
 
 bool lostOnServer() {
-    return watchedWindowGone.load() || connectionGone.load();
+    return watchedWindowGone.load();
 }
 
-bool connectionLost() {
-    return connectionGone.load();
+void endOnConnectionLoss(std::function<void()> end) {
+    endOnLoss = std::move(end);
 }
 
 #else
 
+void endOnConnectionLoss(std::function<void()> /*end*/) {}
+
 void watchForLoss(SDL_Window* /*window*/) {}
 
 bool lostOnServer() {
-    return false;
-}
-
-bool connectionLost() {
     return false;
 }
 

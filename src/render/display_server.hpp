@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <optional>
 
 struct SDL_Window;
@@ -23,12 +24,16 @@ std::optional<ServerRect> serverGeometry(SDL_Window* window);
 // root window, as EWMH asks) runs on the window's X server.
 std::optional<bool> windowManagerRunning(SDL_Window* window);
 
-// Notices the window destroyed from outside, by another client of the X server, and the
-// connection to the server closed under the game (its client killed, the server gone), each
-// of which otherwise ends the process in one of Xlib's error handlers; lostOnServer() then
-// says so, and connectionLost() whether it was the connection.
+// Notices the window destroyed from outside, by another client of the X server, which
+// otherwise ends the process in Xlib's error handler; lostOnServer() then says so.
 void watchForLoss(SDL_Window* window);
 bool lostOnServer();
-bool connectionLost();
+
+// What ends the game when the server closes its connection (its client killed, as
+// `xdotool windowkill` does, or the server gone). It runs inside the Xlib call that met the
+// loss, often one the GL driver made while presenting, and must not return: Xlib would end
+// the process with exit(1) or hand the driver a failed request's undefined results. Without
+// one, Xlib's own handler says so and exits with 1.
+void endOnConnectionLoss(std::function<void()> end);
 
 }  // namespace raft::render

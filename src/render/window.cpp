@@ -144,8 +144,7 @@ struct Window::Impl {
         if (lostOnServer()) {
             // Every request about a window the server no longer has is an error, and once
             // SDL closes the video it hands errors back to Xlib's handler, which ends the
-            // process; over a connection that is gone nothing can be closed anyway. The
-            // game has saved; the exit closes what is left.
+            // process. The game has saved; the exit closes the connection.
             return;
         }
         if (renderer != nullptr) {
@@ -447,8 +446,7 @@ struct Window::Impl {
         for (;;) {
             const auto left =
                 std::chrono::duration_cast<std::chrono::milliseconds>(until - Clock::now());
-            // A connection the server has closed reads as ready at once: no waiting on it.
-            if (left.count() <= 0 || lostOnServer() ||
+            if (left.count() <= 0 ||
                 SDL_WaitEventTimeout(nullptr, static_cast<int>(left.count())) != 0) {
                 return;
             }
@@ -552,10 +550,7 @@ std::unique_ptr<Window> Window::open(std::string& error, const std::vector<engin
 
 void Window::beforeFrame(engine::Engine& engine) {
     if (!impl_->quit && lostOnServer()) {
-        spdlog::warn(connectionLost()
-                         ? "window: the display server closed the game's connection; the game "
-                           "ends and saves"
-                         : "window: destroyed from outside the game; the game ends and saves");
+        spdlog::warn("window: destroyed from outside the game; the game ends and saves");
         impl_->quit = true;
         return;
     }
@@ -625,6 +620,19 @@ void Window::pageShown(engine::Engine& engine, bool shown) {
 
 bool Window::quitRequested() const {
     return impl_->quit;
+}
+
+void Window::endOnConnectionLoss(std::function<void()> end) {
+    if (!end) {
+        render::endOnConnectionLoss(nullptr);
+        return;
+    }
+    render::endOnConnectionLoss([end = std::move(end)] {
+        spdlog::warn(
+            "window: the display server closed the game's connection; the game ends "
+            "and saves");
+        end();
+    });
 }
 
 }  // namespace raft::render
