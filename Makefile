@@ -93,9 +93,10 @@ web:
 # The browser build's tests, in Debian's Chromium (headless) against the served build-web/:
 # the first frame, and its picture against the desktop renderer's, a drag that catches and a
 # reload that keeps it, a finger's sweep and tap, an upgrade clicked, the page turned and
-# resized, a damaged save kept aside, the browser's language, a second tab refused; the store
-# link's new tab, analytics in the console, notifications, the sponsor break; the sound
-# after the first gesture. Installs chromium and the npm driver it needs.
+# resized, F11 through the browser's fullscreen, a damaged save kept aside, the browser's
+# language, a second tab refused; the store link's new tab, analytics in the console,
+# notifications, the sponsor break; the sound after the first gesture. Installs chromium and
+# the npm driver it needs.
 web-test: web
 	bash scripts/web-test.sh build-web
 

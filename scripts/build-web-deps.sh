@@ -15,8 +15,19 @@
 #     -DCMAKE_FIND_ROOT_PATH=<prefix>
 set -Eeuo pipefail
 
+# Whatever stops the script says what it was and where, also a failure deep in a function
+# or a command's substitution; once the builds have begun, also where their logs are.
+logs=""
+on_error() {
+  local status=$? command="$1" line="$2"
+  echo "build-web-deps: line $line: '$command' failed (exit $status)${logs:+; the build logs are under $logs}" >&2
+}
+trap 'on_error "$BASH_COMMAND" "$LINENO"' ERR
+
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 jobs="${JOBS:-4}"
+# shellcheck source=scripts/apt-get.sh
+source "$root/scripts/apt-get.sh"
 
 # --- what the build needs on this machine ---------------------------------------------
 
@@ -37,7 +48,7 @@ Suites: bookworm
 Components: main
 Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg
 EOF
-  $sudo apt-get update -qq
+  apt_get update -qq
 fi
 
 host_packages=(
@@ -48,14 +59,16 @@ host_packages=(
 )
 missing=()
 for p in "${host_packages[@]}"; do
-  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+  # No pipe into `grep -q` here: under pipefail, a grep that has seen enough and left would
+  # fail the test with the writer's broken pipe.
+  if [[ $(dpkg-query -W -f='${Status}' "$p" 2>/dev/null || true) != *"install ok installed"* ]]; then
     missing+=("$p")
   fi
 done
 if [ ${#missing[@]} -gt 0 ]; then
   echo "Installing: ${missing[*]}"
-  $sudo apt-get update -qq
-  $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+  apt_get update -qq
+  apt_get install -y -qq --no-install-recommends "${missing[@]}"
 fi
 
 # --- the prefix ------------------------------------------------------------------------
@@ -64,13 +77,21 @@ fi
 sources=(freetype libsdl2 libsdl2-ttf libsdl2-image libsdl2-mixer libsodium sqlite3 icu
          fmtlib spdlog glm cli11 nlohmann-json3)
 
+# The first version apt lists. awk reads to the end: one that left at the first match
+# would fail the pipeline with apt-cache's broken pipe.
 version_of() {
-  apt-cache showsrc --only-source "$1" 2>/dev/null | awk '/^Version:/ { print $2; exit }'
+  { apt-cache showsrc --only-source "$1" 2>/dev/null || true; } | awk '/^Version:/ && !found { print $2; found = 1 }'
 }
 
 declare -A versions
 key_text="$(sha256sum "$root"/web/icu-data.txt | cut -d' ' -f1)"
-key_text+=" $(emcc --version 2>/dev/null | head -1)"
+# Only the first line of the compiler's version; read whole, as `| head -1` would leave
+# emcc writing the rest into a closed pipe, which fails the script on a busy machine.
+if ! emcc_version="$(emcc --version 2>/dev/null)"; then
+  echo "build-web-deps: 'emcc --version' failed; is the emscripten package installed?" >&2
+  exit 1
+fi
+key_text+=" ${emcc_version%%$'\n'*}"
 for s in "${sources[@]}"; do
   v="$(version_of "$s")"
   if [ -z "$v" ]; then
@@ -414,7 +435,7 @@ fi
 
 mkdir -p "$prefix/.stamps" "$prefix/lib/pkgconfig" "$prefix/include" "$scratch"
 times_file="$prefix/build-times.txt"
-trap 'echo "build-web-deps: failed; the build logs are under $scratch" >&2' ERR
+logs="$scratch"
 
 for s in "${stale[@]}"; do
   echo "Building $s ${versions[$s]:-} ..."

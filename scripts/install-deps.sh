@@ -2,6 +2,8 @@
 # Installs the Debian packages the game needs to build, run and test.
 # Idempotent: when everything is already there it only checks and exits.
 set -euo pipefail
+# shellcheck source=scripts/apt-get.sh
+source "$(dirname "${BASH_SOURCE[0]}")/apt-get.sh"
 
 packages=(
   build-essential cmake ninja-build pkg-config clang-format
@@ -18,7 +20,9 @@ packages=(
 
 missing=()
 for p in "${packages[@]}"; do
-  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+  # No pipe into `grep -q`: under pipefail, a grep that has seen enough and left would fail
+  # the test with the writer's broken pipe.
+  if [[ $(dpkg-query -W -f='${Status}' "$p" 2>/dev/null || true) != *"install ok installed"* ]]; then
     missing+=("$p")
   fi
 done
@@ -27,12 +31,6 @@ if [ ${#missing[@]} -eq 0 ]; then
   exit 0
 fi
 
-sudo=""
-if [ "$(id -u)" -ne 0 ]; then
-  sudo="sudo"
-fi
-
 echo "Installing: ${missing[*]}"
-export DEBIAN_FRONTEND=noninteractive
-$sudo apt-get update -qq
-$sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+apt_get update -qq
+apt_get install -y -qq --no-install-recommends "${missing[@]}"

@@ -12,11 +12,10 @@ web_driver_ready() {
       echo "$name: no Chromium at $browser (scripts/web-test.sh installs it)" >&2
       return 2
     fi
-    local sudo=""
-    [ "$(id -u)" -ne 0 ] && sudo="sudo"
     echo "Installing: chromium"
-    DEBIAN_FRONTEND=noninteractive $sudo apt-get update -qq
-    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends chromium
+    source "$(dirname "${BASH_SOURCE[0]}")/apt-get.sh"
+    apt_get update -qq
+    apt_get install -y -qq --no-install-recommends chromium
   fi
   if [ ! -d "$here/node_modules" ] || [ "$here/package-lock.json" -nt "$here/node_modules" ]; then
     (cd "$here" && npm ci --no-audit --no-fund --loglevel=error)

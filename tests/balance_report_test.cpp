@@ -142,6 +142,34 @@ TEST_F(BalanceReport, TheAutoplayWritesAPageWhoseNumbersComeFromTheSeries) {
     EXPECT_EQ(cell(page, "cost.shortfall"), expected);
 }
 
+// Links planted in the report folder at the names a report might write under first must
+// not be followed: the files they point at keep what they held, and the report is written.
+TEST_F(BalanceReport, LinksPlantedAtTheTemporaryNamesAreNotWrittenThrough) {
+    if (!canDrawCharts()) {
+        GTEST_SKIP() << "python3 cannot import matplotlib";
+    }
+    const auto report = dir / "report";
+    std::filesystem::create_directories(report);
+    const auto victim = dir / "victim.txt";
+    std::ofstream(victim) << "the player's own file\n";
+    for (const char* name : {"index.html", "levels.png", "income_price.png", "raft_times.png",
+                             "income_sources.png", "neglect_health.png"}) {
+        std::filesystem::create_symlink(victim, report / (std::string(name) + ".part"));
+    }
+    ASSERT_EQ(play("neglect"), 0);
+    EXPECT_EQ(readText(victim), "the player's own file\n");
+    EXPECT_FALSE(std::filesystem::is_symlink(report / "index.html"));
+    EXPECT_NE(readText(report / "index.html").find("Policies: neglect</p>"), std::string::npos);
+    EXPECT_FALSE(std::filesystem::is_symlink(report / "levels.png"));
+    EXPECT_GT(std::filesystem::file_size(report / "levels.png"), 0u);
+    // What the report wrote under a temporary name is gone; only the planted links are left.
+    for (const auto& entry : std::filesystem::directory_iterator(report)) {
+        if (entry.path().extension() == ".part") {
+            EXPECT_TRUE(entry.is_symlink()) << entry.path();
+        }
+    }
+}
+
 // The last row's total income of `table` in a series file.
 double lastIncome(const std::filesystem::path& file, const std::string& table) {
     double total = -1.0;

@@ -7,14 +7,18 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "device/clock.hpp"
+#include "device/iso_time.hpp"
 #include "engine/audio_source.hpp"
 #include "engine/engine.hpp"
 #include "engine/scene_object.hpp"
@@ -445,9 +449,10 @@ TEST_F(GameRun, WithoutADisplayItSaysToRunHeadless) {
 
 namespace {
 
-// Another client of the X server destroys the game's window, found by its title: run with
-// RAFT_DESTROY_GAME_WINDOW inside the game's Xvfb (GameWindow.AWindowDestroyedFromOutside...).
-bool destroyWindowNamed(const char* title) {
+// Another client of the X server does `act` to the game's window, found by its title: run
+// with RAFT_DESTROY_GAME_WINDOW or RAFT_KILL_GAME_CLIENT inside the game's Xvfb
+// (GameWindow.AWindowDestroyedFromOutside..., GameWindow.AKilledXClient...).
+bool onWindowNamed(const char* title, const char* act) {
     void* x11 = SDL_LoadObject("libX11.so.6");
     if (x11 == nullptr) {
         return false;
@@ -463,11 +468,13 @@ bool destroyWindowNamed(const char* title) {
     auto root = reinterpret_cast<RootOf>(SDL_LoadFunction(x11, "XDefaultRootWindow"));
     auto tree = reinterpret_cast<QueryTree>(SDL_LoadFunction(x11, "XQueryTree"));
     auto fetch = reinterpret_cast<FetchName>(SDL_LoadFunction(x11, "XFetchName"));
-    auto destroy = reinterpret_cast<OnWindow>(SDL_LoadFunction(x11, "XDestroyWindow"));
+    // What `xdotool windowkill` does: the server closes the connection of the client
+    // that made the window.
+    auto action = reinterpret_cast<OnWindow>(SDL_LoadFunction(x11, act));
     auto sync = reinterpret_cast<Sync>(SDL_LoadFunction(x11, "XSync"));
     void* display = open != nullptr ? open(nullptr) : nullptr;
     if (display == nullptr || root == nullptr || tree == nullptr || fetch == nullptr ||
-        destroy == nullptr || sync == nullptr) {
+        action == nullptr || sync == nullptr) {
         return false;
     }
     for (int attempt = 0; attempt < 300; ++attempt) {
@@ -480,7 +487,11 @@ bool destroyWindowNamed(const char* title) {
             char* name = nullptr;
             if (fetch(display, children[i], &name) != 0 && name != nullptr &&
                 std::strcmp(name, title) == 0) {
-                destroy(display, children[i]);
+                // The moment, in the save's own notation, for the test to compare with.
+                std::printf("acted at %s\n",
+                            device::formatIsoUtc(device::Clock::systemNow(), 6).c_str());
+                std::fflush(stdout);
+                action(display, children[i]);
                 sync(display, 0);
                 return true;
             }
@@ -496,7 +507,14 @@ TEST(WindowLoss, DestroyTheGameWindow) {
     if (std::getenv("RAFT_DESTROY_GAME_WINDOW") == nullptr) {
         GTEST_SKIP() << "runs inside the game's Xvfb through GameWindow.AWindowDestroyed...";
     }
-    EXPECT_TRUE(destroyWindowNamed("Brinmoor"));
+    EXPECT_TRUE(onWindowNamed("Brinmoor", "XDestroyWindow"));
+}
+
+TEST(WindowLoss, KillTheGameClient) {
+    if (std::getenv("RAFT_KILL_GAME_CLIENT") == nullptr) {
+        GTEST_SKIP() << "runs inside the game's Xvfb through GameWindow.AKilledXClient...";
+    }
+    EXPECT_TRUE(onWindowNamed("Brinmoor", "XKillClient"));
 }
 
 // A window destroyed from outside the game ends it as a closed one does: through its exit
@@ -512,4 +530,42 @@ TEST_F(GameWindow, AWindowDestroyedFromOutsideEndsTheGameSaved) {
     EXPECT_NE(run.output.find("destroyed from outside"), std::string::npos) << run.output;
     EXPECT_NE(run.output.find("save committed"), std::string::npos) << run.output;
     EXPECT_NE(run.output.find("game exit 0"), std::string::npos) << run.output;
+}
+
+// A killed X client (`xdotool windowkill`: the server closes the game's connection) ends
+// the game as a closed window does, in one line, with the final commit: what the game
+// wrote as it ended (the moment of the last play, stamped on the way out) is in the save.
+TEST_F(GameWindow, AKilledXClientEndsTheGameSaved) {
+    fs::create_directories(dir / "save");
+    std::ofstream(dir / "save" / "settings.json") << R"({"notifications": false})";
+    const std::string self = fs::read_symlink("/proc/self/exe").string();
+    const ProcessResult run = runCommand(
+        xvfb + "bash -c '" RAFT_EXECUTABLE " --seconds 60 --data-dir " + (dir / "save").string() +
+        " & game=$!; sleep 2; RAFT_KILL_GAME_CLIENT=1 " + self +
+        " --gtest_filter=WindowLoss.* | grep \"^acted at\"; wait $game; echo \"game exit $?\"'");
+    EXPECT_NE(run.output.find("game exit 0"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("save committed"), std::string::npos) << run.output;
+    EXPECT_EQ(run.output.find("X connection"), std::string::npos) << run.output;
+    const auto said = run.output.find("window: the display server closed");
+    ASSERT_NE(said, std::string::npos) << run.output;
+    EXPECT_EQ(run.output.find("window: the display server closed", said + 1), std::string::npos)
+        << run.output;
+    const auto acted = run.output.find("acted at ");
+    ASSERT_NE(acted, std::string::npos) << run.output;
+    const std::string killedAt = run.output.substr(acted + 9, 27);
+
+    const std::string lookedAt = device::formatIsoUtc(device::Clock::systemNow(), 6);
+    std::ofstream(dir / "dump.txt") << "dump " << (dir / "state.json").string() << "\n";
+    const ProcessResult look =
+        runCommand(RAFT_EXECUTABLE " --headless --data-dir " + (dir / "save").string() +
+                   " --script " + (dir / "dump.txt").string());
+    ASSERT_EQ(look.exitCode, 0) << look.output;
+    std::ifstream state(dir / "state.json");
+    const std::string text{std::istreambuf_iterator<char>(state), {}};
+    const std::string key = "\"lastPlayedTimeStampUtc\": \"";
+    const auto at = text.find(key);
+    ASSERT_NE(at, std::string::npos) << text;
+    const std::string stamped = text.substr(at + key.size(), 27);
+    EXPECT_GE(stamped, killedAt) << "the game's last stamp is from before the kill";
+    EXPECT_LT(stamped, lookedAt) << "the stamp read back is the look's own";
 }

@@ -48,6 +48,10 @@ GameApp::GameApp(std::unique_ptr<device::SaveStore> store, device::Culture cultu
 }
 
 GameApp::~GameApp() {
+    commitAtExit();
+}
+
+void GameApp::commitAtExit() {
     const device::CurrentDevice closing(device_);
     if (auto* offline = game::OfflineController::find(engine_)) {
         offline->stampAtExit();

@@ -35,6 +35,10 @@ class GameApp {
     GameApp(std::unique_ptr<device::SaveStore> store, device::Culture culture, std::uint64_t seed,
             kits::KitSet kits = {}, tuning::Tuning tuning = {});
     ~GameApp();
+    // What the game writes as it closes: the moment of the last play, then the commit. The
+    // destructor does it; a run that cannot get that far (its display gone mid-frame) calls
+    // it itself.
+    void commitAtExit();
     GameApp(const GameApp&) = delete;
     GameApp& operator=(const GameApp&) = delete;
 

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <iostream>
 #include <random>
 
@@ -64,6 +66,23 @@ struct RunEnd {
     bool written = true;
 };
 
+// The run's last lines, once its game is closed, and its exit code.
+int concludeRun(const RunEnd& end, std::chrono::steady_clock::time_point started,
+                const std::filesystem::path& dataDir) {
+    const double wall =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    spdlog::info("ran {} frames ({:.1f} s of game time) in {:.3f} s, {:.0f} frames/s; scene \"{}\"",
+                 end.framesRun, static_cast<double>(end.framesRun) * GameApp::fixedFrameTime, wall,
+                 wall > 0.0 ? static_cast<double>(end.framesRun) / wall : 0.0, end.sceneName);
+    if (!end.saved) {
+        spdlog::error("the game could not be saved in {}; this run's progress is lost",
+                      device::printable(dataDir.string()));
+        return 1;
+    }
+    spdlog::info("save committed");
+    return end.written ? 0 : 1;
+}
+
 // One run of the game with its save open: the script, the frames, then the screenshot and
 // the save. Nothing in it points into runGame, whose stack the browser's loop outlives.
 struct Session {
@@ -94,6 +113,13 @@ struct Session {
           started(start),
           app(std::move(store), std::move(culture), seed,
               makeRunKits(options, dataDir, window != nullptr), std::move(tuning)) {}
+    ~Session() {
+        if (window) {
+            window->endOnConnectionLoss(nullptr);
+        }
+    }
+    Session(const Session&) = delete;
+    Session& operator=(const Session&) = delete;
 
     // Sets the run up and plays its script; the exit code when the script stops it.
     std::optional<int> begin(bool hints) {
@@ -105,6 +131,7 @@ struct Session {
         if (window) {
             hooks.before = [this](engine::Engine& e) { window->beforeFrame(e); };
             hooks.after = [this](engine::Engine& e) { window->afterFrame(e); };
+            window->endOnConnectionLoss([this] { endNow(); });
         }
         app.setFrameHooks(std::move(hooks));
         if (options.windowSize) {
@@ -138,6 +165,19 @@ struct Session {
         return true;
     }
 
+    // The display server closed the game's connection, somewhere inside a frame that
+    // cannot be gone back to: the run ends here as a closed window's does, with the same
+    // writes, lines and exit code.
+    [[noreturn]] void endNow() {
+        const RunEnd end = finish();
+        app.commitAtExit();
+        app.device().store().checkpoint();
+        const int code = concludeRun(end, started, dataDir);
+        spdlog::shutdown();
+        std::fflush(nullptr);
+        std::_Exit(code);
+    }
+
     RunEnd finish() {
         if (written && options.screenshot) {
             if (auto error = app.saveScreenshot(*options.screenshot)) {
@@ -162,23 +202,6 @@ struct Session {
 // The session the page's frames play, for what the page says between frames.
 Session* pageSession = nullptr;
 #endif
-
-// The run's last lines, once its game is closed, and its exit code.
-int concludeRun(const RunEnd& end, std::chrono::steady_clock::time_point started,
-                const std::filesystem::path& dataDir) {
-    const double wall =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-    spdlog::info("ran {} frames ({:.1f} s of game time) in {:.3f} s, {:.0f} frames/s; scene \"{}\"",
-                 end.framesRun, static_cast<double>(end.framesRun) * GameApp::fixedFrameTime, wall,
-                 wall > 0.0 ? static_cast<double>(end.framesRun) / wall : 0.0, end.sceneName);
-    if (!end.saved) {
-        spdlog::error("the game could not be saved in {}; this run's progress is lost",
-                      device::printable(dataDir.string()));
-        return 1;
-    }
-    spdlog::info("save committed");
-    return end.written ? 0 : 1;
-}
 
 }  // namespace
 

@@ -4,6 +4,8 @@
 #include <SDL_syswm.h>
 
 #include <atomic>
+#include <functional>
+#include <utility>
 
 namespace raft::render {
 
@@ -21,6 +23,7 @@ struct Xlib {
                              unsigned long*, unsigned long*, unsigned char**) = nullptr;
     int (*free)(void*) = nullptr;
     XErrorHandler (*setErrorHandler)(XErrorHandler) = nullptr;
+    XIOErrorHandler (*setIOErrorHandler)(XIOErrorHandler) = nullptr;
 };
 
 template <class F>
@@ -41,7 +44,8 @@ const Xlib* xlib() {
             !load(library, "XInternAtom", x.internAtom) ||
             !load(library, "XGetWindowProperty", x.getWindowProperty) ||
             !load(library, "XFree", x.free) ||
-            !load(library, "XSetErrorHandler", x.setErrorHandler)) {
+            !load(library, "XSetErrorHandler", x.setErrorHandler) ||
+            !load(library, "XSetIOErrorHandler", x.setIOErrorHandler)) {
             return std::nullopt;
         }
         return x;  // kept loaded for the process, as SDL keeps it
@@ -58,7 +62,9 @@ struct X11Window {
 std::atomic<Window> watchedWindow{0};
 std::atomic<bool> watchedWindowGone{false};
 XErrorHandler earlierHandler = nullptr;
+XIOErrorHandler earlierIOHandler = nullptr;
 bool handlerInstalled = false;
+std::function<void()> endOnLoss;
 
 // Xlib's own handler ends the process on any error, so a window destroyed by another client
 // (a kiosk's supervisor, xkill's kin) ended the game without its save. An error about the
@@ -72,6 +78,16 @@ int onServerError(Display* display, XErrorEvent* error) {
         return 0;
     }
     return earlierHandler != nullptr ? earlierHandler(display, error) : 0;
+}
+
+// The server closed the connection. The game cannot go back to the call that met it (see
+// endOnConnectionLoss), so it ends from here.
+int onConnectionLost(Display* display) {
+    if (endOnLoss) {
+        const std::function<void()> end = std::move(endOnLoss);
+        end();
+    }
+    return earlierIOHandler != nullptr ? earlierIOHandler(display) : 0;
 }
 
 std::optional<X11Window> x11Of(SDL_Window* window) {
@@ -141,6 +157,7 @@ void watchForLoss(SDL_Window* window) {
     watchedWindow = x11->window;
     if (!handlerInstalled) {
         earlierHandler = xlib()->setErrorHandler(onServerError);
+        earlierIOHandler = xlib()->setIOErrorHandler(onConnectionLost);
         handlerInstalled = true;
     }
 }
@@ -149,7 +166,13 @@ bool lostOnServer() {
     return watchedWindowGone.load();
 }
 
+void endOnConnectionLoss(std::function<void()> end) {
+    endOnLoss = std::move(end);
+}
+
 #else
+
+void endOnConnectionLoss(std::function<void()> /*end*/) {}
 
 void watchForLoss(SDL_Window* /*window*/) {}
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <optional>
 
 struct SDL_Window;
@@ -27,5 +28,12 @@ std::optional<bool> windowManagerRunning(SDL_Window* window);
 // otherwise ends the process in Xlib's error handler; lostOnServer() then says so.
 void watchForLoss(SDL_Window* window);
 bool lostOnServer();
+
+// What ends the game when the server closes its connection (its client killed, as
+// `xdotool windowkill` does, or the server gone). It runs inside the Xlib call that met the
+// loss, often one the GL driver made while presenting, and must not return: Xlib would end
+// the process with exit(1) or hand the driver a failed request's undefined results. Without
+// one, Xlib's own handler says so and exits with 1.
+void endOnConnectionLoss(std::function<void()> end);
 
 }  // namespace raft::render

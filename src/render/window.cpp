@@ -328,11 +328,14 @@ struct Window::Impl {
                         break;
                 }
                 break;
+#if !defined(__EMSCRIPTEN__)
+            // In a page F11 is the page's own (index.html), through the browser.
             case SDL_KEYDOWN:
                 if (event.key.keysym.sym == SDLK_F11 && event.key.repeat == 0) {
                     toggleFullscreen();
                 }
                 break;
+#endif
             // The renderer has already turned mouse coordinates into design pixels. A finger
             // also arrives as a synthetic mouse; that copy is dropped so it counts once.
             case SDL_MOUSEBUTTONDOWN:
@@ -409,9 +412,17 @@ struct Window::Impl {
         // A new pixel ratio alone leaves the window's size as it was, and SDL then moves no
         // bars: setting the logical size again fits the frame to the new drawing size.
         SDL_RenderSetLogicalSize(renderer, designWidth, designHeight);
-        spdlog::info("window: the page sized the game {}x{} ({}x{} pixels)", width, height,
-                     static_cast<int>(width * ratio), static_cast<int>(height * ratio));
+        // Said once for each new size: where SDL does not take it (its window believed
+        // fullscreen), it is asked again every frame.
+        const glm::ivec4 sized(width, height, static_cast<int>(width * ratio),
+                               static_cast<int>(height * ratio));
+        if (sized != saidSize) {
+            saidSize = sized;
+            spdlog::info("window: the page sized the game {}x{} ({}x{} pixels)", sized.x, sized.y,
+                         sized.z, sized.w);
+        }
     }
+    glm::ivec4 saidSize{0};
 #endif
 
     static glm::vec2 fingerPoint(const SDL_TouchFingerEvent& touch) {
@@ -609,6 +620,19 @@ void Window::pageShown(engine::Engine& engine, bool shown) {
 
 bool Window::quitRequested() const {
     return impl_->quit;
+}
+
+void Window::endOnConnectionLoss(std::function<void()> end) {
+    if (!end) {
+        render::endOnConnectionLoss(nullptr);
+        return;
+    }
+    render::endOnConnectionLoss([end = std::move(end)] {
+        spdlog::warn(
+            "window: the display server closed the game's connection; the game ends "
+            "and saves");
+        end();
+    });
 }
 
 }  // namespace raft::render

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -39,6 +40,10 @@ class Window {
     void afterFrame(const engine::Engine& engine);
     // The player closed the window.
     bool quitRequested() const;
+    // What ends the game, saved, if the display server closes the game's connection, which
+    // leaves no frame to finish (see render::endOnConnectionLoss); it must not return. None
+    // (an empty function) leaves it to Xlib again.
+    void endOnConnectionLoss(std::function<void()> end);
     // The page was hidden or shown. A hidden page gets no more frames, so its events would
     // wait until it is shown again: the game leaves the front (and commits) now.
     void pageShown(engine::Engine& engine, bool shown);

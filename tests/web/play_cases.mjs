@@ -269,6 +269,48 @@ export const cases = [
         await context.close();
       }
     }],
+  ['F11 asks the browser for fullscreen and back; the game keeps its size and says it once',
+    async ({ browser, url }) => {
+      // A screen larger than the page, as on a desktop.
+      const context = await browser.newContext({ viewport: { width: 540, height: 960 },
+        screen: { width: 1080, height: 1920 } });
+      try {
+        const page = await openGame(context, url);
+        const sizeLines = () => page.logs.filter((l) => /the page sized the game/.test(l));
+        const said = [];
+        for (const when of ['after F11', 'after F11 again']) {
+          await page.keyboard.press('F11');
+          // A click on the sea after it: a request for fullscreen made outside the key's
+          // own handler waits for the player's next gesture.
+          await mouse(page)([0.5, 0.4]);
+          await page.waitForTimeout(1500);
+          const now = await canvasPixels(page);
+          const shown = await page.evaluate(() => ({ width: innerWidth, height: innerHeight,
+            fullscreen: document.fullscreenElement !== null }));
+          // Whether the browser granted it or not, the game fills the page, 9:16 between
+          // bars, and is drawn sharp at that size.
+          const width = Math.min(shown.width, (shown.height * 9) / 16);
+          const height = Math.min(shown.height, (shown.width * 16) / 9);
+          if (Math.abs(now.cssWidth - width) > 2 || Math.abs(now.cssHeight - height) > 2) {
+            throw new Error(`${when} the canvas shows ${now.cssWidth}x${now.cssHeight} in a page of ${shown.width}x${shown.height}`);
+          }
+          said.push(`${when}: ${shown.fullscreen ? 'fullscreen' : 'not fullscreen'} ${shown.width}x${shown.height}, ${await expectSharp(page, when)}`);
+        }
+        if (await page.evaluate(() => document.fullscreenElement !== null)) {
+          throw new Error('F11 a second time left the page fullscreen');
+        }
+        if (!((await materials(page)) >= 0)) throw new Error('the game stopped');
+        // One line for each change of size, never one a frame.
+        const lines = sizeLines();
+        const repeats = lines.filter((l, i) => i > 0 && l === lines[i - 1]);
+        if (lines.length > 3 || repeats.length) {
+          throw new Error(`${lines.length} lines about the size, ${repeats.length} said again:\n  ${lines.slice(0, 5).join('\n  ')}`);
+        }
+        return `${said.join('; ')}; ${lines.length} size lines`;
+      } finally {
+        await context.close();
+      }
+    }],
   ['settings in the address that are not numbers are named and left out',
     async ({ browser, url }) => {
       const context = await browser.newContext({ viewport: { width: 540, height: 960 } });

@@ -16,6 +16,7 @@ import html
 import os
 import sqlite3
 import sys
+import tempfile
 
 POLICY_ORDER = ["idle", "casual", "active", "neglect"]
 SOURCES = [
@@ -405,22 +406,41 @@ def import_pyplot():
     return plt
 
 
+def fresh_file(folder, name):
+    """A new file of our own in `folder` for `name` to be written under first, opened for
+    writing in binary. Its name is made up afresh and created exclusively, so nothing planted
+    in the folder beforehand (a link at NAME.part) is opened, let alone written through. It
+    gets the mode a plain open would have given it."""
+    fd, path = tempfile.mkstemp(prefix=name + ".", suffix=".part", dir=folder)
+    try:
+        mask = os.umask(0)
+        os.umask(mask)
+        os.fchmod(fd, 0o666 & ~mask)
+        return path, os.fdopen(fd, "wb")
+    except BaseException:
+        os.close(fd)
+        os.remove(path)
+        raise
+
+
 def write_report(folder, charts, text, plt):
     """The charts and the page into `folder`, each under a temporary name until all are."""
     written = []
     try:
         for name, (title, fig) in charts.items():
-            temporary = os.path.join(folder, name + ".part")
+            temporary, out = fresh_file(folder, name)
             written.append((temporary, os.path.join(folder, name)))
-            # Each picture says what it shows, also when it is looked at away from the page.
-            fig.suptitle(title)
-            fig.tight_layout()
-            fig.savefig(temporary, format="png", dpi=80)
+            with out:
+                # Each picture says what it shows, also when it is looked at away from the
+                # page.
+                fig.suptitle(title)
+                fig.tight_layout()
+                fig.savefig(out, format="png", dpi=80)
             plt.close(fig)
-        temporary = os.path.join(folder, "index.html.part")
+        temporary, out = fresh_file(folder, "index.html")
         written.append((temporary, os.path.join(folder, "index.html")))
-        with open(temporary, "w", encoding="utf-8") as out:
-            out.write(text)
+        with out:
+            out.write(text.encode("utf-8"))
         # The page goes last: while it is missing, the charts beside it are not a report.
         for temporary, final in written:
             os.replace(temporary, final)
