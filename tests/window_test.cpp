@@ -410,6 +410,20 @@ struct GameWindow : GameRun {
         }
         GameRun::SetUp();
     }
+
+    // Plays a minute in a window under Xvfb and, two seconds in, runs this test binary's
+    // WindowLoss cases with `variable` set, to do to the game's window what another client
+    // would; `filter` is the rest of that command's pipe. Ends with "game exit N".
+    ProcessResult playWhileAnotherClientActs(const std::string& variable,
+                                             const std::string& filter) {
+        fs::create_directories(dir / "save");
+        std::ofstream(dir / "save" / "settings.json") << R"({"notifications": false})";
+        const std::string self = fs::read_symlink("/proc/self/exe").string();
+        return runCommand(xvfb + "bash -c '" RAFT_EXECUTABLE " --seconds 60 --data-dir " +
+                          (dir / "save").string() + " & game=$!; sleep 2; " + variable + "=1 " +
+                          self + " --gtest_filter=WindowLoss.* " + filter +
+                          "; wait $game; echo \"game exit $?\"'");
+    }
 };
 
 }  // namespace
@@ -520,13 +534,7 @@ TEST(WindowLoss, KillTheGameClient) {
 // A window destroyed from outside the game ends it as a closed one does: through its exit
 // path, with the save committed and exit code 0, not in Xlib's error handler with exit 1.
 TEST_F(GameWindow, AWindowDestroyedFromOutsideEndsTheGameSaved) {
-    fs::create_directories(dir / "save");
-    std::ofstream(dir / "save" / "settings.json") << R"({"notifications": false})";
-    const std::string self = fs::read_symlink("/proc/self/exe").string();
-    const ProcessResult run = runCommand(
-        xvfb + "bash -c '" RAFT_EXECUTABLE " --seconds 60 --data-dir " + (dir / "save").string() +
-        " & game=$!; sleep 2; RAFT_DESTROY_GAME_WINDOW=1 " + self +
-        " --gtest_filter=WindowLoss.* >/dev/null; wait $game; echo \"game exit $?\"'");
+    const ProcessResult run = playWhileAnotherClientActs("RAFT_DESTROY_GAME_WINDOW", ">/dev/null");
     EXPECT_NE(run.output.find("destroyed from outside"), std::string::npos) << run.output;
     EXPECT_NE(run.output.find("save committed"), std::string::npos) << run.output;
     EXPECT_NE(run.output.find("game exit 0"), std::string::npos) << run.output;
@@ -536,13 +544,8 @@ TEST_F(GameWindow, AWindowDestroyedFromOutsideEndsTheGameSaved) {
 // the game as a closed window does, in one line, with the final commit: what the game
 // wrote as it ended (the moment of the last play, stamped on the way out) is in the save.
 TEST_F(GameWindow, AKilledXClientEndsTheGameSaved) {
-    fs::create_directories(dir / "save");
-    std::ofstream(dir / "save" / "settings.json") << R"({"notifications": false})";
-    const std::string self = fs::read_symlink("/proc/self/exe").string();
-    const ProcessResult run = runCommand(
-        xvfb + "bash -c '" RAFT_EXECUTABLE " --seconds 60 --data-dir " + (dir / "save").string() +
-        " & game=$!; sleep 2; RAFT_KILL_GAME_CLIENT=1 " + self +
-        " --gtest_filter=WindowLoss.* | grep \"^acted at\"; wait $game; echo \"game exit $?\"'");
+    const ProcessResult run =
+        playWhileAnotherClientActs("RAFT_KILL_GAME_CLIENT", "| grep \"^acted at\"");
     EXPECT_NE(run.output.find("game exit 0"), std::string::npos) << run.output;
     EXPECT_NE(run.output.find("save committed"), std::string::npos) << run.output;
     EXPECT_EQ(run.output.find("X connection"), std::string::npos) << run.output;
