@@ -115,7 +115,7 @@ struct Session {
               makeRunKits(options, dataDir, window != nullptr), std::move(tuning)) {}
     ~Session() {
         if (window) {
-            window->endOnConnectionLoss(nullptr);
+            window->endOnServerLoss(nullptr);
         }
     }
     Session(const Session&) = delete;
@@ -131,7 +131,7 @@ struct Session {
         if (window) {
             hooks.before = [this](engine::Engine& e) { window->beforeFrame(e); };
             hooks.after = [this](engine::Engine& e) { window->afterFrame(e); };
-            window->endOnConnectionLoss([this] { endNow(); });
+            window->endOnServerLoss([this] { endNow(); });
         }
         app.setFrameHooks(std::move(hooks));
         if (options.windowSize) {

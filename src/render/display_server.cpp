@@ -64,29 +64,35 @@ std::atomic<bool> watchedWindowGone{false};
 XErrorHandler earlierHandler = nullptr;
 XIOErrorHandler earlierIOHandler = nullptr;
 bool handlerInstalled = false;
-std::function<void()> endOnLoss;
+std::function<void(ServerLoss)> endOnServerLoss;
+
+// Runs what ends the game, once; it does not come back.
+void endFor(ServerLoss loss) {
+    if (endOnServerLoss) {
+        const std::function<void(ServerLoss)> end = std::move(endOnServerLoss);
+        end(loss);
+    }
+}
 
 // Xlib's own handler ends the process on any error, so a window destroyed by another client
 // (a kiosk's supervisor, xkill's kin) ended the game without its save. An error about the
-// game's own window now only marks it gone, and the run ends through its usual exit path;
-// every other error goes to the handler that was there before.
+// game's own window marks it gone and ends the game from here, saved (see endOnLoss); every
+// other error goes to the handler that was there before.
 int onServerError(Display* display, XErrorEvent* error) {
     const Window ours = watchedWindow.load();
     if (ours != 0 && error->resourceid == ours &&
         (error->error_code == BadWindow || error->error_code == BadDrawable)) {
         watchedWindowGone = true;
+        endFor(ServerLoss::Window);
         return 0;
     }
     return earlierHandler != nullptr ? earlierHandler(display, error) : 0;
 }
 
 // The server closed the connection. The game cannot go back to the call that met it (see
-// endOnConnectionLoss), so it ends from here.
+// endOnLoss), so it ends from here.
 int onConnectionLost(Display* display) {
-    if (endOnLoss) {
-        const std::function<void()> end = std::move(endOnLoss);
-        end();
-    }
+    endFor(ServerLoss::Connection);
     return earlierIOHandler != nullptr ? earlierIOHandler(display) : 0;
 }
 
@@ -166,13 +172,13 @@ bool lostOnServer() {
     return watchedWindowGone.load();
 }
 
-void endOnConnectionLoss(std::function<void()> end) {
-    endOnLoss = std::move(end);
+void endOnLoss(std::function<void(ServerLoss)> end) {
+    endOnServerLoss = std::move(end);
 }
 
 #else
 
-void endOnConnectionLoss(std::function<void()> /*end*/) {}
+void endOnLoss(std::function<void(ServerLoss)> /*end*/) {}
 
 void watchForLoss(SDL_Window* /*window*/) {}
 

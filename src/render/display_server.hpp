@@ -29,11 +29,16 @@ std::optional<bool> windowManagerRunning(SDL_Window* window);
 void watchForLoss(SDL_Window* window);
 bool lostOnServer();
 
-// What ends the game when the server closes its connection (its client killed, as
-// `xdotool windowkill` does, or the server gone). It runs inside the Xlib call that met the
-// loss, often one the GL driver made while presenting, and must not return: Xlib would end
-// the process with exit(1) or hand the driver a failed request's undefined results. Without
-// one, Xlib's own handler says so and exits with 1.
-void endOnConnectionLoss(std::function<void()> end);
+// How the server took the game's window away: destroyed by another client, or the whole
+// connection closed (its client killed, as `xdotool windowkill` does, or the server gone).
+enum class ServerLoss { Window, Connection };
+
+// What ends the game when the server takes its window away. It runs inside the Xlib call that
+// met the loss, often one the GL driver made while presenting, and must not return: for a
+// closed connection Xlib would end the process with exit(1), and in either case the driver
+// would go on with a failed request's undefined results (software GL then crashes in its
+// rasteriser threads, a few times in a hundred under load). Without one, a destroyed window
+// only marks lostOnServer() and a closed connection is Xlib's own exit with 1.
+void endOnLoss(std::function<void(ServerLoss)> end);
 
 }  // namespace raft::render

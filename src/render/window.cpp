@@ -32,6 +32,9 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+constexpr const char* destroyedFromOutside =
+    "window: destroyed from outside the game; the game ends and saves";
+
 // Taken while the program's statics are set up, before main: the start-up time we report
 // runs from here to the first frame on screen.
 const Clock::time_point processStart = Clock::now();
@@ -550,7 +553,7 @@ std::unique_ptr<Window> Window::open(std::string& error, const std::vector<engin
 
 void Window::beforeFrame(engine::Engine& engine) {
     if (!impl_->quit && lostOnServer()) {
-        spdlog::warn("window: destroyed from outside the game; the game ends and saves");
+        spdlog::warn(destroyedFromOutside);
         impl_->quit = true;
         return;
     }
@@ -622,15 +625,19 @@ bool Window::quitRequested() const {
     return impl_->quit;
 }
 
-void Window::endOnConnectionLoss(std::function<void()> end) {
+void Window::endOnServerLoss(std::function<void()> end) {
     if (!end) {
-        render::endOnConnectionLoss(nullptr);
+        render::endOnLoss(nullptr);
         return;
     }
-    render::endOnConnectionLoss([end = std::move(end)] {
-        spdlog::warn(
-            "window: the display server closed the game's connection; the game ends "
-            "and saves");
+    render::endOnLoss([end = std::move(end)](ServerLoss loss) {
+        if (loss == ServerLoss::Window) {
+            spdlog::warn(destroyedFromOutside);
+        } else {
+            spdlog::warn(
+                "window: the display server closed the game's connection; the game ends "
+                "and saves");
+        }
         end();
     });
 }

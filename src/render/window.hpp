@@ -40,10 +40,11 @@ class Window {
     void afterFrame(const engine::Engine& engine);
     // The player closed the window.
     bool quitRequested() const;
-    // What ends the game, saved, if the display server closes the game's connection, which
-    // leaves no frame to finish (see render::endOnConnectionLoss); it must not return. None
-    // (an empty function) leaves it to Xlib again.
-    void endOnConnectionLoss(std::function<void()> end);
+    // What ends the game, saved, if the display server destroys the game's window or closes
+    // its connection, which leaves no frame to finish (see render::endOnLoss); it must not
+    // return. None (an empty function) leaves a destroyed window to the next frame and a
+    // closed connection to Xlib again.
+    void endOnServerLoss(std::function<void()> end);
     // The page was hidden or shown. A hidden page gets no more frames, so its events would
     // wait until it is shown again: the game leaves the front (and commits) now.
     void pageShown(engine::Engine& engine, bool shown);
