@@ -57,14 +57,7 @@ host_packages=(
   tcl                                                # SQLite writes its one-file amalgamation with tclsh
   python3 libtomlplusplus-dev                        # ICU's data tools; toml++ is header-only
 )
-missing=()
-for p in "${host_packages[@]}"; do
-  # No pipe into `grep -q` here: under pipefail, a grep that has seen enough and left would
-  # fail the test with the writer's broken pipe.
-  if [[ $(dpkg-query -W -f='${Status}' "$p" 2>/dev/null || true) != *"install ok installed"* ]]; then
-    missing+=("$p")
-  fi
-done
+mapfile -t missing < <(apt_missing "${host_packages[@]}")
 if [ ${#missing[@]} -gt 0 ]; then
   echo "Installing: ${missing[*]}"
   apt_get update -qq

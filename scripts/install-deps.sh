@@ -18,14 +18,7 @@ packages=(
   dpkg-dev desktop-file-utils appstream  # make package and its test: shlibdeps, validators
 )
 
-missing=()
-for p in "${packages[@]}"; do
-  # No pipe into `grep -q`: under pipefail, a grep that has seen enough and left would fail
-  # the test with the writer's broken pipe.
-  if [[ $(dpkg-query -W -f='${Status}' "$p" 2>/dev/null || true) != *"install ok installed"* ]]; then
-    missing+=("$p")
-  fi
-done
+mapfile -t missing < <(apt_missing "${packages[@]}")
 
 if [ ${#missing[@]} -eq 0 ]; then
   exit 0

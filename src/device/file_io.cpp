@@ -21,21 +21,9 @@ namespace {
 constexpr int stopCheckMilliseconds = 50;
 
 // Waits until `fd` has something to read: true, or false with errno set (ETIMEDOUT after
-// `waitMilliseconds` of nothing, ECANCELED for a stop). Without a limit it waits as long
-// as it takes, as a blocking descriptor does.
+// `waitMilliseconds` of nothing, ECANCELED for a stop).
 bool awaitInput(int fd, int waitMilliseconds) {
     pollfd ready{.fd = fd, .events = POLLIN, .revents = 0};
-    if (waitMilliseconds < 0) {
-        while (true) {
-            const int polled = ::poll(&ready, 1, -1);
-            if (polled > 0) {
-                return true;
-            }
-            if (polled < 0 && errno != EINTR) {
-                return false;
-            }
-        }
-    }
     using Clock = std::chrono::steady_clock;
     const auto deadline = Clock::now() + std::chrono::milliseconds(waitMilliseconds);
     int slice = std::min(waitMilliseconds, stopCheckMilliseconds);
