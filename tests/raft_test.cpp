@@ -311,6 +311,10 @@ TEST_F(RaftTest, AtTheLastLevelsAPurchaseBuysNothing) {
         EXPECT_EQ(panel->catchUpgradeBtnBG->colour, c.catchLevel < DataController::highestCatchLevel
                                                         ? panel->normalColor
                                                         : panel->disableColor);
+        // At the net's last level its price and button give way to the note, as the raft's do.
+        const bool lastNet = c.catchLevel == DataController::highestCatchLevel;
+        EXPECT_EQ(panel->catchMaxLevelNote->activeSelf(), lastNet);
+        EXPECT_EQ(panel->catchNextLevel->activeSelf(), !lastNet);
         c.buy(*panel);
         app.frames(1);
         EXPECT_EQ(DataController::boatLevel.get(), c.boatLevel);

@@ -72,6 +72,15 @@ std::array<engine::Label*, 3> priceRow(engine::SceneObject& row, float gap, floa
     return labels;
 }
 
+// The note that stands where a card's price and button were once there is no next level.
+engine::SceneObject& maxLevelNote(engine::SceneObject& card) {
+    auto& note = text(card, "MaxLevel", {0, -120}, {240, 70}, "MAX LEVEL", 30,
+                      tuning::of(card).colour("palette.sand"))
+                     .sceneObject();
+    note.setActive(false);
+    return note;
+}
+
 void buildUpgradePanel(engine::SceneObject& canvas) {
     auto& panel = canvas.createChild("UpgradeUI");
     addWidget(panel, engine::Anchor::Stretch, {}, {});
@@ -109,11 +118,7 @@ void buildUpgradePanel(engine::SceneObject& canvas) {
          engine::Colour::white());
     upgrades.boatUpgradeButton = &buyRaft.sceneObject();
     upgrades.boatUpgradeBtnBG = buyRaft.sceneObject().getBehaviour<engine::Sprite>();
-    auto& maxNote = text(raft, "MaxLevel", {0, -120}, {240, 70}, "MAX LEVEL", 30,
-                         tuning::of(canvas).colour("palette.sand"))
-                        .sceneObject();
-    maxNote.setActive(false);
-    upgrades.boatMaxLevelNote = &maxNote;
+    upgrades.boatMaxLevelNote = &maxLevelNote(raft);
 
     // The catch net: the bonus it adds to every catch, what damage takes off it, what one
     // catch brings now, and its next step.
@@ -133,17 +138,21 @@ void buildUpgradePanel(engine::SceneObject& canvas) {
               tuning::of(canvas).colour("palette.lossRed"), Align::Left);
     upgrades.catchValueLabel = &text(net, "catchValue", {0, secondLineTop}, {240, lineHeight},
                                      "a catch: 10", 16, tuning::of(canvas).colour("palette.sand"));
+    // Its next step, which the last level has no more of.
+    auto& nextLevel = child(net, "NextLevel", engine::Anchor::Stretch, {}, {});
     auto& netPrices =
-        child(net, "Prices", engine::Anchor::Top, {0, pricesTop}, {248, pricesHeight});
+        child(nextLevel, "Prices", engine::Anchor::Top, {0, pricesTop}, {248, pricesHeight});
     const auto catchNet = priceRow(netPrices, priceColumnGap, 20.0f, 15);
     upgrades.catchWoodUpgradeCostLabel = catchNet[0];
     upgrades.catchPlasticUpgradeCostLabel = catchNet[1];
     upgrades.catchMetalUpgradeCostLabel = catchNet[2];
-    auto& buyNet = button(net, "catchUpgradeButton", engine::Anchor::Top, {0, buyButtonTop},
+    auto& buyNet = button(nextLevel, "catchUpgradeButton", engine::Anchor::Top, {0, buyButtonTop},
                           buyButtonSize, "Button", tuning::of(canvas).colour("palette.buyGreen"));
     buyNet.onClick = [&upgrades] { upgrades.CatchUpgradeOnClick(); };
     text(buyNet.sceneObject(), "Text", {0, -10}, {220, 40}, "UPGRADE", 26, engine::Colour::white());
     upgrades.catchUpgradeBtnBG = buyNet.sceneObject().getBehaviour<engine::Sprite>();
+    upgrades.catchNextLevel = &nextLevel;
+    upgrades.catchMaxLevelNote = &maxLevelNote(net);
 
     panel.setActive(false);
 }

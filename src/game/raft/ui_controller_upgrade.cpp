@@ -87,6 +87,8 @@ void UIController_Upgrade::rewrite() {
     setColour(catchUpgradeBtnBG, netCanRise && DataController::playerHasEnoughResource(netCost)
                                      ? normalColor
                                      : disableColor);
+    setActive(catchNextLevel, netCanRise);
+    setActive(catchMaxLevelNote, !netCanRise);
 
     const float penalty = DataController::GetTotalCatchPenalty();
     setText(

@@ -38,11 +38,14 @@ class UIController_Upgrade : public engine::SingleInstance<UIController_Upgrade>
 
     // So the player sees why a button is greyed: a price the stock does not cover is
     // written in the warning colour. And at the last raft what the next raft brings and
-    // costs gives way to a note that there is no bigger raft.
+    // costs gives way to a note that there is no bigger raft; at the net's last level its
+    // price and button give way to the same note.
     engine::Colour priceColor = engine::Colour::white();
     engine::Colour shortPriceColor = engine::Colour::white();
     engine::SceneObject* boatNextRaft = nullptr;
     engine::SceneObject* boatMaxLevelNote = nullptr;
+    engine::SceneObject* catchNextLevel = nullptr;
+    engine::SceneObject* catchMaxLevelNote = nullptr;
     // The net's bonus is a percentage the raft's level multiplies; what one catch brings
     // now, damage and all, is the number the player can check against the floating "+70".
     engine::Label* catchValueLabel = nullptr;
