@@ -6,6 +6,7 @@
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 
 #include <fmt/format.h>
@@ -108,6 +109,23 @@ TEST(Script, BadLinesStopWithTheirLineNumber) {
         EXPECT_NE(error.message.find(c.messagePart), std::string::npos)
             << c.text << " -> " << error.message;
     }
+}
+
+// Scripts are written by the names in the README, so its table is the game's own: a command
+// added, renamed or described anew shows there too.
+TEST(Script, ReadmeListsEveryCommandAsTheGameDescribesThem) {
+    std::ifstream in(std::string(RAFT_SOURCE_DIR) + "/README.md");
+    std::stringstream text;
+    text << in.rdbuf();
+    const std::string readme = text.str();
+    const std::string begin = "<!-- script-commands:begin -->\n";
+    const auto from = readme.find(begin);
+    const auto to = readme.find("<!-- script-commands:end -->");
+    ASSERT_NE(from, std::string::npos);
+    ASSERT_NE(to, std::string::npos);
+    EXPECT_EQ(readme.substr(from + begin.size(), to - from - begin.size()), scriptCommandsTable())
+        << "put this table between the README's markers:\n"
+        << scriptCommandsTable();
 }
 
 TEST(Script, SetIsRefusedOutsideDevelopmentBuilds) {

@@ -83,6 +83,10 @@ std::variant<Script, ScriptError> parseScript(std::string_view text, bool allowS
 // frame hooks' quitRequested says so on SIGINT or SIGTERM).
 std::optional<ScriptError> runScript(const Script& script, GameApp& app);
 
+// The commands as a Markdown table, each with how its lines are written and what it does:
+// the README's table of script commands.
+std::string scriptCommandsTable();
+
 // Every persistent value as the game reads it, the active scene and its active panels.
 std::string dumpState(GameApp& app);
 
