@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 #include <chrono>
 #include <csignal>
@@ -310,6 +311,16 @@ TEST_F(ScriptFiles, AreReadToOneMebibyteAndNoFurther) {
     EXPECT_FALSE(readScriptFile(dir / "missing.txt", error));
     EXPECT_EQ(error,
               "cannot read '" + (dir / "missing.txt").string() + "': No such file or directory");
+}
+
+// A pipe nobody writes to is refused after the wait, not waited on for ever; the game waits
+// 5 s, and a bad script file of any kind stops it before the game runs (cli_test).
+TEST_F(ScriptFiles, APipeNobodyWritesToIsGivenUpOnAfterTheWait) {
+    const std::filesystem::path silent = dir / "silent";
+    ASSERT_EQ(::mkfifo(silent.c_str(), 0600), 0);
+    std::string error;
+    EXPECT_FALSE(readScriptFile(silent, error, 200));
+    EXPECT_EQ(error, "cannot read '" + silent.string() + "': nothing came through it for 200 ms");
 }
 
 // Writes past RLIMIT_FSIZE fail with EFBIG, as on a full disk, for this process only.

@@ -158,11 +158,12 @@ nlohmann::json notificationSchedule(GameApp& app) {
 
 }  // namespace
 
-std::optional<std::string> readScriptFile(const std::filesystem::path& file, std::string& error) {
+std::optional<std::string> readScriptFile(const std::filesystem::path& file, std::string& error,
+                                          int waitMilliseconds) {
     using device::file_io::StartFile;
     const std::string name = device::printable(file.string());
-    StartFile read =
-        device::file_io::readStartFile(file, maxScriptBytes, device::file_io::Accept::AnyFile);
+    StartFile read = device::file_io::readStartFile(
+        file, maxScriptBytes, device::file_io::Accept::AnyFile, waitMilliseconds);
     if (read.end == StartFile::End::TooLarge) {
         error = fmt::format("'{}' is larger than {} MiB", name, maxScriptBytes / (1024 * 1024));
         return std::nullopt;
