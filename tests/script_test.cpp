@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 #include <chrono>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 
 #include <fmt/format.h>
@@ -108,6 +110,23 @@ TEST(Script, BadLinesStopWithTheirLineNumber) {
         EXPECT_NE(error.message.find(c.messagePart), std::string::npos)
             << c.text << " -> " << error.message;
     }
+}
+
+// Scripts are written by the names in the README, so its table is the game's own: a command
+// added, renamed or described anew shows there too.
+TEST(Script, ReadmeListsEveryCommandAsTheGameDescribesThem) {
+    std::ifstream in(std::string(RAFT_SOURCE_DIR) + "/README.md");
+    std::stringstream text;
+    text << in.rdbuf();
+    const std::string readme = text.str();
+    const std::string begin = "<!-- script-commands:begin -->\n";
+    const auto from = readme.find(begin);
+    const auto to = readme.find("<!-- script-commands:end -->");
+    ASSERT_NE(from, std::string::npos);
+    ASSERT_NE(to, std::string::npos);
+    EXPECT_EQ(readme.substr(from + begin.size(), to - from - begin.size()), scriptCommandsTable())
+        << "put this table between the README's markers:\n"
+        << scriptCommandsTable();
 }
 
 TEST(Script, SetIsRefusedOutsideDevelopmentBuilds) {
@@ -292,6 +311,16 @@ TEST_F(ScriptFiles, AreReadToOneMebibyteAndNoFurther) {
     EXPECT_FALSE(readScriptFile(dir / "missing.txt", error));
     EXPECT_EQ(error,
               "cannot read '" + (dir / "missing.txt").string() + "': No such file or directory");
+}
+
+// A pipe nobody writes to is refused after the wait, not waited on for ever; the game waits
+// 5 s, and a bad script file of any kind stops it before the game runs (cli_test).
+TEST_F(ScriptFiles, APipeNobodyWritesToIsGivenUpOnAfterTheWait) {
+    const std::filesystem::path silent = dir / "silent";
+    ASSERT_EQ(::mkfifo(silent.c_str(), 0600), 0);
+    std::string error;
+    EXPECT_FALSE(readScriptFile(silent, error, 200));
+    EXPECT_EQ(error, "cannot read '" + silent.string() + "': nothing came through it for 200 ms");
 }
 
 // Writes past RLIMIT_FSIZE fail with EFBIG, as on a full disk, for this process only.

@@ -11,6 +11,7 @@
 
 #include <glm/glm.hpp>
 
+#include "device/file_io.hpp"
 #include "device/save_store.hpp"
 
 namespace raft::app {
@@ -67,9 +68,12 @@ inline constexpr std::size_t maxScriptLineBytes = 4096;
 
 // A script file's text, read as every file given at start is (device/file_io.hpp): at most
 // maxScriptBytes + 1 bytes, so that /dev/zero or a pipe that never ends cannot keep it
-// reading, and a pipe that is silent for 5 s is given up on. nullopt, with the one-line message to
-// print in `error`, when the file cannot be read or is larger than maxScriptBytes.
-std::optional<std::string> readScriptFile(const std::filesystem::path& file, std::string& error);
+// reading, and a pipe that is silent for `waitMilliseconds` (5 s in the game) is given up on.
+// nullopt, with the one-line message to print in `error`, when the file cannot be read or is
+// larger than maxScriptBytes.
+std::optional<std::string> readScriptFile(
+    const std::filesystem::path& file, std::string& error,
+    int waitMilliseconds = device::file_io::startWaitMilliseconds);
 
 // Reads a script: one command a line, '#' starts a comment, blank lines are skipped, and a
 // UTF-8 byte order mark at the start is ignored. The first unknown command, bad argument
@@ -82,6 +86,10 @@ std::variant<Script, ScriptError> parseScript(std::string_view text, bool allowS
 // error, at the next frame once the game is asked to quit (the window is closed, or the
 // frame hooks' quitRequested says so on SIGINT or SIGTERM).
 std::optional<ScriptError> runScript(const Script& script, GameApp& app);
+
+// The commands as a Markdown table, each with how its lines are written and what it does:
+// the README's table of script commands.
+std::string scriptCommandsTable();
 
 // Every persistent value as the game reads it, the active scene and its active panels.
 std::string dumpState(GameApp& app);

@@ -119,9 +119,11 @@ bool readUpToWaiting(int fd, std::size_t limit, std::string& bytes, int waitMill
     return true;
 }
 
-StartFile readStartFile(const std::filesystem::path& file, std::size_t limit, Accept accept) {
+StartFile readStartFile(const std::filesystem::path& file, std::size_t limit, Accept accept,
+                        int waitMilliseconds) {
     StartFile read;
     read.limit = limit;
+    read.waitMilliseconds = waitMilliseconds;
     const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
     if (fd < 0) {
         read.error = errno;
@@ -134,7 +136,7 @@ StartFile readStartFile(const std::filesystem::path& file, std::size_t limit, Ac
         read.end = StartFile::End::NotPlain;
     } else if (S_ISDIR(info.st_mode)) {
         read.error = EISDIR;
-    } else if (!readUpToWaiting(fd, limit + 1, read.text, startWaitMilliseconds)) {
+    } else if (!readUpToWaiting(fd, limit + 1, read.text, waitMilliseconds)) {
         // One byte past the limit tells a file that is too large from one that just fits.
         read.error = errno;
         read.end = read.error == ETIMEDOUT   ? StartFile::End::Silent
@@ -159,8 +161,10 @@ std::string whyNotRead(const StartFile& read) {
         case StartFile::End::NotPlain:
             return "it is not a plain file";
         case StartFile::End::Silent:
-            return "nothing came through it for " + std::to_string(startWaitMilliseconds / 1000) +
-                   " s";
+            return "nothing came through it for " +
+                   (read.waitMilliseconds % 1000 == 0
+                        ? std::to_string(read.waitMilliseconds / 1000) + " s"
+                        : std::to_string(read.waitMilliseconds) + " ms");
         case StartFile::End::Stopped:
             return "the game was told to stop while it waited for it";
         case StartFile::End::Failed:

@@ -33,7 +33,7 @@ struct StartFile {
         Read,      // `text` is the whole file
         TooLarge,  // it holds more than `limit` bytes
         NotPlain,  // a pipe, device or folder, where only a plain file will do
-        Silent,    // a pipe that gave nothing for startWaitMilliseconds
+        Silent,    // a pipe that gave nothing for waitMilliseconds
         Stopped,   // a stop was asked for while it waited
         Failed,    // it did not open or read: `error` says why
     };
@@ -41,6 +41,7 @@ struct StartFile {
     std::string text;
     int error = 0;
     std::size_t limit = 0;
+    int waitMilliseconds = startWaitMilliseconds;
 };
 
 enum class Accept { AnyFile, PlainFileOnly };
@@ -48,9 +49,11 @@ enum class Accept { AnyFile, PlainFileOnly };
 // Every file the game reads at start (a QA script, a tuning sheet, a compared sheet, the
 // settings) comes through here. It is opened without blocking, so a pipe with no writer
 // cannot hold open() for ever, and read with readUpToWaiting: at most `limit` bytes, a
-// pipe given up on after startWaitMilliseconds of silence, and the wait ended at once by
-// a stop signal. A folder is never read.
-StartFile readStartFile(const std::filesystem::path& file, std::size_t limit, Accept accept);
+// pipe given up on after `waitMilliseconds` of silence (the game always waits
+// startWaitMilliseconds; tests wait less), and the wait ended at once by a stop signal. A
+// folder is never read.
+StartFile readStartFile(const std::filesystem::path& file, std::size_t limit, Accept accept,
+                        int waitMilliseconds = startWaitMilliseconds);
 
 // Why `read` did not come to End::Read, as the end of "cannot read 'FILE': ...": "nothing
 // came through it for 5 s", "it is larger than 1 MiB", the system's own reason.
