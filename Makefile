@@ -9,7 +9,7 @@ endif
 CMAKE_FLAGS ?=
 FUZZ_SECONDS ?= 60
 
-.PHONY: all deps build play test sanitize bench dev fuzz previews format format-check clean tuning-table package web web-serve web-test web-bench
+.PHONY: all deps build play test layers sanitize bench dev fuzz previews format format-check clean tuning-table package web web-serve web-test web-bench
 
 all: build
 
@@ -25,6 +25,12 @@ play: build
 
 test: build
 	ctest --test-dir build --output-on-failure -j $(JOBS)
+
+# Names every include under src/ that climbs to a floor above its own, or inside game/ to a
+# subsystem folder above its own, by the orders in src/layers.txt (the ones the build's
+# libraries follow). `make layers ONLY=floors` or `ONLY=game` checks one of the two alone.
+layers:
+	@/usr/bin/python3 scripts/layers.py $(if $(ONLY),--only $(ONLY))
 
 # The tests once more in a development build under AddressSanitizer and
 # UndefinedBehaviorSanitizer; the benchmarks are compiled there too, so they keep building.
