@@ -220,6 +220,8 @@ raft_health::HealthList raft_health::HealthList::read() {
     const std::string list = DataController::raftItemsHealth;
     // An empty list, as after a fresh install, has no entries rather than one empty one.
     if (!list.empty()) {
+        read.entries_.reserve(static_cast<std::size_t>(std::count(list.begin(), list.end(), ',')) +
+                              1);
         forEachPiece(list, [&](std::size_t, std::string_view entry) {
             read.entries_.push_back({std::string(entry), parseDecimal(entry)});
         });
