@@ -1,6 +1,7 @@
 // The raft-part health list as the game reads a save: DataController::raftItemsHealth set
 // to the input, then every reader of it (GetRaftItemHealth, GetTotalCatchPenalty,
-// GetCatchBonus) and the writer SetRaftItemHealth, on an in-memory save.
+// GetCatchBonus), the writer SetRaftItemHealth and the list a damage tick writes once, on
+// an in-memory save.
 
 #include <algorithm>
 #include <climits>
@@ -19,6 +20,7 @@
 #include "device/device.hpp"
 #include "fuzz_check.hpp"
 #include "game/state/data_controller.hpp"
+#include "game/state/raft_health.hpp"
 
 namespace {
 
@@ -131,6 +133,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
         checkBonus();
     }
+    // All of them on one list in memory, stored once as a damage tick does, leave the
+    // text they leave one by one.
+    DataController::raftItemsHealth = input;
+    for (const auto& [type, health] : writes) {
+        DataController::SetRaftItemHealth(type, health);
+    }
+    const std::string oneByOne = DataController::raftItemsHealth;
+    DataController::raftItemsHealth = input;
+    auto list = raft::game::raft_health::HealthList::read();
+    for (const auto& [type, health] : writes) {
+        list.set(type, health);
+    }
+    list.write();
+    check(DataController::raftItemsHealth.get() == oneByOne,
+          "writes stored at once leave another text than one by one");
     // Each input starts with nothing reported, as each save the game opens does.
     DataController::forgetReportedProblems();
     return 0;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -351,6 +352,67 @@ TEST_F(RaftTest, DamageTicksHitTheShownPartsOnlyAndTheShakeComesBackToRest) {
     damage->AttackStopped();
     const glm::vec3 after = damage->allLevelRafts->transform().localPosition();
     EXPECT_NEAR(after.x, rest.x, 0.05f);
+}
+
+// A tick bites every shown part and stores the list once, in the text the game has always
+// written: the bitten entries as plain numbers, the others exactly as they were.
+TEST_F(RaftTest, ADamageTickWritesTheHealthListOnce) {
+    struct Case {
+        int level;
+        std::string list;    // before the tick; empty for a new game's
+        std::size_t shown;   // the parts that raft shows
+        std::size_t bitten;  // more than shown: the displays repeated, up to the list's length
+    };
+    const Case cases[] = {
+        {lastLevel, "", 7, 7},
+        {lastLevel, "", 7, 20},
+        // Odd but kept: a part below the floor, a padded number, one that is not a number
+        // and entries past the shown parts.
+        {5, "-1499,007,100,abc,x,,55", 4, 4},
+        // Cut short: the bitten parts past its end are filled in.
+        {5, "100,50", 4, 4},
+    };
+    const auto pieces = [](const std::string& list) {
+        std::vector<std::string> out;
+        std::size_t start = 0;
+        for (std::size_t comma; (comma = list.find(',', start)) != std::string::npos;
+             start = comma + 1) {
+            out.push_back(list.substr(start, comma - start));
+        }
+        out.push_back(list.substr(start));
+        return out;
+    };
+    const raft::device::StoreView& saved = app.device().store().protectedValues();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.list);
+        damage->raftItemsHealth.clear();  // looked up again for this raft
+        goToLevel(c.level);
+        ASSERT_EQ(damage->raftItemsHealth.size(), c.shown);
+        damage->raftItemsHealth.resize(c.bitten, damage->raftItemsHealth.front());
+        if (!c.list.empty()) {
+            DataController::raftItemsHealth = c.list;
+        }
+        std::vector<int> before;
+        for (std::size_t part = 0; part < c.bitten; ++part) {
+            before.push_back(DataController::GetRaftItemHealth(static_cast<int>(part)));
+        }
+        const std::vector<std::string> old = pieces(DataController::raftItemsHealth);
+
+        const std::uint64_t changes = saved.changes();
+        damage->attackDT = damage->attackInterval + 1.0f;
+        damage->RefreshRaftItemsDamage();
+        EXPECT_EQ(saved.changes() - changes, 1u);
+
+        std::vector<std::string> expected = old;
+        expected.resize(std::max(old.size(), c.bitten), "100");
+        for (std::size_t part = 0; part < c.bitten; ++part) {
+            const int health = DataController::GetRaftItemHealth(static_cast<int>(part));
+            EXPECT_TRUE(before[part] - health == 3 || before[part] - health == 4 || health == 0)
+                << part << ": " << before[part] << " to " << health;
+            expected[part] = std::to_string(health);
+        }
+        EXPECT_EQ(pieces(DataController::raftItemsHealth), expected);
+    }
 }
 
 TEST_F(RaftTest, HealthBarsAndFlamesFollowTheHealth) {

@@ -439,6 +439,29 @@ TEST_F(VoyageTest, AbsurdSavedValuesNeverStickTheVoyage) {
     EXPECT_GE(log.warnings("islandProgress"), 1);
 }
 
+// What one game has said about its save does not keep another quiet: two games in one
+// process, with the same bad values, each name them, once.
+TEST(VoyageWarnings, EachGameNamesItsOwnBadValuesOnce) {
+    LogCapture log;
+    std::vector<std::unique_ptr<GameApp>> games;
+    for (int i = 0; i < 2; ++i) {
+        games.push_back(std::make_unique<GameApp>(raft::device::SaveStore::openInMemory(),
+                                                  *raft::device::Culture::named("en-US"), 17));
+        raft::test::runUntilMainScene(*games.back());
+    }
+    for (auto& game : games) {
+        const raft::device::CurrentDevice own(game->device());
+        DataController::boatLevel = 1;
+        DataController::islandProgress = -1.0f;
+    }
+    for (int frame = 0; frame < 3; ++frame) {
+        for (auto& game : games) {
+            game->frame();
+        }
+    }
+    EXPECT_EQ(log.warnings("the saved islandProgress -1 is not usable"), 2) << log.text();
+}
+
 TEST_F(VoyageTest, AScriptVisitsAnIsland) {
     raft::test::runScriptText(app,
                               "set boatLevel 1\n"

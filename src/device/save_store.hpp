@@ -88,6 +88,11 @@ class StoreView {
     // ever share one, so a reader may keep (view, stamp, value) to skip the next lookup.
     std::uint64_t stamp() const { return stamp_; }
 
+    // How many writes changed a value of this view since it was made; a write of what a
+    // key already holds is not one. For the tests and benchmarks that count what the game
+    // writes.
+    std::uint64_t changes() const { return changes_; }
+
   private:
     friend class SaveStore;
     StoreView(SaveStore& owner, bool isProtected)
@@ -99,6 +104,7 @@ class StoreView {
     SaveStore& owner_;
     bool protected_;
     std::uint64_t stamp_;
+    std::uint64_t changes_ = 0;
     ValueMap values_;
 };
 

@@ -120,6 +120,7 @@ void StoreView::set(std::string_view key, Value value) {
     } else {
         it->second = std::move(value);
     }
+    ++changes_;
     owner_.markDirty(protected_, it->first);
 }
 

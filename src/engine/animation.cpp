@@ -1,6 +1,7 @@
 #include "engine/animation.hpp"
 
 #include <algorithm>
+#include <cassert>
 #include <cmath>
 #include <utility>
 
@@ -51,6 +52,9 @@ std::vector<AnimationTrack::Key> keysInOrder(const std::vector<AnimationTrack::K
 // The value at `time` on keys held before the first and after the last.
 template <class T, class Mix>
 T valueAt(const float* times, const T* values, std::uint32_t count, float time, Mix mix) {
+    // Callers sample a track only when it has keys: with none, this would read the next
+    // joint's keys, or past the end of the clip's.
+    assert(count > 0);
     if (count == 1 || time <= times[0]) {
         return values[0];
     }

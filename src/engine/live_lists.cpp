@@ -1,6 +1,7 @@
 #include "engine/live_lists.hpp"
 
 #include <algorithm>
+#include <cassert>
 
 #include "engine/audio_source.hpp"
 #include "engine/button.hpp"
@@ -150,6 +151,10 @@ void LiveLists::flush(std::size_t role) {
         return false;
     });
     std::sort(list.joining.begin(), list.joining.end(), precedes);
+    // The binary search below places each newcomer in a list already in hierarchy order;
+    // an object moved without moved() leaves it out of order, and the hooks would then run
+    // in an order that depends on where newcomers happened to land.
+    assert(std::is_sorted(list.entries.begin(), list.entries.end(), precedes));
     // A few newcomers into a long list: each is placed by a binary search, and the rest
     // of the list only moves along.
     merged_.clear();

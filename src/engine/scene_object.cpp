@@ -1,6 +1,7 @@
 #include "engine/scene_object.hpp"
 
 #include <algorithm>
+#include <cassert>
 
 #include "engine/engine.hpp"
 #include "engine/scene.hpp"
@@ -21,6 +22,9 @@ SceneObject::~SceneObject() {
     engine.tagged(*this, false);
     engine.identified(*this, false);
     for (const auto& b : behaviours_) {
+        // The live lists hold plain pointers and run them next frame: whoever destroys an
+        // object flushes the lists first, or a freed behaviour would be called.
+        assert(b->inList_ == 0 && b->queued_ == 0 && !b->startQueued_);
         if (b->instanceEntered_) {
             engine.instances().leave(*b->instanceKind_, *b);
         }

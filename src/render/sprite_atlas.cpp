@@ -1,6 +1,7 @@
 #include "render/sprite_atlas.hpp"
 
 #include <algorithm>
+#include <cassert>
 #include <cmath>
 #include <map>
 #include <string>
@@ -32,8 +33,16 @@ struct Image {
     std::vector<vec4> pixels;
 
     Image(int w, int h) : width(w), height(h), pixels(static_cast<std::size_t>(w * h)) {}
-    vec4& at(int x, int y) { return pixels[static_cast<std::size_t>(y * width + x)]; }
-    const vec4& at(int x, int y) const { return pixels[static_cast<std::size_t>(y * width + x)]; }
+    // A pen that strays from its region would paint its neighbour's art, or past the
+    // image: the regions are packed two pixels apart.
+    vec4& at(int x, int y) {
+        assert(x >= 0 && x < width && y >= 0 && y < height);
+        return pixels[static_cast<std::size_t>(y * width + x)];
+    }
+    const vec4& at(int x, int y) const {
+        assert(x >= 0 && x < width && y >= 0 && y < height);
+        return pixels[static_cast<std::size_t>(y * width + x)];
+    }
 };
 
 // Paints into one region of the image, in the region's own pixel coordinates (y down).

@@ -8,6 +8,7 @@
 #include "engine/scene_object.hpp"
 #include "game/raft/ui_controller_upgrade.hpp"
 #include "game/state/data_controller.hpp"
+#include "game/state/raft_health.hpp"
 #include "tuning/tuning.hpp"
 
 namespace raft::game {
@@ -93,11 +94,14 @@ void AllLevelRaftController::RefreshRaftItemsDamage() {
     }
     attackDT = 0.0f;
     const std::size_t parts = std::min(raftItemsHealth.size(), mostDamagedParts);
+    // Every bite of the tick lands on one copy of the list, written back once.
+    auto health = raft_health::HealthList::read();
     for (std::size_t i = 0; i < parts; ++i) {
         const int type = static_cast<int>(i);
         const int bite = engine().random().range(3, 5);
-        DataController::SetRaftItemHealth(type, DataController::GetRaftItemHealth(type) - bite);
+        health.set(type, health.health(type) - bite);
     }
+    health.write();
 }
 
 void AllLevelRaftController::ShowHideAllRiftParent(bool show) {

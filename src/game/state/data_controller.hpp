@@ -152,9 +152,9 @@ class DataController {
     static bool getTutorialShown(int tutorialPanelIndex);
     static void setTutorialShown(int tutorialPanelIndex);
     static bool IsIncomeBonusActive();
-    // A broken health list is reported once per distinct problem, up to a bound, for the
-    // life of the process; this starts that memory over. For tests, which each bring a
-    // save of their own and count what is logged.
+    // A broken health list is reported once per distinct problem, up to a bound, for as
+    // long as the current device lives; this starts that memory over. For tests, which
+    // bring a save of their own and count what is logged.
     static void forgetReportedProblems();
 
     // --- economy ---

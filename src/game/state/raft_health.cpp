@@ -23,7 +23,6 @@ namespace {
 using raft_health::intactEntry;
 using saved_text::forEachPiece;
 using saved_text::shownInLog;
-using saved_text::splitAtCommas;
 
 // What the health list can be wrong about. The UI asks for part health and the catch
 // bonus many times a second; each distinct problem of a broken save is logged once, not
@@ -97,22 +96,6 @@ void warnOnce(const ProblemKey& key, MakeMessage&& makeMessage) {
     ProblemLog::instance().warnOnce(key, std::forward<MakeMessage>(makeMessage));
 }
 
-// The entries of the health list: none in an empty list, as after a fresh install.
-std::vector<std::string_view> healthEntries(std::string_view list) {
-    return list.empty() ? std::vector<std::string_view>{} : splitAtCommas(list);
-}
-
-std::string joinWithCommas(const std::vector<std::string_view>& pieces) {
-    std::string joined;
-    for (std::size_t i = 0; i < pieces.size(); ++i) {
-        if (i != 0) {
-            joined += ',';
-        }
-        joined += pieces[i];
-    }
-    return joined;
-}
-
 // The whole piece must be a decimal integer that fits: "57", "-3"; not "", " 57" or "57%".
 std::optional<std::int32_t> parseDecimal(std::string_view piece) {
     std::int32_t value = 0;
@@ -181,16 +164,6 @@ class UnreadableEntries {
     std::uint64_t fingerprint_ = 0xcbf29ce484222325ull;
 };
 
-void reportUnreadableEntries(std::string_view list) {
-    UnreadableEntries unreadable;
-    forEachPiece(list, [&](std::size_t index, std::string_view entry) {
-        if (!parseDecimal(entry)) {
-            unreadable.add(index, entry);
-        }
-    });
-    unreadable.report();
-}
-
 // A part is somewhere between wrecked and whole. Attacks go on biting a part at 0, and a
 // save from before the floor can hold -1499 or an edited 150: read or written, health
 // stays in 0..100, so a part never takes more than a fifth of the bonus off, never adds
@@ -242,39 +215,56 @@ void raft_health::forEachPart(const std::function<void(int health)>& f) {
     unreadable.report();
 }
 
-int DataController::GetRaftItemHealth(int type) {
-    const std::string list = raftItemsHealth;
+raft_health::HealthList raft_health::HealthList::read() {
+    HealthList read;
+    const std::string list = DataController::raftItemsHealth;
+    // An empty list, as after a fresh install, has no entries rather than one empty one.
+    if (!list.empty()) {
+        read.entries_.reserve(static_cast<std::size_t>(std::count(list.begin(), list.end(), ',')) +
+                              1);
+        forEachPiece(list, [&](std::size_t, std::string_view entry) {
+            read.entries_.push_back({std::string(entry), parseDecimal(entry)});
+        });
+    }
+    return read;
+}
+
+void raft_health::HealthList::reportUnreadable() const {
+    UnreadableEntries unreadable;
+    for (std::size_t i = 0; i < entries_.size(); ++i) {
+        if (!entries_[i].value) {
+            unreadable.add(i, entries_[i].text);
+        }
+    }
+    unreadable.report();
+}
+
+int raft_health::HealthList::health(int type) const {
     if (type < 0) {
         warnOnce({Problem::NoSuchPart, static_cast<std::uint64_t>(type)}, [&] {
             return fmt::format("raft part {} does not exist; it counts as intact", type);
         });
-        return intactHealth;
+        return DataController::intactHealth;
     }
-    const auto wanted = static_cast<std::size_t>(type);
-    std::optional<std::string_view> entry;
-    const std::size_t count =
-        list.empty() ? 0 : forEachPiece(list, [&](std::size_t index, std::string_view piece) {
-            if (index == wanted) {
-                entry = piece;
-            }
-        });
-    if (!entry) {
+    const auto index = static_cast<std::size_t>(type);
+    if (index >= entries_.size()) {
+        const std::size_t count = entries_.size();
         warnOnce({Problem::MissingPart, count}, [&] {
             return fmt::format(
                 "raftItemsHealth has {} entries, none for part {}; the parts past its end "
                 "count as intact",
                 count, type);
         });
-        return intactHealth;
+        return DataController::intactHealth;
     }
-    if (const auto health = parseDecimal(*entry)) {
+    if (const auto health = entries_[index].value) {
         return withinHealthRange(*health);
     }
-    reportUnreadableEntries(list);
-    return intactHealth;
+    reportUnreadable();
+    return DataController::intactHealth;
 }
 
-void DataController::SetRaftItemHealth(int type, int healthPercentage) {
+void raft_health::HealthList::set(int type, int healthPercentage) {
     if (type < 0) {
         warnOnce({Problem::SetNoSuchPart, static_cast<std::uint64_t>(type)}, [&] {
             return fmt::format("SetRaftItemHealth({}, {}): no such part; ignored", type,
@@ -282,15 +272,13 @@ void DataController::SetRaftItemHealth(int type, int healthPercentage) {
         });
         return;
     }
-    const std::string list = raftItemsHealth;
-    auto entries = healthEntries(list);
     const auto index = static_cast<std::size_t>(type);
-    if (index >= entries.size()) {
+    if (index >= entries_.size()) {
         // A list cut short outside the game: the missing parts already read as intact, so
         // filling them in with "100" changes nothing the player sees, and the write lands.
         // Past the length of a new game's list there is no part to damage or repair.
-        const std::size_t count = entries.size();
-        if (type >= raftItemCount) {
+        const std::size_t count = entries_.size();
+        if (type >= DataController::raftItemCount) {
             warnOnce({Problem::SetPastTheEnd, index}, [&] {
                 return fmt::format(
                     "SetRaftItemHealth({}, {}): past the end of raftItemsHealth ({} entries); "
@@ -305,11 +293,44 @@ void DataController::SetRaftItemHealth(int type, int healthPercentage) {
                 "part {}",
                 count, type);
         });
-        entries.resize(index + 1, intactEntry);
+        entries_.resize(index + 1, {std::string(intactEntry), DataController::intactHealth});
+        changed_ = true;
     }
-    const std::string text = std::to_string(withinHealthRange(healthPercentage));
-    entries[index] = text;
-    raftItemsHealth = joinWithCommas(entries);
+    const int health = withinHealthRange(healthPercentage);
+    Entry& entry = entries_[index];
+    std::string text = std::to_string(health);
+    if (entry.text != text) {
+        entry = {std::move(text), health};
+        changed_ = true;
+    }
+}
+
+std::string raft_health::HealthList::text() const {
+    std::string joined;
+    for (std::size_t i = 0; i < entries_.size(); ++i) {
+        if (i != 0) {
+            joined += ',';
+        }
+        joined += entries_[i].text;
+    }
+    return joined;
+}
+
+void raft_health::HealthList::write() {
+    if (changed_) {
+        DataController::raftItemsHealth = text();
+        changed_ = false;
+    }
+}
+
+int DataController::GetRaftItemHealth(int type) {
+    return raft_health::HealthList::read().health(type);
+}
+
+void DataController::SetRaftItemHealth(int type, int healthPercentage) {
+    auto list = raft_health::HealthList::read();
+    list.set(type, healthPercentage);
+    list.write();
 }
 
 void DataController::forgetReportedProblems() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cassert>
 #include <cmath>
 #include <cstdint>
 #include <string>
@@ -119,6 +120,9 @@ class StoredValue {
     const device::Value* find() const {
         const device::StoreView& view = this->view();
         if (&view == seen_.view && view.stamp() == seen_.stamp) {
+            // The view keeps a value where it is until its stamp changes; were it to move
+            // one without a new stamp, this would read freed memory.
+            assert(seen_.value == view.find(key_));
             return seen_.value;
         }
         const device::Value* found = view.find(key_);

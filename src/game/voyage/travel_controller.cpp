@@ -7,6 +7,7 @@
 
 #include <spdlog/spdlog.h>
 
+#include "device/device.hpp"
 #include "engine/label.hpp"
 #include "engine/scene_object.hpp"
 #include "engine/sprite.hpp"
@@ -63,8 +64,16 @@ struct BadValueNote {
     }
 };
 
-BadValueNote badSpeed{"raftSpeed", "the raft sails at the nearest sound speed"};
-BadValueNote badProgress{"islandProgress", "the voyage starts again from 0"};
+// Kept by the device, as the other warn-once memories are: each game's save is named
+// in its own log, whatever another game in the process said.
+struct BadValueNotes {
+    BadValueNote speed{"raftSpeed", "the raft sails at the nearest sound speed"};
+    BadValueNote progress{"islandProgress", "the voyage starts again from 0"};
+};
+
+BadValueNotes& badValues() {
+    return device::Device::current().memory<BadValueNotes>();
+}
 
 }  // namespace
 
@@ -106,12 +115,12 @@ void TravelController::advance(float deltaTime, float threshold) {
     const float storedSpeed = DataController::raftSpeed;
     const float speed = validRaftSpeed(storedSpeed);
     if (speed != storedSpeed) {
-        badSpeed.note(storedSpeed);
+        badValues().speed.note(storedSpeed);
     }
     float progress = DataController::islandProgress;
     // A progress below 0 (or not a number) would keep the island away for good.
     if (!(progress >= 0.0f)) {
-        badProgress.note(progress);
+        badValues().progress.note(progress);
         progress = 0.0f;
     }
     progress += deltaTime * speed * factor;
