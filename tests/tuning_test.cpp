@@ -244,8 +244,6 @@ TEST(TuningSheet, EveryKeyTakesBothEndsOfItsPrintedRange) {
                              (colour ? ", " + one : "") + "]\n";
                     expected.setRaw(i, {end, end, end, colour ? end : 0.0f});
                     break;
-                case tuning::Kind::Text:
-                    break;
             }
         }
         tuning::Tuning values;

@@ -8,7 +8,7 @@
 #include "engine/scene_object.hpp"
 #include "game/raft/ui_controller_upgrade.hpp"
 #include "game/state/data_controller.hpp"
-#include "tuning/tuning.hpp"
+#include "game/tags.hpp"
 
 namespace raft::game {
 
@@ -47,7 +47,7 @@ void AllLevelRaftController::AttackStopped() {
 }
 
 void AllLevelRaftController::SearchRaftItemsHealth() {
-    raftItemsHealth = engine().findAllWithTag(tuning::of(engine()).text("tags.damageDisplay"));
+    raftItemsHealth = engine().findAllWithTag(tags::damageDisplay);
 }
 
 void AllLevelRaftController::HandleShaking() {
@@ -95,7 +95,7 @@ void AllLevelRaftController::RefreshRaftItemsDamage() {
     const std::size_t parts = std::min(raftItemsHealth.size(), mostDamagedParts);
     for (std::size_t i = 0; i < parts; ++i) {
         const int type = static_cast<int>(i);
-        const int bite = engine().random().range(3, 5);
+        const int bite = engine().random().range(leastBite, mostBite + 1);
         DataController::SetRaftItemHealth(type, DataController::GetRaftItemHealth(type) - bite);
     }
 }
