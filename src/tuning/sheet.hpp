@@ -239,7 +239,7 @@ inline constexpr Entry sheet[] = {
            "each material is drawn between this and the most, so the three amounts differ"),
     number("offline.draw.most", 1.3f, 0.0f, 10.0f, "of the pay", "the most a material draws"),
     number("offline.adMultiplier", 3.0f, 1.0f, 100.0f, "times",
-           "an advertisement watched triples the pay, once a start: worth the half minute"),
+           "an advertisement watched triples the pay, once a start: a break well paid for"),
 
     // ---- palette: the colours the panels share, so a panel never drifts from the HUD ----
     colour("palette.ink", {0.03f, 0.16f, 0.26f, 1.0f}, "pills, cards and discs"),
