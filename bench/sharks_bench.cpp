@@ -56,7 +56,7 @@ std::unique_ptr<GameApp> startFight(const TempDir& dir) {
     DataController::weaponLevel = 3;
     DataController::sharkLevel = raft::game::sharkLevels::highest;
     DataController::sharkCurrentLife =
-        raft::game::sharkLevels::highest * raft::game::sharkLevels::lifePerLevel;
+        DataController::GetSharkMaxLife(raft::tuning::of(app->engine()));
     for (int part = 0; part < raft::game::RaftItem::itemTypeCount; ++part) {
         DataController::SetRaftItemHealth(part, 40);
     }

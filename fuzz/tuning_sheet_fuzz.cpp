@@ -1,7 +1,7 @@
 // Tuning sheets as `raft --tuning FILE` reads them: raft::tuning::readSheetText over the
 // compiled values. A sheet is a designer's file, so anything may be in it; whatever it holds,
 // the reading ends, says each problem on a line of the sheet, and leaves every value in its
-// range.
+// range and every pair that depends on each other in its order.
 
 #include <algorithm>
 #include <cstddef>
@@ -30,10 +30,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     for (std::size_t i = 0; i < raft::tuning::entryCount; ++i) {
         const raft::tuning::Entry& entry = raft::tuning::sheet[i];
-        if (entry.kind == raft::tuning::Kind::Text) {
-            check(!tuning.rawText(i).empty(), "an empty text was taken");
-            continue;
-        }
         const std::size_t parts =
             entry.kind == raft::tuning::Kind::Number || entry.kind == raft::tuning::Kind::Whole ? 1
                                                                                                 : 3;
@@ -41,6 +37,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             const float value = tuning.raw(i)[part];
             check(value >= entry.min && value <= entry.max, "a value out of its range was taken");
         }
+    }
+    for (const raft::tuning::Order& order : raft::tuning::orders) {
+        const std::size_t lower = *raft::tuning::Tuning::find(order.lower);
+        const std::size_t higher = *raft::tuning::Tuning::find(order.higher);
+        check(tuning.raw(lower)[0] <= tuning.raw(higher)[0], "a pair out of its order was taken");
     }
     return 0;
 }

@@ -12,6 +12,7 @@
 #include "device/device.hpp"
 #include "game/flow/follow_save.hpp"
 #include "game/state/data_controller.hpp"
+#include "game/tags.hpp"
 #include "log_capture.hpp"
 #include "scratch_dir.hpp"
 
@@ -34,8 +35,7 @@ struct Bot {
     Autoplayer player;
     std::vector<Sample> samples;
 
-    explicit Bot(const Policy& policy)
-        : player(app, policy, raft::tuning::Tuning::defaults().text("tags.floatObject")) {
+    explicit Bot(const Policy& policy) : player(app, policy, raft::game::tags::floatObject) {
         player.onSample = [this](const Sample& s) { samples.push_back(s); };
         EXPECT_TRUE(player.start());
     }

@@ -238,7 +238,7 @@ TEST_F(DataControllerTest, FreshInstallReadsZeroValues) {
 }
 
 TEST_F(DataControllerTest, NewGameWritesEveryValueWithItsType) {
-    DataController::setupNewGameVariables();
+    DataController::setupNewGameVariables(tuning::Tuning::defaults());
 
     const std::vector<std::pair<std::string_view, Value>> expected = {
         {"hasSaveGame", true},
@@ -255,7 +255,7 @@ TEST_F(DataControllerTest, NewGameWritesEveryValueWithItsType) {
         {"attackSharkSpawnDT", 0.0f},
         {"shop_2x_Income_RV_End_DateTime", std::string()},
         {"sharkLevel", 1},
-        {"sharkCurrentLife", DataController::sharkLifePerLevel},
+        {"sharkCurrentLife", tuning::compiledWhole("sharkAttack.lifePerLevel")},
         {"sharkAttackCount", 0},
         {"islandArrivalCount", 0},
         {"islandLevel", 1},
@@ -297,7 +297,7 @@ TEST_F(DataControllerTest, NewGameWritesEveryValueWithItsType) {
 
 TEST_F(DataControllerTest, NewGameKeepsTheRatingAnswer) {
     DataController::reviewRequested = true;
-    DataController::setupNewGameVariables();
+    DataController::setupNewGameVariables(tuning::Tuning::defaults());
     EXPECT_TRUE(DataController::reviewRequested);
 }
 

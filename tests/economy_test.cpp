@@ -69,15 +69,17 @@ TEST_F(EconomyTest, RaftUpgradeAndRepairCostsByRaftLevel) {
     for (const Case& c : cases) {
         SCOPED_TRACE("raft level " + std::to_string(c.level));
         setLevels(c.level, 0);
-        expectCost(DataController::GetBoatUpgradeCost(), c.upgrade);
-        expectCost(DataController::GetOnePrecentRepairCost(), c.repairPerPercent);
+        expectCost(DataController::GetBoatUpgradeCost(tuning::Tuning::defaults()), c.upgrade);
+        expectCost(DataController::GetOnePrecentRepairCost(tuning::Tuning::defaults()),
+                   c.repairPerPercent);
     }
 }
 
 TEST_F(EconomyTest, RaftUpgradeIsTheSinglePrecisionProduct) {
     setLevels(2, 0);
     // A double-precision power would give 7888.2527...
-    EXPECT_EQ(DataController::GetBoatUpgradeCost().wood, 7888.25244140625);
+    EXPECT_EQ(DataController::GetBoatUpgradeCost(tuning::Tuning::defaults()).wood,
+              7888.25244140625);
 }
 
 TEST_F(EconomyTest, CatchNetUpgradeCostsByCatchLevel) {
@@ -93,7 +95,7 @@ TEST_F(EconomyTest, CatchNetUpgradeCostsByCatchLevel) {
         SCOPED_TRACE("catch level " + std::to_string(level));
         // The raft level plays no part in the catch-net price.
         setLevels(3, level);
-        expectCost(DataController::GetCatchUpgradeCost(), cost);
+        expectCost(DataController::GetCatchUpgradeCost(tuning::Tuning::defaults()), cost);
     }
 }
 
@@ -225,7 +227,8 @@ TEST_F(EconomyTest, UnreadableHealthEntriesTakeNothingOff) {
 TEST_F(EconomyTest, SharkMaxLifeScalesWithSharkLevel) {
     for (const int level : {1, 2, 7}) {
         DataController::sharkLevel = level;
-        EXPECT_EQ(DataController::GetSharkMaxLife(), level * DataController::sharkLifePerLevel);
+        EXPECT_EQ(DataController::GetSharkMaxLife(tuning::Tuning::defaults()),
+                  level * tuning::compiledWhole("sharkAttack.lifePerLevel"));
     }
 }
 

@@ -446,7 +446,7 @@ TEST_F(RaftTest, HealthBarsAndFlamesFollowTheHealth) {
 TEST_F(RaftTest, TappingADamagedPartRepairsItOrOpensTheRepairPanel) {
     goToLevel(5);
     // One percent costs 205.032, 170.73 and 141.873 at level 5.
-    const auto unit = DataController::GetOnePrecentRepairCost();
+    const auto unit = DataController::GetOnePrecentRepairCost(raft::tuning::Tuning::defaults());
     DataController::SetRaftItemHealth(static_cast<int>(ItemType::Tent), 60);
     setStock(unit.wood * 40, unit.plastic * 40 + 7, unit.metal * 40);
     runScript("tap-object Tent\n");
@@ -499,7 +499,7 @@ TEST_F(RaftTest, TappingADamagedPartRepairsItOrOpensTheRepairPanel) {
 // each material.
 TEST_F(RaftTest, ARepairCostsAtMostAWholePartAndNeverCredits) {
     goToLevel(5);
-    const auto unit = DataController::GetOnePrecentRepairCost();
+    const auto unit = DataController::GetOnePrecentRepairCost(raft::tuning::Tuning::defaults());
     struct Case {
         const char* health;  // the pole's entry as the save holds it
         int missing;
@@ -510,7 +510,8 @@ TEST_F(RaftTest, ARepairCostsAtMostAWholePartAndNeverCredits) {
         SCOPED_TRACE(c.health);
         const std::string list = std::string(c.health) + ",100,100,100";
         DataController::raftItemsHealth = list;
-        const auto cost = UIController_Repair::GetRepairCost(ItemType::Pole);
+        const auto cost =
+            UIController_Repair::GetRepairCost(ItemType::Pole, raft::tuning::Tuning::defaults());
         EXPECT_DOUBLE_EQ(cost.wood, unit.wood * c.missing);
         EXPECT_DOUBLE_EQ(cost.plastic, unit.plastic * c.missing);
         EXPECT_DOUBLE_EQ(cost.metal, unit.metal * c.missing);

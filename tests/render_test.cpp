@@ -14,6 +14,7 @@
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_image.h>
 
+#include "game/tags.hpp"
 #include "game_fixture.hpp"
 #include "log_capture.hpp"
 
@@ -33,7 +34,6 @@
 #include "render/text_cache.hpp"
 #include "scenes/authoring.hpp"
 #include "scenes/sprite_art.hpp"
-#include "tuning/tuning.hpp"
 
 using namespace raft::engine;
 using raft::render::Offscreen;
@@ -784,8 +784,7 @@ TEST(RenderCrew, TheCrewAndTheFlamesShowOnEveryRaft) {
                 canvas->sceneObject().setActive(false);
             }
         }
-        SceneObject* skipper =
-            engine.findWithTag(raft::tuning::Tuning::defaults().text("tags.human"));
+        SceneObject* skipper = engine.findWithTag(raft::game::tags::human);
         ASSERT_NE(skipper, nullptr);
         SceneObject& raftObject = *skipper->parent()->parent();
         SceneObject* spots = raftObject.findChild("WayPoints");
@@ -816,8 +815,7 @@ TEST(RenderCrew, TheCrewAndTheFlamesShowOnEveryRaft) {
             panic->setActive(false);
             skipper->parent()->setActive(true);
         }
-        for (SceneObject* display :
-             engine.findAllWithTag(raft::tuning::Tuning::defaults().text("tags.damageDisplay"))) {
+        for (SceneObject* display : engine.findAllWithTag(raft::game::tags::damageDisplay)) {
             if (!isUnder(display, raftObject)) {
                 continue;
             }

@@ -268,7 +268,9 @@ TEST_F(SharkTest, TheOverheadBarsAreMeasuredAndBounded) {
     for (const Life c : {Life{1000, 2, 50}, Life{999, 1, 99}, Life{1000, 1, 100}, Life{-40, 1, 0},
                          Life{5000, 1, 100}, Life{1000, 0, 100}, Life{1000, -3, 100},
                          Life{1000, INT_MAX, 0}, Life{INT_MAX, INT_MAX, 100}}) {
-        EXPECT_EQ(Shark_Attack::lifeBarWidth(c.life, c.level), c.width)
+        EXPECT_EQ(Shark_Attack::lifeBarWidth(
+                      c.life, c.level, raft::tuning::compiledWhole("sharkAttack.lifePerLevel")),
+                  c.width)
             << c.life << " at level " << c.level;
     }
     struct Time {

@@ -12,7 +12,7 @@
 #include "game/motion/auto_movement.hpp"
 #include "game/motion/delayed_movement.hpp"
 #include "game/state/data_controller.hpp"
-#include "tuning/tuning.hpp"
+#include "game/tags.hpp"
 
 using namespace raft::engine;
 using raft::game::AutoMovement;
@@ -35,7 +35,7 @@ class RiggedSpawner : public ResourceSpawnController {
 
 SceneTemplate materialTemplate(const char* name, bool isBag) {
     return {name, [isBag](SceneObject& root) {
-                root.setTag(raft::tuning::Tuning::defaults().text("tags.floatObject"));
+                root.setTag(raft::game::tags::floatObject);
                 root.transform().setLocalPosition({0.5f, 0.25f, 0.0f});
                 root.addBehaviour<AutoMovement>().speed = {0, 0, 2};
                 auto& resource = root.addBehaviour<Resource>();

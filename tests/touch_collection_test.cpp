@@ -20,8 +20,8 @@
 #include "game/gathering/touch_sphere.hpp"
 #include "game/screens/ui_controller_in_game.hpp"
 #include "game/state/data_controller.hpp"
+#include "game/tags.hpp"
 #include "scenes/scenes.hpp"
-#include "tuning/tuning.hpp"
 
 using namespace raft::engine;
 using raft::game::DataController;
@@ -57,7 +57,7 @@ struct TouchTest : ::testing::Test {
             cam.transform().setLocalEulerAngles({90, 0, 0});
             cam.addBehaviour<Camera>().orthographicSize = 8.0f;
             auto& floor = scene.createObject("floor");
-            floor.setTag(raft::tuning::Tuning::defaults().text("tags.seaFloor"));
+            floor.setTag(raft::game::tags::seaFloor);
             floor.setLayer(14);
             Collider::box(floor, {6, 0.1f, 6});
 
@@ -133,7 +133,7 @@ TEST_F(TouchTest, VolumeFollowsThePointerOnTheSeaFloorAndGoesOnRelease) {
 
     // Of two sea floors under the pointer, the farther one the ray meets wins.
     auto& deep = engine.activeScene()->createObject("deep");
-    deep.setTag(raft::tuning::Tuning::defaults().text("tags.seaFloor"));
+    deep.setTag(raft::game::tags::seaFloor);
     deep.transform().setLocalPosition({0, -1, 0});
     Collider::box(deep, {20, 0.1f, 20});
     engine.input().pointerPosition = screenOf({-1, 0, 1});
@@ -283,8 +283,7 @@ TEST(TouchCollectionInGame, HoldingThePointerOnADriftingMaterialCreditsOneCatch)
         return v.x > 0.0f && v.x < 1.0f && v.y > 0.0f && v.y < top;
     };
     auto firstInView = [&](float top) -> SceneObject* {
-        for (SceneObject* o :
-             engine.findAllWithTag(raft::tuning::Tuning::defaults().text("tags.floatObject"))) {
+        for (SceneObject* o : engine.findAllWithTag(raft::game::tags::floatObject)) {
             if (inView(*o, top)) {
                 return o;
             }

@@ -14,11 +14,16 @@
 #include "device/culture.hpp"
 #include "device/save_store.hpp"
 #include "engine/engine.hpp"
+#include "game/flow/follow_save.hpp"
 #include "game/gathering/resource_spawn_controller.hpp"
+#include "game/offline/offline_controller.hpp"
 #include "game/raft/all_level_raft_controller.hpp"
+#include "game/raft/ui_controller_upgrade.hpp"
 #include "game/sharks/shark_controller.hpp"
 #include "game/sharks/shark_spawn_controller.hpp"
+#include "game/state/data_controller.hpp"
 #include "game/voyage/travel_controller.hpp"
+#include "game/voyage/ui_controller_island.hpp"
 #include "game_fixture.hpp"
 #include "tuning/sheet_file.hpp"
 
@@ -102,6 +107,120 @@ TEST(TuningSheet, ChangesTheBuiltScene) {
     }
 }
 
+using raft::game::DataController;
+
+void goToRaft(GameApp& app, int level) {
+    DataController::boatLevel = level;
+    raft::game::followSave(app.engine());
+    app.frames(1);
+}
+
+// What the chest of the first island pays on raft 1, opened the moment the raft parks.
+double chestPay(GameApp& app) {
+    goToRaft(app, 1);
+    auto& voyage = built<raft::game::TravelController>(app, "TravelController");
+    DataController::islandProgress = voyage.arrivingIslandProgressLv012 - 0.001f;
+    for (int frame = 0;
+         frame < 60 * 40 && voyage.currentTravelStatus != raft::game::TravelStatus::Parked;
+         ++frame) {
+        app.frame();
+    }
+    EXPECT_EQ(voyage.currentTravelStatus, raft::game::TravelStatus::Parked);
+    DataController::wood = 0.0;
+    raft::game::UIController_Island::instance(app.engine())->ChestButtonOnClick();
+    return DataController::wood;
+}
+
+// What eight hours away pay in wood, credited by closing the offline panel.
+double eightHoursAwayPay(GameApp& app) {
+    DataController::updateLastPlayedTimeStamp();
+    app.engine().setFocus(false);
+    app.frames(1);
+    app.device().clock().advance(raft::device::Clock::spanOf(8 * 3600.0));
+    app.engine().setFocus(true);
+    app.frames(1);
+    auto* offline = raft::game::OfflineController::instance(app.engine());
+    EXPECT_TRUE(offline->panelOpen());
+    const double before = DataController::wood;
+    offline->closeOfflineUIOnClick();
+    return DataController::wood - before;
+}
+
+// What the upgrade button takes in wood for the step from raft 2 to raft 3.
+double thirdRaftPrice(GameApp& app) {
+    goToRaft(app, 2);
+    DataController::wood = 1e6;
+    DataController::plastic = 1e6;
+    DataController::metal = 1e6;
+    raft::game::UIController_Upgrade::instance(app.engine())->BoatUpgradeOnClick();
+    EXPECT_EQ(DataController::boatLevel.get(), 3);
+    return 1e6 - DataController::wood;
+}
+
+// A sheet that moves a lever of the economy moves what the game pays, through the
+// controllers that pay it. `both` goes into both games, so a random draw held at one
+// leaves exact amounts to compare.
+TEST(TuningSheet, EconomyLeversChangeWhatTheGamePays) {
+    struct Case {
+        const char* both;
+        const char* lever;
+        double (*paid)(GameApp&);
+        double byDefault;
+        double bySheet;
+    };
+    const Case cases[] = {
+        {"", "voyage.chestShare = 0.5", chestPay, 34.0, 115.0},
+        {"offline.draw.least = 1.0\noffline.draw.most = 1.0", "offline.longestPaid = 28800.0",
+         eightHoursAwayPay, 960.0, 1920.0},
+        {"", "economy.raftPrice.exponent = [6.0, 5.0, 4.9]", thirdRaftPrice, 7888.25244140625,
+         14720.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.lever);
+        tuning::Tuning common;
+        ASSERT_TRUE(tuning::readSheetText(c.both, "both.toml", common).empty());
+        EXPECT_EQ(c.paid(*gameWith(common)), c.byDefault);
+        tuning::Tuning moved = common;
+        ASSERT_TRUE(tuning::readSheetText(c.lever, "lever.toml", moved).empty());
+        EXPECT_EQ(c.paid(*gameWith(moved)), c.bySheet);
+    }
+}
+
+// Values that depend on each other: a sheet that sets them the wrong way round is one line
+// naming the file and both defaults, and both keep their values; the rest is taken.
+TEST(TuningSheet, APairSetOutOfOrderKeepsBothInOneLine) {
+    struct Case {
+        const char* lines;
+        const char* lower;
+        const char* higher;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"offline.minimumAway = 7200.0\noffline.longestPaid = 3600.0", "offline.minimumAway",
+         "offline.longestPaid",
+         "sheet.toml: offline.minimumAway 7200.0 is above offline.longestPaid 3600.0, and no time "
+         "away would ever be paid; the defaults 60.0 and 14400.0 stand"},
+        {"offline.draw.least = 1.5", "offline.draw.least", "offline.draw.most",
+         "sheet.toml: offline.draw.least 1.5 is above offline.draw.most 1.3, and the draw has no "
+         "range; the defaults 0.7 and 1.3 stand"},
+        {"[raft.bite]\nleast = 9\nmost = 2", "raft.bite.least", "raft.bite.most",
+         "sheet.toml: raft.bite.least 9 is above raft.bite.most 2, and the bite has no range; the "
+         "defaults 3 and 4 stand"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.lines);
+        tuning::Tuning values;
+        const auto problems = tuning::readSheetText(
+            std::string("sharks.spawnInterval = 30.0\n") + c.lines + "\n", "sheet.toml", values);
+        EXPECT_EQ(problems, std::vector<std::string>{c.message});
+        for (const char* key : {c.lower, c.higher}) {
+            const auto index = *tuning::Tuning::find(key);
+            EXPECT_EQ(values.raw(index), tuning::Tuning::defaults().raw(index)) << key;
+        }
+        EXPECT_EQ(values.number("sharks.spawnInterval"), 30.0f);
+    }
+}
+
 // Each refused value is one line naming the file, its line and the key, and keeps its
 // default while the good values around it are taken.
 TEST(TuningSheet, RefusesBadValuesByLineAndKeepsTheirDefaults) {
@@ -111,6 +230,8 @@ TEST(TuningSheet, RefusesBadValuesByLineAndKeepsTheirDefaults) {
     };
     const Case cases[] = {
         {"gathering.spawnIntervl = 4.0", "sheet.toml:3: gathering.spawnIntervl: unknown key"},
+        // What objects are looked up by is not tuned.
+        {"tags.human = \"Crew\"", "sheet.toml:3: tags.human: unknown key; ignored"},
         {"gathering.spawnInterval = \"fast\"",
          "sheet.toml:3: gathering.spawnInterval: wants a number from 0.05 to 60 (s), not a "
          "text; the default 3.0 stands"},
@@ -243,8 +364,6 @@ TEST(TuningSheet, EveryKeyTakesBothEndsOfItsPrintedRange) {
                     sheet += std::string(entry.key) + " = [" + one + ", " + one + ", " + one +
                              (colour ? ", " + one : "") + "]\n";
                     expected.setRaw(i, {end, end, end, colour ? end : 0.0f});
-                    break;
-                case tuning::Kind::Text:
                     break;
             }
         }

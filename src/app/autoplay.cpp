@@ -23,6 +23,7 @@
 #include "game/sharks/shark_controller.hpp"
 #include "game/state/data_controller.hpp"
 #include "scenes/scenes.hpp"
+#include "tuning/tuning.hpp"
 
 namespace raft::app {
 
@@ -268,8 +269,8 @@ void Autoplayer::moveFinger() {
 
 void Autoplayer::buy() {
     const device::CurrentDevice own(app_.device());
-    const game::Cost raft = DataController::GetBoatUpgradeCost();
-    const game::Cost net = DataController::GetCatchUpgradeCost();
+    const game::Cost raft = DataController::GetBoatUpgradeCost(tuning::of(app_.engine()));
+    const game::Cost net = DataController::GetCatchUpgradeCost(tuning::of(app_.engine()));
     const bool raftCovered =
         buttonActive("boatUpgradeButton") && DataController::playerHasEnoughResource(raft);
     const bool netCovered = policy_.buy == BuyRule::Cheapest &&
@@ -429,8 +430,8 @@ Sample Autoplayer::sample(Sample::Kind kind) const {
     s.weaponLevel = DataController::weaponLevel;
     s.catchBonus = DataController::GetCatchBonus();
     s.catchPenalty = DataController::GetTotalCatchPenalty();
-    const game::Cost raft = DataController::GetBoatUpgradeCost();
-    const game::Cost net = DataController::GetCatchUpgradeCost();
+    const game::Cost raft = DataController::GetBoatUpgradeCost(tuning::of(app_.engine()));
+    const game::Cost net = DataController::GetCatchUpgradeCost(tuning::of(app_.engine()));
     s.raftPrice[0] = raft.wood;
     s.raftPrice[1] = raft.plastic;
     s.raftPrice[2] = raft.metal;

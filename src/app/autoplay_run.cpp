@@ -27,6 +27,7 @@
 #include "app/stop_signals.hpp"
 #include "device/file_io.hpp"
 #include "device/log_text.hpp"
+#include "game/tags.hpp"
 #include "tuning/sheet_file.hpp"
 
 namespace raft::app {
@@ -141,13 +142,12 @@ int play(const AutoplayRun& run, const tuning::Tuning& tuning, SeriesWriter& ser
     }
     Options kitOptions;
     kitOptions.headless = true;
-    const std::string floatTag = tuning.text("tags.floatObject");
     GameApp app(std::move(store), *device::Culture::named("en-US"), run.seed,
                 makeRunKits(kitOptions, dataDir, false), tuning);
     GameApp::FrameHooks hooks;
     hooks.quitRequested = [] { return stopSignalled(); };
     app.setFrameHooks(std::move(hooks));
-    Autoplayer player(app, run.policy, floatTag);
+    Autoplayer player(app, run.policy, game::tags::floatObject);
     player.onSample = [&](const Sample& s) { series.write(s); };
     if (!player.start()) {
         std::cerr << "raft: --autoplay: the game did not reach its main scene\n";

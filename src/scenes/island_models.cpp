@@ -30,6 +30,7 @@
 #include "game/motion/appear_scale_change.hpp"
 #include "game/motion/auto_rotate.hpp"
 #include "game/motion/random_enable.hpp"
+#include "game/tags.hpp"
 #include "scenes/authoring.hpp"
 #include "tuning/tuning.hpp"
 
@@ -410,7 +411,7 @@ void buildIsland(engine::SceneObject& root) {
         picker.items.push_back(&look);
     }
     auto& chest = group(root, "Chest", islandChestSpot);
-    chest.setTag(tuning::of(root).text("tags.chest"));
+    chest.setTag(game::tags::chest);
     buildChestModel(chest, false);
 }
 

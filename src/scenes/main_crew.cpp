@@ -25,10 +25,10 @@
 #include "game/crew/raft_parrot.hpp"
 #include "game/crew/static_happy_emote.hpp"
 #include "game/sharks/human_controller.hpp"
+#include "game/tags.hpp"
 #include "scenes/crew_models.hpp"
 #include "scenes/main_scene_parts.hpp"
 #include "scenes/raft_models.hpp"
-#include "tuning/tuning.hpp"
 
 namespace raft::scenes {
 
@@ -165,7 +165,7 @@ Layout layoutFor(int level) {
 engine::SceneObject& addWayPoint(engine::SceneObject& spots, const std::string& name,
                                  const Spot& spot) {
     auto& object = spots.createChild(name);
-    object.setTag(tuning::of(spots).text("tags.wayPoint"));
+    object.setTag(game::tags::wayPoint);
     object.transform().setLocalPosition(spot.at);
     object.transform().setLocalEulerAngles({0.0f, spot.heading, 0.0f});
     return object;
@@ -391,7 +391,7 @@ void buildCrew(engine::Scene& scene, const std::vector<engine::SceneObject*>& ra
         auto& crew = raft.createChild("Crew");
         CrewFigure figure;
         auto& skipperAction = addRoutineMember(crew, "Skipper", skipper, figure);
-        skipperAction.sceneObject().setTag(tuning::of(raft).text("tags.human"));
+        skipperAction.sceneObject().setTag(game::tags::human);
         auto& emote = skipperAction.sceneObject().addBehaviour<fx::EmotePopup>();
         skipperAction.sceneObject().addBehaviour<game::StaticHappyEmote>().emote = &emote;
         buildSkipperRoutine(l, spots, skipperAction, raft);

@@ -23,6 +23,7 @@
 #include "game/motion/delayed_movement.hpp"
 #include "game/motion/out_of_area_destroyer.hpp"
 #include "game/motion/random_enable.hpp"
+#include "game/tags.hpp"
 #include "scenes/authoring.hpp"
 #include "scenes/main_scene_parts.hpp"
 #include "tuning/tuning.hpp"
@@ -98,7 +99,7 @@ engine::SceneObject& bagLook(engine::SceneObject& root) {
 // once it has floated out of the play area.
 void floating(engine::SceneObject& root, float radius) {
     const auto& t = tuning::of(root);
-    root.setTag(t.text("tags.floatObject"));
+    root.setTag(game::tags::floatObject);
     root.transform().setLocalPosition({0.0f, 0.2f, 0.0f});
     engine::Collider::sphere(root, radius);
     root.addBehaviour<game::AutoMovement>().speed = {0.0f, 0.0f, t.number("gathering.driftSpeed")};

@@ -68,6 +68,13 @@ void buildOfflinePanel(engine::Scene& scene) {
     panel.addBehaviour<engine::Panel>();
     offline.offlineUI = &panel;
     offline.updateInterval = stampRefreshSeconds;
+    const auto& t = tuning::of(scene);
+    offline.minimumSecondsAway = static_cast<double>(t.number("offline.minimumAway"));
+    offline.maximumPaidSeconds = static_cast<double>(t.number("offline.longestPaid"));
+    offline.payDivisor = static_cast<double>(t.number("offline.payDivisor"));
+    offline.minimumDraw = t.number("offline.draw.least");
+    offline.maximumDraw = t.number("offline.draw.most");
+    offline.adMultiplier = static_cast<double>(t.number("offline.adMultiplier"));
 
     addSprite(child(panel, "Dim", engine::Anchor::Stretch, {}, {}), "White",
               tuning::of(scene).colour("palette.dimmer"));

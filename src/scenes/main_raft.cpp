@@ -24,6 +24,7 @@
 #include "game/raft/raft_item_collider.hpp"
 #include "game/raft/ship_wheel.hpp"
 #include "game/raft/upgrade_controller.hpp"
+#include "game/tags.hpp"
 #include "scenes/authoring.hpp"
 #include "scenes/main_scene_parts.hpp"
 #include "scenes/raft_models.hpp"
@@ -81,7 +82,7 @@ void addFlames(engine::SceneObject& display, glm::vec3 at) {
 // collider a tap reaches, named after the part so scripts can tap it.
 void dressPart(const RaftPartSpot& spot) {
     auto& display = spot.object->createChild("DamageDisplay");
-    display.setTag(tuning::of(spot.object->scene()).text("tags.damageDisplay"));
+    display.setTag(game::tags::damageDisplay);
 
     auto& canvasObject = display.createChild("Canvas");
     canvasObject.transform().setLocalPosition(spot.barOffset);
@@ -293,6 +294,8 @@ void buildRaft(engine::Scene& scene) {
     damage.moveDuration = t.number("raft.shake.move");
     damage.moveSpeed = t.number("raft.shake.speed");
     damage.attackInterval = t.number("raft.damageInterval");
+    damage.leastBite = t.whole("raft.bite.least");
+    damage.mostBite = t.whole("raft.bite.most");
 }
 
 }  // namespace raft::scenes

@@ -7,6 +7,7 @@
 #include "game/motion/delay_enable.hpp"
 #include "game/motion/move_forward.hpp"
 #include "game/state/coordinate_utilities.hpp"
+#include "game/tags.hpp"
 #include "scenes/authoring.hpp"
 #include "scenes/main_scene_parts.hpp"
 #include "scenes/scenes.hpp"
@@ -64,7 +65,7 @@ void buildMainScene(engine::Scene& scene) {
     camera.orthographicSize = 12.0f;
 
     auto& seaFloor = scene.createObject("SeaFloor");
-    seaFloor.setTag(tuning::of(scene).text("tags.seaFloor"));
+    seaFloor.setTag(game::tags::seaFloor);
     seaFloor.setLayer(seaFloorLayer);
     engine::Collider::box(seaFloor, {400.0f, 0.1f, 400.0f});
     auto& sea = seaFloor.addBehaviour<engine::Shape>();

@@ -20,6 +20,7 @@
 #include "game/sharks/shark_attack.hpp"
 #include "game/sharks/shark_controller.hpp"
 #include "game/sharks/shark_spawn_controller.hpp"
+#include "game/tags.hpp"
 #include "scenes/authoring.hpp"
 #include "scenes/main_scene_parts.hpp"
 #include "scenes/shark_models.hpp"
@@ -131,13 +132,19 @@ void buildOverheadDisplay(engine::SceneObject& shark, game::Shark_Attack& attack
 
 engine::SceneTemplate attackSharkTemplate() {
     return {"AttackShark", [](engine::SceneObject& root) {
-                root.setTag(tuning::of(root).text("tags.attackShark"));
+                root.setTag(game::tags::attackShark);
                 const SharkModel model = buildSharkModel(root, true);
                 auto& attack = root.addBehaviour<game::Shark_Attack>();
                 const auto& t = tuning::of(root);
                 attack.attackSharkMovingSpeed = t.number("sharkAttack.speed");
                 attack.attackSharkStoppingDistance = t.number("sharkAttack.stopDistance");
                 attack.attackDuration = t.number("sharkAttack.biteDuration");
+                attack.lifetime = t.number("sharkAttack.lifetime");
+                attack.leavingLifetime = t.number("sharkAttack.leavingLifetime");
+                attack.sinkingLifetime = t.number("sharkAttack.sinkingLifetime");
+                attack.dropShare = t.number("sharkAttack.dropShare");
+                attack.dropIcons = t.whole("sharkAttack.dropIcons");
+                attack.lifePerLevel = t.whole("sharkAttack.lifePerLevel");
                 attack.anim = model.player;
                 buildOverheadDisplay(root, attack);
                 auto& sink = root.addBehaviour<game::AutoMovement>();
@@ -150,7 +157,8 @@ engine::SceneTemplate attackSharkTemplate() {
 engine::SceneTemplate passingSharkTemplate() {
     return {"PassingShark", [](engine::SceneObject& root) {
                 buildSharkModel(root, false);
-                root.addBehaviour<game::Shark_NPC>();
+                root.addBehaviour<game::Shark_NPC>().lifetime =
+                    tuning::of(root).number("sharks.passingLifetime");
                 // Its spawn point is its parent and faces its way, so ahead in the
                 // parent's space is ahead.
                 root.addBehaviour<game::AutoMovement>().speed = {
@@ -170,7 +178,7 @@ void buildSharks(engine::Scene& scene) {
     auto& passing = sharks.createChild("PassingSpawnPoints");
     for (const Entry& entry : passingEntries) {
         auto& point = passing.createChild("SharkSpawnPoint");
-        point.setTag(t.text("tags.sharkSpawnPoint"));
+        point.setTag(game::tags::sharkSpawnPoint);
         point.transform().setLocalPosition(entry.at);
         point.transform().setLocalEulerAngles({0.0f, entry.heading, 0.0f});
     }
@@ -179,6 +187,8 @@ void buildSharks(engine::Scene& scene) {
     spawner.spawnInterval = t.number("sharks.spawnInterval");
     spawner.searchInterval = t.number("sharks.searchInterval");
     spawner.attackSharkSpawnInterval = t.number("sharks.attackInterval");
+    spawner.firstAttackProgress = t.number("sharks.firstAttackProgress");
+    spawner.lifePerLevel = t.whole("sharkAttack.lifePerLevel");
     spawner.NPC_sharkTemplate = passingSharkTemplate();
     spawner.Attack_sharkTemplate = attackSharkTemplate();
     for (std::size_t i = 0; i < 2; ++i) {
@@ -196,6 +206,9 @@ void buildSharks(engine::Scene& scene) {
     controller.weaponDamageIntervals = {
         t.number("sharks.hitInterval.none"), t.number("sharks.hitInterval.stone"),
         t.number("sharks.hitInterval.spear"), t.number("sharks.hitInterval.bow")};
+    controller.weaponHitDamage = {0, t.whole("sharks.hitDamage.stone"),
+                                  t.whole("sharks.hitDamage.spear"),
+                                  t.whole("sharks.hitDamage.bow")};
 }
 
 }  // namespace raft::scenes

@@ -132,6 +132,7 @@ void buildMeter(engine::Scene& scene, engine::SceneObject& hud) {
     voyage.arrivingIslandProgressLv012 = t.number("voyage.arrivingProgress.small");
     voyage.arrivingIslandProgressLv3Plus = t.number("voyage.arrivingProgress.big");
     voyage.arrivedIslandProgress = t.number("voyage.arrivedProgress");
+    voyage.smallRaftSpeedUp = t.number("voyage.smallRaftSpeedUp");
 
     auto& group = child(hud, "TravelGroup", engine::Anchor::Left, meterAt, meterSize);
     group.getBehaviour<engine::Widget>()->pivot = {0.0f, 0.5f};
@@ -174,6 +175,7 @@ void buildIslandPanel(engine::SceneObject& canvas) {
     panel.addBehaviour<engine::Panel>();
     auto& island = panel.addBehaviour<game::UIController_Island>();
     island.UI = &panel;
+    island.chestShare = tuning::of(canvas).number("voyage.chestShare");
     island.chestCollectFXTemplate = {"OpenedChest",
                                      [](engine::SceneObject& o) { buildOpenedChest(o); }};
 

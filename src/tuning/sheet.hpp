@@ -8,6 +8,12 @@
 //
 // Keys are dotted, one section a part of the game. No key is the start of another
 // ("a.b" beside "a.b.c"), so every key is a leaf of the TOML file.
+//
+// How code gets these values: the scene that builds a behaviour sets its fields from the
+// values in force (tuning::of(scene)), and a field so set starts at zero, never at a
+// default typed a second time beside the one here. The economy's formulas on DataController
+// have no engine: whoever calls one hands it the run's values (tuning::of(engine())).
+// What the game looks objects up by (their tags) is not tuned: game/tags.hpp.
 namespace raft::tuning {
 
 inline constexpr Entry sheet[] = {
@@ -71,6 +77,14 @@ inline constexpr Entry sheet[] = {
            "a spear (32 a hit) over two attacks"),
     number("sharks.hitInterval.bow", 0.6f, 0.05f, 60.0f, "s",
            "a bow (48 a hit) kills one at about its thirteenth second"),
+    whole("sharks.hitDamage.stone", 16, 0, 10000, "life",
+          "a stone's hit: 63 of them fell a 1000-life shark"),
+    whole("sharks.hitDamage.spear", 32, 0, 10000, "life",
+          "twice the stone's, so the spear halves the hits"),
+    whole("sharks.hitDamage.bow", 48, 0, 10000, "life", "three times the stone's"),
+    number("sharks.firstAttackProgress", 0.1f, 0.0f, 1.0f, "of a voyage",
+           "the first attack comes early, this far into the voyage after the first island; "
+           "from voyage.arrivingProgress on it waits for the usual interval instead"),
     number("sharks.passingLifetime", 30.0f, 1.0f, 600.0f, "s",
            "a passing shark is removed this long after it spawns, well past the view"),
     number("sharks.passingSpeed", 2.2f, 0.1f, 50.0f, "units/s",
@@ -100,6 +114,16 @@ inline constexpr Entry sheet[] = {
            "a killed shark drops this share of the next raft's price in each material"),
     whole("sharkAttack.dropIcons", 5, 0, 100, "icons",
           "icons that fly to each counter from a killed shark"),
+    whole("sharkAttack.lifePerLevel", 1000, 1, 50000, "life",
+          "a new shark's life, and what each level adds to the most it may have: stone hits "
+          "wear the first one down over four attacks"),
+    number("sharkAttack.lifetime", 60.0f, 1.0f, 3600.0f, "s",
+           "from its spawn, long enough for the approach and the bite; one that runs out "
+           "sooner ends its attack early, with a warning"),
+    number("sharkAttack.leavingLifetime", 3.0f, 0.05f, 600.0f, "s",
+           "after its bite it swims off this long, out of view, and is gone"),
+    number("sharkAttack.sinkingLifetime", 3.0f, 0.05f, 600.0f, "s",
+           "a killed shark sinks this long; the next shark's level comes when it is gone"),
 
     // ---- voyage ---------------------------------------------------------------------------
     // The island needs 26.5 units at 3 a second, about 8.8 s, to reach its stay point; the
@@ -110,6 +134,12 @@ inline constexpr Entry sheet[] = {
     number("voyage.arrivingProgress.big", 0.96f, 0.0f, 1.0f, "of a voyage",
            "and here from raft 4 on"),
     number("voyage.arrivedProgress", 1.0f, 0.0f, 1.0f, "of a voyage", "the raft parks here"),
+    number("voyage.smallRaftSpeedUp", 3.0f, 0.1f, 100.0f, "times",
+           "rafts 0 to 2 sail this much faster: an island in about a minute and a half of "
+           "play at first, about five minutes from raft 3 on"),
+    number("voyage.chestShare", 0.15f, 0.0f, 10.0f, "of a price",
+           "an island's chest pays this share of the next raft's price in each material, as "
+           "much as a killed shark"),
     vector("voyage.island.spawn", {-8.0f, 0.0f, 28.0f}, -1000.0f, 1000.0f, "units",
            "the island comes from ahead, off screen"),
     vector("voyage.island.stay.small", {-8.0f, 0.0f, 1.5f}, -1000.0f, 1000.0f, "units",
@@ -155,6 +185,10 @@ inline constexpr Entry sheet[] = {
     number("raft.shake.speed", 2.5f, 0.0f, 100.0f, "units/s", "how fast a shake slides"),
     number("raft.damageInterval", 1.0f, 0.05f, 60.0f, "s",
            "between two bites' worth of damage to the parts"),
+    whole("raft.bite.least", 3, 0, 100, "percent",
+          "each damage tick takes from 3 to 4 percent off every shown part, drawn for each: a "
+          "whole bite costs about half of each part"),
+    whole("raft.bite.most", 4, 0, 100, "percent", "the most one tick takes off a part"),
     number("raft.upgrade.length", 1.6f, 0.1f, 30.0f, "s",
            "long enough to enjoy, short enough that the next catch is not kept waiting"),
     number("raft.upgrade.growDuration", 1.2f, 0.05f, 30.0f, "s", "the new raft swells in"),
@@ -166,6 +200,46 @@ inline constexpr Entry sheet[] = {
     number("raft.wheel.spin", 200.0f, 0.0f, 3600.0f, "degrees/s",
            "a little over half a turn a second while someone stands at it"),
     number("raft.wheel.reach", 1.2f, 0.0f, 10.0f, "units", "how near the wheel someone stands"),
+
+    // ---- economy --------------------------------------------------------------------------
+    // A price is base x pow(level, exponent) in single precision, widened to double only as
+    // it is stored: 7888.25244140625 wood for raft 2 to 3, not a double's 7888.2527.
+    materials("economy.raftPrice.first", {30.0f, 20.0f, 10.0f}, 0.0f, 1e6f, "materials",
+              "from the starting raft to raft 1: a handful of catches, well within a first minute"),
+    materials("economy.raftPrice.base", {230.0f, 220.0f, 210.0f}, 0.0f, 1e6f, "materials",
+              "from raft 1 on, times the power below of the raft level"),
+    materials("economy.raftPrice.exponent", {5.1f, 5.0f, 4.9f}, 0.0f, 10.0f, "",
+              "steep: about 110 million wood for the last raft; wood, the most caught, "
+              "climbs fastest"),
+    materials("economy.netPrice.base", {30.0f, 40.0f, 50.0f}, 0.0f, 1e6f, "materials",
+              "the first net; times the power below of the net level it buys"),
+    materials("economy.netPrice.exponent", {3.3f, 3.4f, 3.5f}, 0.0f, 6.0f, "",
+              "gentler than the raft's, so a net or two comes between rafts; metal climbs "
+              "fastest"),
+    materials("economy.repairPrice.first", {3.0f, 2.0f, 1.0f}, 0.0f, 1e6f, "materials a percent",
+              "on rafts 0 and 1: a part mended whole costs a few dozen catches"),
+    materials("economy.repairPrice.base", {230.0f, 220.0f, 210.0f}, 0.0f, 1e6f,
+              "thousandths of a material a percent",
+              "from raft 2 on, times the power below of one less than the raft level: a "
+              "part mended whole costs a percent or two of the next raft"),
+    materials("economy.repairPrice.exponent", {4.9f, 4.8f, 4.7f}, 0.0f, 10.0f, "",
+              "a step below the raft price's, so repairs fall behind the next raft"),
+
+    // ---- time away ------------------------------------------------------------------------
+    // Paid on coming back: seconds away (up to the cap) x the stored income a minute / 60 x
+    // the catch bonus / the divisor, in each material times its own draw.
+    number("offline.minimumAway", 60.0f, 1.0f, 86400.0f, "s",
+           "a glance at another app is not time away: a minute is"),
+    number("offline.longestPaid", 14400.0f, 1.0f, 604800.0f, "s",
+           "four hours: an evening away pays, a week away no more than an evening"),
+    number("offline.payDivisor", 5.0f, 0.01f, 1000.0f, "",
+           "away, the raft gathers a fifth of what the catch bonus pays at the stored income: "
+           "playing pays better"),
+    number("offline.draw.least", 0.7f, 0.0f, 10.0f, "of the pay",
+           "each material is drawn between this and the most, so the three amounts differ"),
+    number("offline.draw.most", 1.3f, 0.0f, 10.0f, "of the pay", "the most a material draws"),
+    number("offline.adMultiplier", 3.0f, 1.0f, 100.0f, "times",
+           "an advertisement watched triples the pay, once a start: a break well paid for"),
 
     // ---- palette: the colours the panels share, so a panel never drifts from the HUD ----
     colour("palette.ink", {0.03f, 0.16f, 0.26f, 1.0f}, "pills, cards and discs"),
@@ -306,17 +380,13 @@ inline constexpr Entry sheet[] = {
     colour("palette.island.gemRed", {0.90f, 0.16f, 0.22f, 1.0f}, "gem red"),
     glow("palette.island.glintWhite", {1.8f, 1.75f, 1.45f, 1.0f},
          "the sun on the wet rock: brighter than white, so it glows"),
+};
 
-    // ---- tags: what the game looks objects up by; the scenes set them, the game finds them
-    tag("tags.floatObject", "FloatObject", "a drifting catch, what the touch volume sweeps up"),
-    tag("tags.seaFloor", "SeaFloor", "the plane a touch's ray lands on"),
-    tag("tags.attackShark", "AttackShark", "the attacker the crew fights"),
-    tag("tags.sharkSpawnPoint", "SharkSpawnPoint", "where a passing shark enters"),
-    tag("tags.damageDisplay", "DamageDisplay",
-        "a raft part's health bar, which the repairs and the repair hint look for"),
-    tag("tags.human", "Human", "a crew member"),
-    tag("tags.wayPoint", "WayPoint", "a spot on deck the crew walks to"),
-    tag("tags.chest", "Chest", "the island's chest, where its materials fly from"),
+// Values that depend on each other, each pair checked as a sheet is read.
+inline constexpr Order orders[] = {
+    {"offline.minimumAway", "offline.longestPaid", "no time away would ever be paid"},
+    {"offline.draw.least", "offline.draw.most", "the draw has no range"},
+    {"raft.bite.least", "raft.bite.most", "the bite has no range"},
 };
 
 }  // namespace raft::tuning

@@ -31,11 +31,9 @@ std::string wanted(const Entry& entry) {
         case Kind::Whole:
             return "a whole number " + range + unit;
         case Kind::Vector:
-            return "[x, y, z], each " + range + unit;
+            return "[" + std::string(entry.parts) + "], each " + range + unit;
         case Kind::Colour:
             return "[red, green, blue] or [red, green, blue, alpha], each " + range;
-        case Kind::Text:
-            return "a text that is not empty";
     }
     return {};
 }
@@ -147,17 +145,6 @@ std::optional<std::string> apply(const toml::node& node, std::size_t index, Tuni
                 value[i] = static_cast<float>(*number);
             }
             break;
-        }
-        case Kind::Text: {
-            const auto* text = node.as_string();
-            if (text == nullptr) {
-                return refuse(typeName(node));
-            }
-            if (text->get().empty()) {
-                return refuse("an empty text");
-            }
-            tuning.setRawText(index, text->get());
-            return std::nullopt;
         }
     }
     tuning.setRaw(index, value);
@@ -317,6 +304,25 @@ void walk(const toml::table& table, const std::string& prefix, std::size_t depth
     }
 }
 
+// A pair set the wrong way round keeps both values as they were before this sheet.
+void keepOrders(std::string_view name, const Tuning& before, Tuning& read,
+                std::vector<std::string>& lines) {
+    for (const Order& order : orders) {
+        const std::size_t lower = *Tuning::find(order.lower);
+        const std::size_t higher = *Tuning::find(order.higher);
+        if (read.raw(lower)[0] <= read.raw(higher)[0]) {
+            continue;
+        }
+        lines.push_back(std::string(name) + ": " + std::string(order.lower) + " " +
+                        written(read, lower) + " is above " + std::string(order.higher) + " " +
+                        written(read, higher) + ", and " + std::string(order.broken) +
+                        "; the defaults " + written(Tuning::defaults(), lower) + " and " +
+                        written(Tuning::defaults(), higher) + " stand");
+        read.setRaw(lower, before.raw(lower));
+        read.setRaw(higher, before.raw(higher));
+    }
+}
+
 }  // namespace
 
 std::vector<std::string> readSheetText(std::string_view text, std::string_view name,
@@ -338,7 +344,6 @@ std::vector<std::string> readSheetText(std::string_view text, std::string_view n
     Tuning read = tuning;
     Problems problems;
     walk(table, "", 0, name, read, problems);
-    tuning = std::move(read);
     // TOML tables come back in key order; a designer reads the lines in the file's order.
     std::stable_sort(problems.begin(), problems.end(),
                      [](const auto& a, const auto& b) { return a.first < b.first; });
@@ -346,6 +351,8 @@ std::vector<std::string> readSheetText(std::string_view text, std::string_view n
     for (auto& problem : problems) {
         lines.push_back(std::move(problem.second));
     }
+    keepOrders(name, tuning, read, lines);
+    tuning = std::move(read);
     return lines;
 }
 
@@ -374,10 +381,7 @@ std::string keysTable() {
     };
     for (std::size_t i = 0; i < entryCount; ++i) {
         const Entry& entry = sheet[i];
-        std::string range;
-        if (entry.kind != Kind::Text) {
-            range = plain(entry.min) + " to " + plain(entry.max);
-        }
+        const std::string range = plain(entry.min) + " to " + plain(entry.max);
         out += "| `" + std::string(entry.key) + "` | `" + cell(written(Tuning::defaults(), i)) +
                "` | " + cell(entry.unit) + " | " + range + " | " + cell(entry.reason) + " |\n";
     }
@@ -409,9 +413,6 @@ nlohmann::json inForce(const Tuning& tuning) {
             case Kind::Colour:
                 out[std::string(entry.key)] = {shortest(v[0]), shortest(v[1]), shortest(v[2]),
                                                shortest(v[3])};
-                break;
-            case Kind::Text:
-                out[std::string(entry.key)] = tuning.rawText(i);
                 break;
         }
     }

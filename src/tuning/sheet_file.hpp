@@ -28,8 +28,10 @@ std::size_t lineNestedTooDeep(std::string_view text);
 
 // Reads a TOML tuning sheet over `tuning`. Bad input never stops a run: each key that is
 // unknown, of the wrong type or out of its range is one line (FILE:LINE: KEY: what was
-// wrong) and keeps its value; a file that cannot be read, does not parse or nests deeper than
-// deepestNesting is one line and changes nothing. Returns those lines, for the caller to log.
+// wrong) and keeps its value; a pair set out of its order (tuning::orders) is one line
+// (FILE: ...) and keeps both values; a file that cannot be read, does not parse or nests
+// deeper than deepestNesting is one line and changes nothing. Returns those lines, for the
+// caller to log.
 std::vector<std::string> readSheet(const std::filesystem::path& file, Tuning& tuning);
 // The same over a sheet's text; `name` stands for the file in the lines.
 std::vector<std::string> readSheetText(std::string_view text, std::string_view name,

@@ -9,10 +9,9 @@
 
 namespace raft::tuning {
 
-Tuning::Tuning() : values_(entryCount), texts_(entryCount) {
+Tuning::Tuning() : values_(entryCount) {
     for (std::size_t i = 0; i < entryCount; ++i) {
         values_[i] = sheet[i].value;
-        texts_[i] = std::string(sheet[i].text);
     }
 }
 
@@ -72,8 +71,6 @@ std::string written(const Tuning& tuning, std::size_t index) {
         case Kind::Colour:
             return "[" + shortest(v[0]) + ", " + shortest(v[1]) + ", " + shortest(v[2]) + ", " +
                    shortest(v[3]) + "]";
-        case Kind::Text:
-            return "\"" + tuning.rawText(index) + "\"";
     }
     return {};
 }

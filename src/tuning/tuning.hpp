@@ -36,6 +36,27 @@ consteval std::size_t indexOf(std::string_view key, Kind kind) {
     throw "no such tuning key in tuning/sheet.hpp";
 }
 
+// Each pair of orders names two keys of one kind whose defaults keep the order, and whose
+// ranges let a sheet set both to either end of them without breaking it.
+consteval bool ordersHold() {
+    for (const Order& order : orders) {
+        const Entry* lower = nullptr;
+        const Entry* higher = nullptr;
+        for (const Entry& entry : sheet) {
+            lower = entry.key == order.lower ? &entry : lower;
+            higher = entry.key == order.higher ? &entry : higher;
+        }
+        if (lower == nullptr || higher == nullptr || lower->kind != higher->kind ||
+            (lower->kind != Kind::Number && lower->kind != Kind::Whole) ||
+            lower->value[0] > higher->value[0] || lower->min > higher->min ||
+            lower->max > higher->max) {
+            return false;
+        }
+    }
+    return true;
+}
+static_assert(ordersHold(), "an order in tuning/sheet.hpp names a key badly or breaks its own");
+
 template <Kind K>
 struct Key {
     std::size_t index;
@@ -43,7 +64,8 @@ struct Key {
     consteval Key(const char* key) : index(indexOf(key, K)) {}
 };
 
-// The compiled default of a number, for a field's initialiser in game code.
+// The compiled default of a number, for what is fixed when the game is built (the bounds
+// of a saved value) and for tests.
 consteval float compiled(Key<Kind::Number> key) {
     return sheet[key.index].value[0];
 }
@@ -66,21 +88,17 @@ class Tuning {
         const auto& v = values_[key.index];
         return {v[0], v[1], v[2], v[3]};
     }
-    const std::string& text(Key<Kind::Text> key) const { return texts_[key.index]; }
 
     // By the key's text, for the sheet reader; nullopt when the sheet has no such key.
     static std::optional<std::size_t> find(std::string_view key);
     const std::array<float, 4>& raw(std::size_t index) const { return values_[index]; }
-    const std::string& rawText(std::size_t index) const { return texts_[index]; }
     void setRaw(std::size_t index, const std::array<float, 4>& value) { values_[index] = value; }
-    void setRawText(std::size_t index, std::string text) { texts_[index] = std::move(text); }
 
     // The compiled defaults, the same for every run.
     static const Tuning& defaults();
 
   private:
     std::vector<std::array<float, 4>> values_;
-    std::vector<std::string> texts_;
 };
 
 // The values in force for the run an engine plays: what the app provided, else the
@@ -89,7 +107,7 @@ const Tuning& of(const engine::Engine& engine);
 const Tuning& of(const engine::Scene& scene);
 const Tuning& of(const engine::SceneObject& object);
 
-// A value as text, the way a sheet would write it: 3.0, [0.0, 1.5, 0.0], "FloatObject".
+// A value as text, the way a sheet would write it: 3.0, 16, [0.0, 1.5, 0.0].
 std::string written(const Tuning& tuning, std::size_t index);
 
 }  // namespace raft::tuning

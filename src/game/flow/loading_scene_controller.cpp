@@ -9,6 +9,7 @@
 #include "engine/engine.hpp"
 #include "game/flow/sound_controller.hpp"
 #include "game/state/data_controller.hpp"
+#include "tuning/tuning.hpp"
 
 namespace raft::game {
 
@@ -28,7 +29,7 @@ void LoadingSceneController::onStart() {
         // still reads: that is the player's game, not a new one. Only what is missing gets
         // its new-game value.
         const device::ValueMap held = saved.values();
-        DataController::setupNewGameVariables();
+        DataController::setupNewGameVariables(tuning::of(engine()));
         for (const auto& [key, value] : held) {
             saved.set(key, value);
         }
@@ -39,7 +40,7 @@ void LoadingSceneController::onStart() {
     } else if (!DataController::hasSaveGame) {
         DataController::soundOn = true;
         DataController::vibrateOn = true;
-        DataController::setupNewGameVariables();
+        DataController::setupNewGameVariables(tuning::of(engine()));
         spdlog::info("no saved game to continue: a new game was written");
     }
     DataController::checkSavedValues();

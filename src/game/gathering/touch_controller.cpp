@@ -6,7 +6,7 @@
 #include "engine/camera.hpp"
 #include "engine/engine.hpp"
 #include "engine/scene_object.hpp"
-#include "tuning/tuning.hpp"
+#include "game/tags.hpp"
 
 namespace raft::game {
 
@@ -18,9 +18,8 @@ void TouchController::onFrame(float /*deltaTime*/) {
         const engine::Camera* camera = cam != nullptr ? cam : engine().mainCamera();
         if (camera != nullptr) {
             const engine::Ray ray = camera->screenPointToRay(input.pointerPosition);
-            const std::string& seaFloorTag = tuning::of(engine()).text("tags.seaFloor");
             const auto hits = engine().physics().raycastTagged(
-                ray, std::numeric_limits<float>::infinity(), seaFloorTag);
+                ray, std::numeric_limits<float>::infinity(), tags::seaFloor);
             // The last sea-floor hit wins, should the scene ever hold more than one.
             const engine::SceneObject* seaFloor = nullptr;
             for (const engine::RaycastHit& hit : hits) {

@@ -5,7 +5,7 @@
 #include "engine/scene_object.hpp"
 #include "game/gathering/resource.hpp"
 #include "game/gathering/resource_collect_controller.hpp"
-#include "tuning/tuning.hpp"
+#include "game/tags.hpp"
 
 namespace raft::game {
 
@@ -17,7 +17,7 @@ void TouchSphere::onTriggerStay(engine::Collider& other) {
     // Only floating objects count toward the stay. The sea floor lies inside the volume at
     // every step (the volume sits on it), and raft parts do whenever the finger is near
     // the raft: counted, they would win the catch at random and slow a held bag down.
-    if (other.sceneObject().tag() != tuning::of(engine()).text("tags.floatObject")) {
+    if (other.sceneObject().tag() != tags::floatObject) {
         return;
     }
     // Inside the physics step deltaTime is the fixed step, so a held finger catches at the
@@ -31,7 +31,7 @@ void TouchSphere::onTriggerStay(engine::Collider& other) {
 
 void TouchSphere::TriggerResource(engine::Collider& other) {
     engine::SceneObject& item = other.sceneObject();
-    if (item.tag() != tuning::of(engine()).text("tags.floatObject")) {
+    if (item.tag() != tags::floatObject) {
         return;
     }
     if (auto* collector = ResourceCollectController::instance(engine())) {

@@ -13,8 +13,8 @@ namespace raft::game {
 // that pop off a bitten shark.
 class RiseAndFade : public engine::Behaviour {
   public:
-    float rise = 60.0f;      // canvas units over its life
-    float lifetime = 0.9f;   // seconds
+    float rise = 0.0f;       // canvas units over its life
+    float lifetime = 0.0f;   // seconds
     float holdShare = 0.4f;  // share of the life before the fade starts
     engine::Widget* widget = nullptr;
     engine::Label* label = nullptr;

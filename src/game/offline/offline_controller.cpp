@@ -63,7 +63,7 @@ void OfflineController::processOfflineEarning() {
     }
 
     const double base = secondsAway * (DataController::passiveIncomePerMin / 60.0) *
-                        static_cast<double>(DataController::GetCatchBonus()) / 5.0;
+                        static_cast<double>(DataController::GetCatchBonus()) / payDivisor;
     auto& random = engine().random();
     offlineWood = base * static_cast<double>(random.range(minimumDraw, maximumDraw));
     offlinePlastic = base * static_cast<double>(random.range(minimumDraw, maximumDraw));
@@ -176,9 +176,9 @@ void OfflineController::RV_OnClick() {
 }
 
 void OfflineController::RV_Continue() {
-    offlineWood *= 3.0;
-    offlinePlastic *= 3.0;
-    offlineMetal *= 3.0;
+    offlineWood *= adMultiplier;
+    offlinePlastic *= adMultiplier;
+    offlineMetal *= adMultiplier;
     showAmounts();
     // Once per start of the game: nothing shows the button again.
     if (RV_Button != nullptr) {

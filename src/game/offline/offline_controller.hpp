@@ -18,10 +18,13 @@ class RewardedOffer;
 // Closing the panel credits it; an advertisement first triples it, once per start.
 class OfflineController : public engine::SingleInstance<OfflineController> {
   public:
-    static constexpr double minimumSecondsAway = 60.0;
-    static constexpr double maximumPaidSeconds = 14400.0;
-    static constexpr float minimumDraw = 0.7f;
-    static constexpr float maximumDraw = 1.3f;
+    // The pay's terms, from the tuning (the offline.* keys).
+    double minimumSecondsAway = 0.0;
+    double maximumPaidSeconds = 0.0;
+    double payDivisor = 0.0;
+    float minimumDraw = 0.0f;
+    float maximumDraw = 0.0f;
+    double adMultiplier = 0.0;
 
     engine::SceneObject* offlineUI = nullptr;
     engine::Label* offlineTimeLabel = nullptr;

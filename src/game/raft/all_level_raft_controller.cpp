@@ -9,7 +9,7 @@
 #include "game/raft/ui_controller_upgrade.hpp"
 #include "game/state/data_controller.hpp"
 #include "game/state/raft_health.hpp"
-#include "tuning/tuning.hpp"
+#include "game/tags.hpp"
 
 namespace raft::game {
 
@@ -48,7 +48,7 @@ void AllLevelRaftController::AttackStopped() {
 }
 
 void AllLevelRaftController::SearchRaftItemsHealth() {
-    raftItemsHealth = engine().findAllWithTag(tuning::of(engine()).text("tags.damageDisplay"));
+    raftItemsHealth = engine().findAllWithTag(tags::damageDisplay);
 }
 
 void AllLevelRaftController::HandleShaking() {
@@ -98,7 +98,7 @@ void AllLevelRaftController::RefreshRaftItemsDamage() {
     auto health = raft_health::HealthList::read();
     for (std::size_t i = 0; i < parts; ++i) {
         const int type = static_cast<int>(i);
-        const int bite = engine().random().range(3, 5);
+        const int bite = engine().random().range(leastBite, mostBite + 1);
         health.set(type, health.health(type) - bite);
     }
     health.write();

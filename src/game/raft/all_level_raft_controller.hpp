@@ -12,7 +12,7 @@ class SceneObject;
 
 namespace raft::game {
 
-// The raft under attack: it shakes the rafts while a shark bites, takes 3 or 4 percent off
+// The raft under attack: it shakes the rafts while a shark bites, takes a few percent off
 // every shown part at each damage tick, and hides the rafts behind full-screen panels.
 class AllLevelRaftController : public engine::SingleInstance<AllLevelRaftController> {
   public:
@@ -29,7 +29,10 @@ class AllLevelRaftController : public engine::SingleInstance<AllLevelRaftControl
     float moveDuration = 0.0f;
     float moveSpeed = 0.0f;
     float attackDT = 0.0f;
-    float attackInterval = 1.0f;
+    float attackInterval = 0.0f;
+    // What one damage tick takes off each shown part, in percent, both ends drawn.
+    int leastBite = 0;
+    int mostBite = 0;
     std::string debugItemsHealth;
 
     void onFrame(float deltaTime) override;

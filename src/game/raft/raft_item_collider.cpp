@@ -8,7 +8,7 @@
 #include "game/raft/ui_controller_repair.hpp"
 #include "game/sharks/human_controller.hpp"
 #include "game/state/data_controller.hpp"
-#include "tuning/tuning.hpp"
+#include "game/tags.hpp"
 
 namespace raft::game {
 
@@ -28,8 +28,7 @@ bool crewIsFree(const engine::Engine& engine) {
 void RaftItemCollider::onStart() {
     const glm::vec3 here = transform().position();
     float best = farthestRepairPoint;
-    for (engine::SceneObject* point :
-         engine().findAllWithTag(tuning::of(engine()).text("tags.wayPoint"))) {
+    for (engine::SceneObject* point : engine().findAllWithTag(tags::wayPoint)) {
         const float distance = glm::distance(point->transform().position(), here);
         if (distance < best) {
             best = distance;

@@ -6,7 +6,7 @@
 #include "engine/scene_object.hpp"
 #include "game/motion/auto_rotate.hpp"
 #include "game/sharks/human_controller.hpp"
-#include "tuning/tuning.hpp"
+#include "game/tags.hpp"
 
 namespace raft::game {
 
@@ -20,8 +20,7 @@ void ShipWheel::onFrame(float deltaTime) {
     // has gone (a raft swapped for the next) must not be measured.
     const auto* crew = HumanController::instance(engine());
     engine::SceneObject* current =
-        crew != nullptr ? crew->GetCurrentHuman()
-                        : engine().findWithTag(tuning::of(engine()).text("tags.human"));
+        crew != nullptr ? crew->GetCurrentHuman() : engine().findWithTag(tags::human);
     if (human == nullptr || current != human) {
         human = current;
         return;

@@ -16,13 +16,14 @@
 #include "game/sharks/human_controller.hpp"
 #include "game/state/data_controller.hpp"
 #include "game/state/other_utilities.hpp"
+#include "tuning/tuning.hpp"
 
 namespace raft::game {
 
 void UIController_Repair::RepairRaftItem(RaftItem::ItemType type,
                                          RaftItemCollider& repairItemCollider) {
     currentRepairType = type;
-    const Cost cost = GetRepairCost(type);
+    const Cost cost = GetRepairCost(type, tuning::of(engine()));
     if (DataController::playerHasEnoughResource(cost)) {
         DataController::DeductPlayerResource(cost);
         FullRepair();
@@ -36,13 +37,13 @@ void UIController_Repair::RepairRaftItem(RaftItem::ItemType type,
     }
 }
 
-Cost UIController_Repair::GetRepairCost(RaftItem::ItemType type) {
+Cost UIController_Repair::GetRepairCost(RaftItem::ItemType type, const tuning::Tuning& tuning) {
     // In 64 bits and never below nothing, whatever the health reads: a repair price that
     // wrapped round or went negative would pass the stock check and credit the player.
     const std::int64_t missing =
         std::max<std::int64_t>(0, std::int64_t{DataController::intactHealth} -
                                       DataController::GetRaftItemHealth(static_cast<int>(type)));
-    const Cost unit = DataController::GetOnePrecentRepairCost();
+    const Cost unit = DataController::GetOnePrecentRepairCost(tuning);
     const auto times = static_cast<double>(missing);
     return Cost{unit.wood * times, unit.plastic * times, unit.metal * times};
 }
@@ -75,7 +76,7 @@ void UIController_Repair::Close() {
 }
 
 void UIController_Repair::RefreshRepairCostUI() {
-    const Cost cost = GetRepairCost(currentRepairType);
+    const Cost cost = GetRepairCost(currentRepairType, tuning::of(engine()));
     if (repairItemName != nullptr) {
         repairItemName->text = std::string(RaftItem::nameOf(currentRepairType));
     }

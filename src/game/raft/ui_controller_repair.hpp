@@ -4,6 +4,7 @@
 #include "engine/single_instance.hpp"
 #include "game/raft/raft_item.hpp"
 #include "game/state/cost.hpp"
+#include "tuning/tuning.hpp"
 
 namespace raft::engine {
 class Label;
@@ -32,7 +33,7 @@ class UIController_Repair : public engine::SingleInstance<UIController_Repair> {
     RewardedOffer* rewardedOffer = nullptr;  // the free repair: live only while a break can play
 
     void RepairRaftItem(RaftItem::ItemType type, RaftItemCollider& repairItemCollider);
-    static Cost GetRepairCost(RaftItem::ItemType type);
+    static Cost GetRepairCost(RaftItem::ItemType type, const tuning::Tuning& tuning);
     void FullRepair();
     void Open();
     void Close();

@@ -12,6 +12,7 @@
 #include "game/services/event_log_controller.hpp"
 #include "game/state/data_controller.hpp"
 #include "game/state/other_utilities.hpp"
+#include "tuning/tuning.hpp"
 
 namespace raft::game {
 
@@ -61,7 +62,7 @@ void UIController_Upgrade::rewrite() {
     const std::int32_t level = DataController::boatLevel;
     setText(boatLevelValueLabel, "Lv " + std::to_string(static_cast<std::int64_t>(level) + 1));
 
-    const Cost cost = DataController::GetBoatUpgradeCost();
+    const Cost cost = DataController::GetBoatUpgradeCost(tuning::of(engine()));
     showPrice(cost, boatWoodUpgradeCostLabel, boatPlasticUpgradeCostLabel,
               boatMetalUpgradeCostLabel, priceColor, shortPriceColor);
     setColour(boatUpgradeBtnBG,
@@ -80,7 +81,7 @@ void UIController_Upgrade::rewrite() {
     setText(catchLevelValueLabel,
             "+" + OtherUtilities::addCommaToValue(static_cast<double>(netBonus)) + "%");
 
-    const Cost netCost = DataController::GetCatchUpgradeCost();
+    const Cost netCost = DataController::GetCatchUpgradeCost(tuning::of(engine()));
     showPrice(netCost, catchWoodUpgradeCostLabel, catchPlasticUpgradeCostLabel,
               catchMetalUpgradeCostLabel, priceColor, shortPriceColor);
     const bool netCanRise = DataController::catchLevel < DataController::highestCatchLevel;
@@ -105,7 +106,7 @@ void UIController_Upgrade::rewrite() {
 }
 
 void UIController_Upgrade::BoatUpgradeOnClick() {
-    const Cost cost = DataController::GetBoatUpgradeCost();
+    const Cost cost = DataController::GetBoatUpgradeCost(tuning::of(engine()));
     // The button is hidden on the last raft; a call past it must not write a level the
     // save's check refuses.
     if (DataController::boatLevel >= DataController::highestBoatLevel ||
@@ -127,7 +128,7 @@ void UIController_Upgrade::BoatUpgradeOnClick() {
 }
 
 void UIController_Upgrade::CatchUpgradeOnClick() {
-    const Cost cost = DataController::GetCatchUpgradeCost();
+    const Cost cost = DataController::GetCatchUpgradeCost(tuning::of(engine()));
     if (DataController::catchLevel < DataController::highestCatchLevel &&
         DataController::playerHasEnoughResource(cost)) {
         DataController::DeductPlayerResource(cost);

@@ -23,6 +23,7 @@
 #include "game/services/rating_controller.hpp"
 #include "game/sharks/human_controller.hpp"
 #include "game/state/data_controller.hpp"
+#include "game/tags.hpp"
 #include "tuning/tuning.hpp"
 
 namespace raft::game {
@@ -160,7 +161,8 @@ std::optional<TutorialController::Hint> TutorialController::due(glm::vec2& point
         // The raft costs less of every material than the net, so its button is the
         // first that turns green.
         const auto at = centreOf(UIController_Upgrade::instance(engine())->boatUpgradeButton);
-        if (at && DataController::playerHasEnoughResource(DataController::GetBoatUpgradeCost())) {
+        if (at && DataController::playerHasEnoughResource(
+                      DataController::GetBoatUpgradeCost(tuning::of(engine())))) {
             point = *at + buttonTouchOffset;
             return Upgrade;
         }
@@ -201,8 +203,7 @@ bool TutorialController::damagedPartShown(glm::vec2& at) const {
     }
     int lowest = DataController::intactHealth;
     bool found = false;
-    for (const engine::SceneObject* display :
-         engine().findAllWithTag(tuning::of(engine()).text("tags.damageDisplay"))) {
+    for (const engine::SceneObject* display : engine().findAllWithTag(tags::damageDisplay)) {
         const auto* item = display->getBehaviour<RaftItem>();
         if (item == nullptr || !display->activeInHierarchy()) {
             continue;

@@ -9,6 +9,7 @@
 #include "game/raft/ui_controller_upgrade.hpp"
 #include "game/sharks/shark_spawn_controller.hpp"
 #include "game/voyage/travel_controller.hpp"
+#include "tuning/tuning.hpp"
 
 namespace raft::game {
 
@@ -33,7 +34,7 @@ void UIController_Debug::AddResource() {
 }
 
 void UIController_Debug::ResetGame() {
-    DataController::setupNewGameVariables();
+    DataController::setupNewGameVariables(tuning::of(engine()));
     // Straight to the loading scene, not through a background load: nothing of the old game
     // should run another frame on the new values.
     engine().loadScene(resetSceneName);

@@ -12,7 +12,7 @@
 #include "game/scene_links.hpp"
 #include "game/sharks/weapon.hpp"
 #include "game/state/data_controller.hpp"
-#include "tuning/tuning.hpp"
+#include "game/tags.hpp"
 
 namespace raft::game {
 
@@ -79,7 +79,7 @@ void HumanController::StartAttack() {
 }
 
 engine::SceneObject* HumanController::GetCurrentHuman() const {
-    return engine().findWithTag(tuning::of(engine()).text("tags.human"));
+    return engine().findWithTag(tags::human);
 }
 
 void HumanController::onFrame(float deltaTime) {

@@ -2,7 +2,6 @@
 
 #include "engine/animation.hpp"
 #include "engine/scene_object.hpp"
-#include "tuning/tuning.hpp"
 
 namespace raft::game {
 
@@ -24,7 +23,7 @@ void Shark_NPC::Initialise(SharkType type) {
         anim->wrapMode = engine::AnimationPlayer::WrapMode::Loop;
     }
     currentStatus = SharkStatus::NPC_Moving;
-    autoDestroyDT = tuning::of(engine()).number("sharks.passingLifetime");
+    autoDestroyDT = lifetime;
 }
 
 void Shark_NPC::onFrame(float deltaTime) {

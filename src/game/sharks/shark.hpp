@@ -32,9 +32,11 @@ class Shark : public engine::Behaviour {
 };
 
 // A passing shark: scenery that swims by on its template's own motion and is gone after
-// thirty seconds.
+// its lifetime.
 class Shark_NPC : public Shark {
   public:
+    float lifetime = 0.0f;
+
     void Initialise(SharkType type);
     void onFrame(float deltaTime) override;
 };

@@ -23,6 +23,7 @@
 #include "game/sharks/shark_spawn_controller.hpp"
 #include "game/state/data_controller.hpp"
 #include "game/state/other_utilities.hpp"
+#include "tuning/tuning.hpp"
 
 namespace raft::game {
 
@@ -52,7 +53,7 @@ void Shark_Attack::Initialise(SharkType type, engine::SceneObject* attackPt) {
     }
     attackPoint = attackPt;
     currentStatus = SharkStatus::Attack_MovingToAttackPoint;
-    autoDestroyDT = 60.0f;
+    autoDestroyDT = lifetime;
 }
 
 void Shark_Attack::onFrame(float deltaTime) {
@@ -139,14 +140,14 @@ void Shark_Attack::endBite() {
     resumeSpawner(engine());
     stopRaftDamage(engine());
     currentStatus = SharkStatus::Leaving;
-    autoDestroyDT = 3.0f;
+    autoDestroyDT = leavingLifetime;
 }
 
 void Shark_Attack::Die() {
     if (currentStatus == SharkStatus::Dying || currentStatus == SharkStatus::Dead) {
         return;
     }
-    autoDestroyDT = 3.0f;
+    autoDestroyDT = sinkingLifetime;
     if (anim != nullptr) {
         anim->stop();
         anim->wrapMode = engine::AnimationPlayer::WrapMode::Once;
@@ -157,13 +158,11 @@ void Shark_Attack::Die() {
     }
 
     // The drop is a share of each price, the single-precision value widened to double.
-    const auto& t = tuning::of(engine());
-    const double dropShare = static_cast<double>(t.number("sharkAttack.dropShare"));
-    const int dropIcons = t.whole("sharkAttack.dropIcons");
-    const Cost price = DataController::GetBoatUpgradeCost();
-    const double wood = std::trunc(price.wood * dropShare);
-    const double plastic = std::trunc(price.plastic * dropShare);
-    const double metal = std::trunc(price.metal * dropShare);
+    const auto share = static_cast<double>(dropShare);
+    const Cost price = DataController::GetBoatUpgradeCost(tuning::of(engine()));
+    const double wood = std::trunc(price.wood * share);
+    const double plastic = std::trunc(price.plastic * share);
+    const double metal = std::trunc(price.metal * share);
     DataController::wood = DataController::wood.get() + wood;
     DataController::plastic = DataController::plastic.get() + plastic;
     DataController::metal = DataController::metal.get() + metal;
@@ -192,11 +191,11 @@ int Shark_Attack::timeBarWidth(float attackDT, float attackDuration) {
     return static_cast<int>(std::clamp(width, 0.0f, 100.0f));
 }
 
-int Shark_Attack::lifeBarWidth(std::int32_t life, std::int32_t level) {
-    // Measured against the life of the level the display shows, worked out without the
-    // 32-bit wrap the stored formula has at absurd levels, so the bar stays within 0..100.
-    const float maxLife = static_cast<float>(sharkLevels::shown(level)) *
-                          static_cast<float>(sharkLevels::lifePerLevel);
+int Shark_Attack::lifeBarWidth(std::int32_t life, std::int32_t level, std::int32_t lifePerLevel) {
+    // Measured against the life of the level the display shows, worked out in floats,
+    // without the 32-bit bound of the stored formula, so the bar stays within 0..100.
+    const float maxLife =
+        static_cast<float>(sharkLevels::shown(level)) * static_cast<float>(lifePerLevel);
     const float width = static_cast<float>(life) / maxLife * 100.0f;
     return static_cast<int>(std::clamp(width, 0.0f, 100.0f));
 }
@@ -217,7 +216,8 @@ void Shark_Attack::UpdateOverheadUI() {
     const std::int32_t level = DataController::sharkLevel;
     if (sharkHealth != nullptr) {
         sharkHealth->size = {
-            static_cast<float>(lifeBarWidth(DataController::sharkCurrentLife, level)), 100.0f};
+            static_cast<float>(lifeBarWidth(DataController::sharkCurrentLife, level, lifePerLevel)),
+            100.0f};
     }
     if (sharkName != nullptr) {
         if (auto* sharks = SharkController::instance(engine())) {

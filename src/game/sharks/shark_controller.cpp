@@ -13,7 +13,7 @@
 #include "game/sharks/shark_spawn_controller.hpp"
 #include "game/sharks/weapon.hpp"
 #include "game/state/data_controller.hpp"
-#include "tuning/tuning.hpp"
+#include "game/tags.hpp"
 
 namespace raft::game {
 
@@ -84,8 +84,7 @@ void SharkController::SharkAttackStart() {
     }
     currentAttackingShark = nullptr;
     attackingSharkId_ = 0;
-    if (engine::SceneObject* object =
-            engine().findWithTag(tuning::of(engine()).text("tags.attackShark"))) {
+    if (engine::SceneObject* object = engine().findWithTag(tags::attackShark)) {
         if (auto* shark = object->getBehaviour<Shark_Attack>()) {
             currentAttackingShark = shark;
             attackingSharkId_ = object->id();
@@ -122,7 +121,7 @@ void SharkController::onFrame(float deltaTime) {
         shark->currentStatus == SharkStatus::Dead) {
         return;
     }
-    std::int32_t damage = weapon * DataController::baseWeaponDamage;
+    std::int32_t damage = weaponHitDamage[static_cast<std::size_t>(weapon)];
     if (debugTenTimesDamage) {
         damage *= 10;
     }

@@ -20,8 +20,9 @@ class SharkController : public engine::SingleInstance<SharkController> {
     Shark_Attack* currentAttackingShark = nullptr;
     float damageDT = 0.0f;
     float damageInterval = 0.0f;
-    // Seconds between the crew's hits, by weapon level 0 to 3.
-    std::array<float, 4> weaponDamageIntervals{1.0f, 1.0f, 1.0f, 1.0f};
+    // Seconds between the crew's hits, and the life each hit takes, by weapon level 0 to 3.
+    std::array<float, 4> weaponDamageIntervals{};
+    std::array<std::int32_t, 4> weaponHitDamage{};
     bool debugTenTimesDamage = false;
 
     void Initialise();

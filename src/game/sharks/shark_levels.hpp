@@ -8,10 +8,6 @@
 
 namespace raft::game::sharkLevels {
 
-// The life a shark has for each level; the state owns it, since a new game's life is
-// built on it.
-inline constexpr std::int32_t lifePerLevel = DataController::sharkLifePerLevel;
-
 // The highest shark level whose life still fits a 32-bit integer.
 inline constexpr std::int32_t highest = DataController::highestSharkLevel;
 

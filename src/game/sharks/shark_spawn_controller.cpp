@@ -11,8 +11,8 @@
 #include "game/sharks/shark.hpp"
 #include "game/sharks/shark_attack.hpp"
 #include "game/sharks/shark_controller.hpp"
-#include "game/sharks/shark_levels.hpp"
 #include "game/state/data_controller.hpp"
+#include "game/tags.hpp"
 #include "tuning/tuning.hpp"
 
 namespace raft::game {
@@ -42,7 +42,7 @@ void SharkSpawnController::onFrame(float deltaTime) {
 
     // The first attack comes early, on the voyage after the first island.
     if (DataController::sharkAttackCount == 0 && DataController::islandArrivalCount == 1 &&
-        DataController::islandProgress > 0.1f) {
+        DataController::islandProgress > firstAttackProgress) {
         DataController::attackSharkSpawnDT = 0.0f;
         SpawnSharkAttack();
     }
@@ -68,7 +68,7 @@ void SharkSpawnController::onFrame(float deltaTime) {
 }
 
 void SharkSpawnController::SearchSpawnPoints() {
-    NPC_SpawnPoints = engine().findAllWithTag(tuning::of(engine()).text("tags.sharkSpawnPoint"));
+    NPC_SpawnPoints = engine().findAllWithTag(tags::sharkSpawnPoint);
     spawnStarted = !NPC_SpawnPoints.empty();
     searchingSpawnPoints = NPC_SpawnPoints.empty();
 }
@@ -93,10 +93,9 @@ void SharkSpawnController::SpawnSharkAttack() {
     // back with what it had left, but never with more than its level allows (only a hand-edited
     // save holds more).
     const std::int32_t life = DataController::sharkCurrentLife;
-    const std::int32_t most =
-        sharkLevels::shown(DataController::sharkLevel) * sharkLevels::lifePerLevel;
+    const std::int32_t most = DataController::GetSharkMaxLife(tuning::of(engine()));
     if (life <= 0) {
-        DataController::sharkCurrentLife = sharkLevels::lifePerLevel;
+        DataController::sharkCurrentLife = lifePerLevel;
     } else if (life > most) {
         DataController::sharkCurrentLife = most;
     }

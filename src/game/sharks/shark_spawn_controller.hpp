@@ -29,10 +29,14 @@ class SharkSpawnController : public engine::SingleInstance<SharkSpawnController>
     bool searchingSpawnPoints = false;
     bool isPaused = false;
     float spawnDT = 0.0f;
-    float spawnInterval = 20.0f;
+    float spawnInterval = 0.0f;
     float searchDT = 0.0f;
-    float searchInterval = 1.0f;
-    float attackSharkSpawnInterval = 300.0f;
+    float searchInterval = 0.0f;
+    float attackSharkSpawnInterval = 0.0f;
+    // How far into the voyage after the first island the first attack comes.
+    float firstAttackProgress = 0.0f;
+    // A new shark's life, whatever its level.
+    std::int32_t lifePerLevel = 0;
     float attackSharkInternalDT = 0.0f;
     float debugSharkAccTime = 0.0f;
     std::int32_t debugSharkAttackedCount = 0;

@@ -93,7 +93,7 @@ void DataController::checkSavedValues() {
 
 // --- a new game ---
 
-void DataController::setupNewGameVariables() {
+void DataController::setupNewGameVariables(const tuning::Tuning& tuning) {
     hasSaveGame = true;
     gameVersion = currentGameVersion;
     wood = 0.0;
@@ -122,7 +122,7 @@ void DataController::setupNewGameVariables() {
     sharkLevel = 1;
     sharkAttackCount = 0;
     // Reads the shark level just written.
-    sharkCurrentLife = GetSharkMaxLife();
+    sharkCurrentLife = GetSharkMaxLife(tuning);
     islandArrivalCount = 0;
     islandLevel = 1;
     islandProgress = 0.0f;

@@ -10,6 +10,7 @@
 #include "device/save_store.hpp"
 #include "game/state/cost.hpp"
 #include "game/state/stored_value.hpp"
+#include "tuning/tuning.hpp"
 
 namespace raft::game {
 
@@ -29,14 +30,9 @@ class DataController {
     static constexpr bool isDebugBuild = RAFT_DEVELOPMENT_BUILD != 0;
     static constexpr float raftDamagePenaltyScale = 500.0f;
     static constexpr float raftItemRepairScale = 1000.0f;
-    static constexpr std::int32_t baseWeaponDamage = 16;
 
     // The version a new game records, the project's own.
     static constexpr float currentGameVersion = RAFT_GAME_VERSION;
-
-    // The life a shark has for each level. Kept in code, not on the tuning sheet: the
-    // save's range checks and the highest shark level are built on it.
-    static constexpr std::int32_t sharkLifePerLevel = 1000;
 
     // The share of a voyage sailed each second on the big rafts: a new game's speed, and
     // the one a voyage falls back to when the stored one is not a sound speed. The fastest
@@ -67,8 +63,12 @@ class DataController {
     static constexpr std::int32_t highestCatchLevel = 10000;
     // The bow; the debug panel stops there too.
     static constexpr std::int32_t highestWeaponLevel = 3;
-    // The highest shark level whose life still fits a 32-bit integer.
-    static constexpr std::int32_t highestSharkLevel = maxLevel / sharkLifePerLevel;
+    // The highest shark level whose life at the compiled life per level still fits a 32-bit
+    // integer. Fixed when the game is built, not by a sheet, so that no sheet makes a saved
+    // level out of range: under a sheet's larger life per level the life stops at the
+    // largest 32-bit one.
+    static constexpr std::int32_t highestSharkLevel =
+        maxLevel / tuning::compiledWhole("sharkAttack.lifePerLevel");
     // How many looks an island can have; the scene builds one group for each.
     static constexpr std::int32_t islandLookCount = 3;
     // The seconds of play built up towards the next attack stop counting here: a spawner
@@ -139,7 +139,7 @@ class DataController {
     static void checkSavedValues();
 
     // --- game state ---
-    static void setupNewGameVariables();
+    static void setupNewGameVariables(const tuning::Tuning& tuning);
     static void updateLastPlayedTimeStamp();
     // When the game was last played: exact while lastPlayedTimeStampUtc belongs to the
     // text; otherwise the text as the current culture, the environment's (LC_ALL, else
@@ -168,10 +168,11 @@ class DataController {
     // How much the catch bonus would rise if that part were whole again: its penalty, or
     // less while the bonus rests on its floor.
     static float GetPartRepairGain(int type);
-    static Cost GetBoatUpgradeCost();
-    static Cost GetCatchUpgradeCost();
-    static Cost GetOnePrecentRepairCost();
-    static std::int32_t GetSharkMaxLife();
+    // The prices and the shark's life are the run's tuning over the stored levels.
+    static Cost GetBoatUpgradeCost(const tuning::Tuning& tuning);
+    static Cost GetCatchUpgradeCost(const tuning::Tuning& tuning);
+    static Cost GetOnePrecentRepairCost(const tuning::Tuning& tuning);
+    static std::int32_t GetSharkMaxLife(const tuning::Tuning& tuning);
     static bool playerHasEnoughResource(const Cost& cost);
     static void DeductPlayerResource(const Cost& cost);
 };

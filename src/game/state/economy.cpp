@@ -1,11 +1,13 @@
 #include "game/state/data_controller.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <string>
 #include <type_traits>
 
 #include <spdlog/spdlog.h>
+#include <glm/glm.hpp>
 
 #include "device/device.hpp"
 #include "game/state/raft_health.hpp"
@@ -45,6 +47,11 @@ float totalPenalty(float baseBonus) {
     float penalty = 0.0f;
     raft_health::forEachPart([&](int health) { penalty += partPenalty(baseBonus, health); });
     return penalty;
+}
+
+// A price as the sheet holds it, in wood, plastic and metal.
+Cost widened(const glm::vec3& amounts) {
+    return Cost{amounts.x, amounts.y, amounts.z};
 }
 
 // Level arithmetic wraps like the 32-bit integers the save holds instead of overflowing
@@ -111,45 +118,55 @@ float DataController::GetPartRepairGain(int type) {
     return catchBonusAfter(base, penalty - part) - catchBonusAfter(base, penalty);
 }
 
-Cost DataController::GetBoatUpgradeCost() {
+Cost DataController::GetBoatUpgradeCost(const tuning::Tuning& tuning) {
     const std::int32_t level = boatLevel;
     if (level == 0) {
-        return Cost{30.0, 20.0, 10.0};
+        return widened(tuning.vector("economy.raftPrice.first"));
     }
     const auto l = static_cast<float>(level);
+    const glm::vec3 base = tuning.vector("economy.raftPrice.base");
+    const glm::vec3 exponent = tuning.vector("economy.raftPrice.exponent");
     return Cost{
-        .wood = std::pow(l, 5.1f) * 230.0f,
-        .plastic = std::pow(l, 5.0f) * 220.0f,
-        .metal = std::pow(l, 4.9f) * 210.0f,
+        .wood = std::pow(l, exponent.x) * base.x,
+        .plastic = std::pow(l, exponent.y) * base.y,
+        .metal = std::pow(l, exponent.z) * base.z,
     };
 }
 
-Cost DataController::GetCatchUpgradeCost() {
+Cost DataController::GetCatchUpgradeCost(const tuning::Tuning& tuning) {
     const auto n = static_cast<float>(static_cast<std::int64_t>(catchLevel.get()) + 1);
+    const glm::vec3 base = tuning.vector("economy.netPrice.base");
+    const glm::vec3 exponent = tuning.vector("economy.netPrice.exponent");
     return Cost{
-        .wood = std::pow(n, 3.3f) * 30.0f,
-        .plastic = std::pow(n, 3.4f) * 40.0f,
-        .metal = std::pow(n, 3.5f) * 50.0f,
+        .wood = std::pow(n, exponent.x) * base.x,
+        .plastic = std::pow(n, exponent.y) * base.y,
+        .metal = std::pow(n, exponent.z) * base.z,
     };
 }
 
-Cost DataController::GetOnePrecentRepairCost() {
+Cost DataController::GetOnePrecentRepairCost(const tuning::Tuning& tuning) {
     const std::int32_t level = boatLevel;
     if (level <= 1) {
-        return Cost{3.0, 2.0, 1.0};
+        return widened(tuning.vector("economy.repairPrice.first"));
     }
     const auto b = static_cast<float>(level - 1);
+    const glm::vec3 base = tuning.vector("economy.repairPrice.base");
+    const glm::vec3 exponent = tuning.vector("economy.repairPrice.exponent");
     // Never free: at level 2 every amount comes out below one and is raised to it.
     const auto atLeastOne = [](float amount) { return amount < 1.0f ? 1.0f : amount; };
     return Cost{
-        .wood = atLeastOne(std::pow(b, 4.9f) * 230.0f / raftItemRepairScale),
-        .plastic = atLeastOne(std::pow(b, 4.8f) * 220.0f / raftItemRepairScale),
-        .metal = atLeastOne(std::pow(b, 4.7f) * 210.0f / raftItemRepairScale),
+        .wood = atLeastOne(std::pow(b, exponent.x) * base.x / raftItemRepairScale),
+        .plastic = atLeastOne(std::pow(b, exponent.y) * base.y / raftItemRepairScale),
+        .metal = atLeastOne(std::pow(b, exponent.z) * base.z / raftItemRepairScale),
     };
 }
 
-std::int32_t DataController::GetSharkMaxLife() {
-    return wrappingMulAdd(sharkLevel, sharkLifePerLevel, 0);
+std::int32_t DataController::GetSharkMaxLife(const tuning::Tuning& tuning) {
+    // The stored level is at most highestSharkLevel, so only a sheet's larger life per level
+    // can reach past 32 bits; the life then stops at the largest.
+    const std::int64_t life =
+        static_cast<std::int64_t>(sharkLevel.get()) * tuning.whole("sharkAttack.lifePerLevel");
+    return static_cast<std::int32_t>(std::min<std::int64_t>(life, maxLevel));
 }
 
 bool DataController::playerHasEnoughResource(const Cost& cost) {

@@ -89,6 +89,11 @@ float TravelController::arrivalThreshold() const {
                                           : arrivingIslandProgressLv012;
 }
 
+// The small rafts sail faster, so the first islands come soon.
+float TravelController::speedUp() const {
+    return DataController::boatLevel > 2 ? 1.0f : smallRaftSpeedUp;
+}
+
 void TravelController::onFrame(float deltaTime) {
     if (DataController::boatLevel >= 1) {
         const float threshold = arrivalThreshold();
@@ -110,8 +115,7 @@ void TravelController::advance(float deltaTime, float threshold) {
     if (currentTravelStatus == TravelStatus::Parked) {
         return;
     }
-    // The small rafts sail three times as fast, so the first islands come soon.
-    const float factor = DataController::boatLevel > 2 ? 1.0f : 3.0f;
+    const float factor = speedUp();
     const float storedSpeed = DataController::raftSpeed;
     const float speed = validRaftSpeed(storedSpeed);
     if (speed != storedSpeed) {
@@ -224,8 +228,7 @@ void TravelController::RestoreVoyage() {
     // it; a parked raft's is at its stay point.
     float secondsUnderWay = std::numeric_limits<float>::max();
     if (status == TravelStatus::ArrivingIsland) {
-        const float factor = DataController::boatLevel > 2 ? 1.0f : 3.0f;
-        const float rate = validRaftSpeed(DataController::raftSpeed) * factor;
+        const float rate = validRaftSpeed(DataController::raftSpeed) * speedUp();
         const float progress = DataController::islandProgress;
         const float past = progress - arrivalThreshold();
         secondsUnderWay = past > 0.0f ? past / rate : 0.0f;

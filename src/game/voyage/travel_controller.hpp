@@ -33,7 +33,9 @@ class TravelController : public engine::SingleInstance<TravelController> {
     static constexpr float updateInterval = 0.1f;
     float arrivingIslandProgressLv012 = 0.0f;
     float arrivingIslandProgressLv3Plus = 0.0f;
-    float arrivedIslandProgress = 1.0f;
+    float arrivedIslandProgress = 0.0f;
+    // How much faster rafts 0 to 2 sail.
+    float smallRaftSpeedUp = 0.0f;
     bool debugArrivingIsland = false;
 
     void onFrame(float deltaTime) override;
@@ -55,6 +57,7 @@ class TravelController : public engine::SingleInstance<TravelController> {
     // The status, kept in the save as it changes.
     void enter(TravelStatus status);
     float arrivalThreshold() const;
+    float speedUp() const;
 };
 
 }  // namespace raft::game

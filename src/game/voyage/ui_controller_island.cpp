@@ -14,6 +14,7 @@
 #include "game/gathering/resource.hpp"
 #include "game/scene_links.hpp"
 #include "game/state/data_controller.hpp"
+#include "game/tags.hpp"
 #include "game/voyage/travel_controller.hpp"
 #include "tuning/tuning.hpp"
 
@@ -87,10 +88,12 @@ void UIController_Island::ChestButtonOnClick() {
     // The price of the next raft at the moment of the tap, not at the arrival. The mark goes
     // with the pay, in the same frame and so the same commit: a game killed at any moment
     // has either both or neither.
-    const Cost cost = DataController::GetBoatUpgradeCost();
-    DataController::wood = DataController::wood + std::trunc(cost.wood * chestShare);
-    DataController::plastic = DataController::plastic + std::trunc(cost.plastic * chestShare);
-    DataController::metal = DataController::metal + std::trunc(cost.metal * chestShare);
+    // The share is the single-precision value widened to double.
+    const Cost cost = DataController::GetBoatUpgradeCost(tuning::of(engine()));
+    const auto share = static_cast<double>(chestShare);
+    DataController::wood = DataController::wood + std::trunc(cost.wood * share);
+    DataController::plastic = DataController::plastic + std::trunc(cost.plastic * share);
+    DataController::metal = DataController::metal + std::trunc(cost.metal * share);
     DataController::islandChestOpened = true;
 
     if (auto* icons = CollectionSystem::instance(engine())) {
@@ -113,7 +116,7 @@ void UIController_Island::ShowOpenedChest() {
 }
 
 engine::SceneObject* UIController_Island::closedChest() const {
-    engine::SceneObject* chest = engine().findWithTag(tuning::of(engine()).text("tags.chest"));
+    engine::SceneObject* chest = engine().findWithTag(tags::chest);
     return chest != nullptr && !chest->isDestroyed() ? chest : nullptr;
 }
 

@@ -17,8 +17,8 @@ namespace raft::game {
 // price, the crew's next weapon once it has earned it, and the way back to sea.
 class UIController_Island : public engine::SingleInstance<UIController_Island> {
   public:
-    // The chest's share of the next raft upgrade's price.
-    static constexpr double chestShare = static_cast<double>(0.15f);
+    // The chest's share of the next raft upgrade's price (voyage.chestShare).
+    float chestShare = 0.0f;
     static constexpr std::int32_t chestIconsPerMaterial = 3;
     // The raft levels (as the save counts them, from 0) that bring the spear and the bow.
     static constexpr std::int32_t spearBoatLevel = 5;
