@@ -87,6 +87,10 @@ class StoreView {
     // change values in place, and only a key removed (or every key) moves it. No two views
     // ever share one, so a reader may keep (view, stamp, value) to skip the next lookup.
     std::uint64_t stamp() const { return stamp_; }
+    // Moves on with every write that changes what the view holds (a write of the value
+    // already there does not count), so whoever shows stored values can tell, by keeping
+    // this, whether anything may have changed since it last looked.
+    std::uint64_t changes() const { return changes_; }
 
   private:
     friend class SaveStore;
@@ -99,6 +103,7 @@ class StoreView {
     SaveStore& owner_;
     bool protected_;
     std::uint64_t stamp_;
+    std::uint64_t changes_ = 0;
     ValueMap values_;
 };
 

@@ -98,11 +98,13 @@ std::uint64_t StoreView::newStamp() {
 void StoreView::erase(const std::string& key) {
     values_.erase(key);
     stamp_ = newStamp();
+    ++changes_;
 }
 
 void StoreView::clear() {
     values_.clear();
     stamp_ = newStamp();
+    ++changes_;
 }
 
 const Value* StoreView::find(std::string_view key) const {
@@ -120,6 +122,7 @@ void StoreView::set(std::string_view key, Value value) {
     } else {
         it->second = std::move(value);
     }
+    ++changes_;
     owner_.markDirty(protected_, it->first);
 }
 

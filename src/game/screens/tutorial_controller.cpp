@@ -14,6 +14,8 @@
 #include "engine/scene_object.hpp"
 #include "engine/sprite.hpp"
 #include "engine/widget.hpp"
+#include "game/crew/human_controller.hpp"
+#include "game/gathering/resource_collect_controller.hpp"
 #include "game/raft/raft_item.hpp"
 #include "game/raft/ui_controller_repair.hpp"
 #include "game/raft/ui_controller_upgrade.hpp"
@@ -21,7 +23,6 @@
 #include "game/screens/ui_controller_in_game.hpp"
 #include "game/services/event_log_controller.hpp"
 #include "game/services/rating_controller.hpp"
-#include "game/sharks/human_controller.hpp"
 #include "game/state/data_controller.hpp"
 #include "tuning/tuning.hpp"
 
@@ -108,6 +109,12 @@ void place(engine::Widget* widget, glm::vec2 at, glm::vec2 size) {
 bool TutorialController::isEnabled() const {
     const auto* hints = engine().services().get<HintSwitch>();
     return hints != nullptr && hints->on;
+}
+
+void TutorialController::onStart() {
+    if (auto* collector = ResourceCollectController::find(engine())) {
+        catches_ = collector->caught.connect([this] { Caught(); });
+    }
 }
 
 void TutorialController::onFrame(float deltaTime) {
