@@ -17,13 +17,12 @@
 #include "game/crew/human_controller.hpp"
 #include "game/gathering/resource_collect_controller.hpp"
 #include "game/raft/raft_item.hpp"
-#include "game/raft/ui_controller_repair.hpp"
 #include "game/raft/ui_controller_upgrade.hpp"
 #include "game/scene_links.hpp"
 #include "game/screens/ui_controller_in_game.hpp"
 #include "game/services/event_log_controller.hpp"
-#include "game/services/rating_controller.hpp"
 #include "game/state/data_controller.hpp"
+#include "game/state/panel_stack.hpp"
 #include "tuning/tuning.hpp"
 
 namespace raft::game {
@@ -58,8 +57,7 @@ bool atSea(const engine::Engine& engine) {
         !isActive(upgrades->upgradePanelUI)) {
         return false;
     }
-    if (const auto* rating = RatingController::instance(engine);
-        rating != nullptr && isActive(rating->UI)) {
+    if (PanelStack::current().isOpen(Panel::Rating)) {
         return false;
     }
     return !DataController::isPlayingAd;
@@ -147,8 +145,7 @@ void TutorialController::check() {
         finish(Upgrade);
     }
     if (showing_ == Repair) {
-        const auto* repair = UIController_Repair::instance(engine());
-        if ((repair != nullptr && isActive(repair->UI)) || partRepaired() ||
+        if (PanelStack::current().isOpen(Panel::Repair) || partRepaired() ||
             shownFor_[static_cast<std::size_t>(Repair)] >= repairShownSeconds) {
             finish(Repair);
         }
