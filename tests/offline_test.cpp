@@ -17,6 +17,7 @@
 #include "game/raft/ui_controller_upgrade.hpp"
 #include "game/screens/ui_controller_in_game.hpp"
 #include "game/state/data_controller.hpp"
+#include "game/state/panel_stack.hpp"
 #include "game/voyage/travel_controller.hpp"
 #include "game/voyage/ui_controller_island.hpp"
 
@@ -264,6 +265,32 @@ TEST_F(OfflineTest, AnIslandArrivingUnderTheOfflinePanelOpensWhenItCloses) {
     EXPECT_FALSE(island->UI->activeSelf());
     offline->closeOfflineUIOnClick();
     EXPECT_TRUE(island->UI->activeSelf());
+}
+
+// The raft sails on under the offline panel: the island it reaches waits beneath it, and
+// the panel stack, which every part asks, has only the offline panel up until it closes.
+TEST_F(OfflineTest, AnIslandReachedUnderTheOfflinePanelWaitsBeneathIt) {
+    using raft::game::Panel;
+    auto* voyage = raft::game::TravelController::instance(app.engine());
+    auto* island = raft::game::UIController_Island::instance(app.engine());
+    const auto& panels = raft::game::PanelStack::current();
+    DataController::boatLevel = 1;
+    away(600.0);
+    ASSERT_TRUE(panelOpen());
+    EXPECT_EQ(panels.top(), Panel::Offline);
+
+    DataController::islandProgress = voyage->arrivingIslandProgressLv012 - 0.001f;
+    for (int frame = 0; frame < 60 * 40 && voyage->currentTravelStatus != TravelStatus::Parked;
+         ++frame) {
+        app.frame();
+    }
+    ASSERT_EQ(voyage->currentTravelStatus, TravelStatus::Parked);
+    EXPECT_FALSE(island->UI->activeSelf());
+    EXPECT_EQ(panels.panels(), std::vector<Panel>{Panel::Offline});
+
+    offline->closeOfflineUIOnClick();
+    EXPECT_TRUE(island->UI->activeSelf());
+    EXPECT_EQ(panels.panels(), std::vector<Panel>{Panel::Island});
 }
 
 TEST_F(OfflineTest, AScriptComesBackTwoHoursLater) {

@@ -225,6 +225,41 @@ TEST_F(RaftTest, AfterALevelIsWrittenTheDamageHasThePartsOfTheRaftShown) {
     EXPECT_GE(levelsWithParts, 6);
 }
 
+// Whoever writes a stock, a level or a part's health tells no view: the panel and the raft
+// it shows follow the store by themselves, by the next frame.
+TEST_F(RaftTest, ThePanelAndTheRaftFollowAWriteNobodyToldThemOf) {
+    struct Case {
+        const char* name;
+        void (*write)();
+        void (*check)(const RaftTest&);
+    };
+    const Case cases[] = {
+        {"a stock",
+         [] {
+             DataController::wood = 1e6;
+             DataController::plastic = 1e6;
+             DataController::metal = 1e6;
+         },
+         [](const RaftTest& t) {
+             EXPECT_EQ(t.panel->boatUpgradeBtnBG->colour, t.panel->normalColor);
+         }},
+        {"a level", [] { DataController::boatLevel = 3; },
+         [](const RaftTest& t) {
+             EXPECT_EQ(t.panel->boatLevelValueLabel->text, "Lv 4");
+             EXPECT_EQ(t.shownRafts(), std::vector<std::size_t>{3});
+             EXPECT_TRUE(t.rafts->Lv1AboveGroup->activeSelf());
+         }},
+        {"a part's health", [] { DataController::SetRaftItemHealth(0, 50); },
+         [](const RaftTest& t) { EXPECT_NE(t.panel->catchPenaltyLabel->text, ""); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.write();
+        app.frames(1);
+        c.check(*this);
+    }
+}
+
 TEST_F(RaftTest, PenaltyLabelShowsWhatDamageCosts) {
     DataController::boatLevel = 2;
     DataController::catchLevel = 3;  // base catch bonus 28

@@ -8,7 +8,7 @@
 #include "engine/audio_source.hpp"
 #include "engine/label.hpp"
 #include "game/flow/loading_scene_controller.hpp"
-#include "game/flow/sound_controller.hpp"
+#include "game/services/sound_controller.hpp"
 #include "game/state/data_controller.hpp"
 #include "game/voyage/travel_controller.hpp"
 #include "log_capture.hpp"

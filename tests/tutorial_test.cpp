@@ -16,9 +16,9 @@
 #include "engine/label.hpp"
 #include "engine/sprite.hpp"
 #include "engine/widget.hpp"
+#include "game/crew/human_controller.hpp"
 #include "game/raft/ui_controller_upgrade.hpp"
 #include "game/screens/tutorial_controller.hpp"
-#include "game/sharks/human_controller.hpp"
 #include "game/state/data_controller.hpp"
 #include "scratch_dir.hpp"
 

@@ -87,10 +87,10 @@ class StoreView {
     // change values in place, and only a key removed (or every key) moves it. No two views
     // ever share one, so a reader may keep (view, stamp, value) to skip the next lookup.
     std::uint64_t stamp() const { return stamp_; }
-
-    // How many writes changed a value of this view since it was made; a write of what a
-    // key already holds is not one. For the tests and benchmarks that count what the game
-    // writes.
+    // Moves on with every write that changes what the view holds (a write of the value
+    // already there does not count), so whoever shows stored values can tell, by keeping
+    // this, whether anything may have changed since it last looked; tests and benchmarks
+    // count what the game writes by it.
     std::uint64_t changes() const { return changes_; }
 
   private:

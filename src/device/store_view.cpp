@@ -98,11 +98,13 @@ std::uint64_t StoreView::newStamp() {
 void StoreView::erase(const std::string& key) {
     values_.erase(key);
     stamp_ = newStamp();
+    ++changes_;
 }
 
 void StoreView::clear() {
     values_.clear();
     stamp_ = newStamp();
+    ++changes_;
 }
 
 const Value* StoreView::find(std::string_view key) const {

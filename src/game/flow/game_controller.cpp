@@ -29,6 +29,10 @@ void GameController::onStart() {
     // A game closed at an island comes back to it, over the in-game screen just shown.
     if (auto* voyage = TravelController::instance(engine())) {
         voyage->RestoreVoyage();
+        if (UIController* ui = UIController::find(engine());
+            ui != nullptr && voyage->currentTravelStatus == TravelStatus::Parked) {
+            ui->ShowIslandUI();
+        }
     }
     if (auto* sharks = SharkController::instance(engine())) {
         sharks->Initialise();

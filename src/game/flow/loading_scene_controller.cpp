@@ -7,7 +7,7 @@
 
 #include "device/device.hpp"
 #include "engine/engine.hpp"
-#include "game/flow/sound_controller.hpp"
+#include "game/services/sound_controller.hpp"
 #include "game/state/data_controller.hpp"
 #include "tuning/tuning.hpp"
 

@@ -6,12 +6,10 @@
 
 #include "engine/engine.hpp"
 #include "engine/scene_object.hpp"
-#include "game/flow/sound_controller.hpp"
 #include "game/gathering/collection_system.hpp"
 #include "game/gathering/resource.hpp"
 #include "game/gathering/tdm_controller.hpp"
-#include "game/raft/ui_controller_upgrade.hpp"
-#include "game/screens/tutorial_controller.hpp"
+#include "game/services/sound_controller.hpp"
 #include "game/state/data_controller.hpp"
 #include "game/state/other_utilities.hpp"
 
@@ -51,17 +49,11 @@ void ResourceCollectController::CollectedItem(engine::SceneObject& item) {
     if (auto* icons = CollectionSystem::instance(engine())) {
         icons->Collect(type, iconsPerCatch, item);
     }
-    // The prices and buttons follow the stock.
-    if (auto* upgrades = UIController_Upgrade::instance(engine())) {
-        upgrades->Refresh();
-    }
     // Every catch is heard as well as seen.
     if (auto* sound = SoundController::instance(engine())) {
         sound->playEffect();
     }
-    if (auto* hints = TutorialController::instance(engine())) {
-        hints->Caught();
-    }
+    caught.emit();
 }
 
 }  // namespace raft::game

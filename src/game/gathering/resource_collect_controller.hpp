@@ -3,6 +3,7 @@
 #include <glm/glm.hpp>
 
 #include "engine/single_instance.hpp"
+#include "game/state/signal.hpp"
 
 namespace raft::engine {
 class SceneObject;
@@ -18,6 +19,9 @@ class ResourceCollectController : public engine::SingleInstance<ResourceCollectC
     static constexpr int iconsPerCatch = 3;
 
     glm::vec3 resourceOverHeadDisplayOffset{0.0f};  // from the catch to its floating text
+
+    // A material has been credited, for whoever learns from catches (the first-run hints).
+    Signal<> caught;
 
     void CollectedItem(engine::SceneObject& item);
 };

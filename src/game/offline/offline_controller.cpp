@@ -13,12 +13,12 @@
 #include "engine/scene_object.hpp"
 #include "game/gathering/counting_display.hpp"
 #include "game/raft/all_level_raft_controller.hpp"
-#include "game/raft/ui_controller_upgrade.hpp"
 #include "game/screens/ui_controller.hpp"
 #include "game/services/ad_controller.hpp"
 #include "game/services/rewarded_offer.hpp"
 #include "game/state/data_controller.hpp"
 #include "game/state/other_utilities.hpp"
+#include "game/state/panel_stack.hpp"
 #include "game/voyage/travel_controller.hpp"
 
 namespace raft::game {
@@ -40,7 +40,7 @@ void startFromZero(CountingDisplay* counter) {
 }  // namespace
 
 bool OfflineController::panelOpen() const {
-    return offlineUI != nullptr && offlineUI->activeSelf();
+    return PanelStack::current().isOpen(Panel::Offline);
 }
 
 void OfflineController::Initialise() {
@@ -83,6 +83,7 @@ void OfflineController::processOfflineEarning() {
         screens->CloseAll();
     }
     if (offlineUI != nullptr) {
+        PanelStack::current().open(Panel::Offline);
         offlineUI->setActive(true);
         if (rewardedOffer != nullptr) {
             rewardedOffer->refresh();
@@ -136,6 +137,7 @@ void OfflineController::closeOfflineUIOnClick() {
     if (offlineUI != nullptr) {
         offlineUI->setActive(false);
     }
+    PanelStack::current().close(Panel::Offline);
     DataController::wood = DataController::wood + offlineWood;
     DataController::plastic = DataController::plastic + offlinePlastic;
     DataController::metal = DataController::metal + offlineMetal;
@@ -145,9 +147,6 @@ void OfflineController::closeOfflineUIOnClick() {
     updateDT = updateInterval;
     if (auto* rafts = AllLevelRaftController::instance(engine())) {
         rafts->ShowHideAllRiftParent(true);
-    }
-    if (auto* upgrades = UIController_Upgrade::instance(engine())) {
-        upgrades->Refresh();
     }
 
     auto* screens = UIController::instance(engine());

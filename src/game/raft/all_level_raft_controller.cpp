@@ -6,7 +6,6 @@
 
 #include "engine/engine.hpp"
 #include "engine/scene_object.hpp"
-#include "game/raft/ui_controller_upgrade.hpp"
 #include "game/state/data_controller.hpp"
 #include "game/state/raft_health.hpp"
 #include "game/tags.hpp"
@@ -32,9 +31,6 @@ void AllLevelRaftController::onFrame(float /*deltaTime*/) {
     if (attackStarted) {
         HandleShaking();
         RefreshRaftItemsDamage();
-        if (auto* panel = UIController_Upgrade::instance(engine())) {
-            panel->Refresh();
-        }
     }
 }
 

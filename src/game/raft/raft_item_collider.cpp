@@ -5,8 +5,8 @@
 #include "engine/engine.hpp"
 #include "engine/scene.hpp"
 #include "engine/scene_object.hpp"
+#include "game/crew/human_controller.hpp"
 #include "game/raft/ui_controller_repair.hpp"
-#include "game/sharks/human_controller.hpp"
 #include "game/state/data_controller.hpp"
 #include "game/tags.hpp"
 

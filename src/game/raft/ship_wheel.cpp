@@ -4,8 +4,8 @@
 
 #include "engine/engine.hpp"
 #include "engine/scene_object.hpp"
+#include "game/crew/human_controller.hpp"
 #include "game/motion/auto_rotate.hpp"
-#include "game/sharks/human_controller.hpp"
 #include "game/tags.hpp"
 
 namespace raft::game {

@@ -6,16 +6,15 @@
 
 #include "engine/label.hpp"
 #include "engine/scene_object.hpp"
+#include "game/crew/human_controller.hpp"
 #include "game/raft/all_level_raft_controller.hpp"
 #include "game/raft/price_labels.hpp"
 #include "game/raft/raft_item_collider.hpp"
-#include "game/raft/ui_controller_upgrade.hpp"
-#include "game/screens/ui_controller.hpp"
 #include "game/services/ad_controller.hpp"
 #include "game/services/rewarded_offer.hpp"
-#include "game/sharks/human_controller.hpp"
 #include "game/state/data_controller.hpp"
 #include "game/state/other_utilities.hpp"
+#include "game/state/panel_stack.hpp"
 #include "tuning/tuning.hpp"
 
 namespace raft::game {
@@ -28,13 +27,11 @@ void UIController_Repair::RepairRaftItem(RaftItem::ItemType type,
         DataController::DeductPlayerResource(cost);
         FullRepair();
         if (auto* crew = HumanController::instance(engine())) {
-            crew->Repair(repairItemCollider);
+            crew->Repair(repairItemCollider.repairPoint);
         }
         return;
     }
-    if (auto* screens = UIController::instance(engine())) {
-        screens->ShowRepairUI();
-    }
+    panelWanted.emit();
 }
 
 Cost UIController_Repair::GetRepairCost(RaftItem::ItemType type, const tuning::Tuning& tuning) {
@@ -51,13 +48,11 @@ Cost UIController_Repair::GetRepairCost(RaftItem::ItemType type, const tuning::T
 void UIController_Repair::FullRepair() {
     DataController::SetRaftItemHealth(static_cast<int>(currentRepairType),
                                       DataController::intactHealth);
-    if (auto* upgrades = UIController_Upgrade::instance(engine())) {
-        upgrades->Refresh();
-    }
 }
 
 void UIController_Repair::Open() {
     if (UI != nullptr) {
+        PanelStack::current().open(Panel::Repair);
         UI->setActive(true);
     }
     if (rewardedOffer != nullptr) {
@@ -73,6 +68,7 @@ void UIController_Repair::Close() {
     if (UI != nullptr) {
         UI->setActive(false);
     }
+    PanelStack::current().close(Panel::Repair);
 }
 
 void UIController_Repair::RefreshRepairCostUI() {
@@ -103,15 +99,11 @@ void UIController_Repair::RV_OnClick() {
 void UIController_Repair::RV_Continue() {
     FullRepair();
     Close();
-    if (auto* screens = UIController::instance(engine())) {
-        screens->ShowInGameUI();
-    }
+    panelDone.emit();
 }
 
 void UIController_Repair::CloseOnClick() {
-    if (auto* screens = UIController::instance(engine())) {
-        screens->ShowInGameUI();
-    }
+    panelDone.emit();
 }
 
 }  // namespace raft::game

@@ -4,6 +4,7 @@
 #include "engine/single_instance.hpp"
 #include "game/raft/raft_item.hpp"
 #include "game/state/cost.hpp"
+#include "game/state/signal.hpp"
 #include "tuning/tuning.hpp"
 
 namespace raft::engine {
@@ -31,6 +32,11 @@ class UIController_Repair : public engine::SingleInstance<UIController_Repair> {
     engine::Colour normalColor;
     engine::Colour noMoneyColor;
     RewardedOffer* rewardedOffer = nullptr;  // the free repair: live only while a break can play
+
+    // For the screens, which arrange themselves round the panel: a repair the stock does
+    // not cover wants the panel, and the panel is done with (repaired, or closed).
+    Signal<> panelWanted;
+    Signal<> panelDone;
 
     void RepairRaftItem(RaftItem::ItemType type, RaftItemCollider& repairItemCollider);
     static Cost GetRepairCost(RaftItem::ItemType type, const tuning::Tuning& tuning);

@@ -53,8 +53,17 @@ void UIController_Upgrade::Refresh() {
         shown_ = now;
         rewrite();
     }
-    if (presentation != nullptr) {
-        presentation->Refresh();
+}
+
+void UIController_Upgrade::onFrame(float /*deltaTime*/) {
+    followStore();
+}
+
+void UIController_Upgrade::followStore() {
+    const std::uint64_t changes = DataController::changes();
+    if (seenChanges_ != changes) {
+        seenChanges_ = changes;
+        Refresh();
     }
 }
 

@@ -6,6 +6,7 @@
 
 #include "engine/colour.hpp"
 #include "engine/single_instance.hpp"
+#include "game/state/store_follower.hpp"
 
 namespace raft::engine {
 class Label;
@@ -17,8 +18,10 @@ namespace raft::game {
 
 // Where materials are spent: the raft and the catch net side by side, each with its level,
 // the price of its next step and a buy button tinted by whether the stock covers it, and
-// under the catch net what damage costs of the catch bonus.
-class UIController_Upgrade : public engine::SingleInstance<UIController_Upgrade> {
+// under the catch net what damage costs of the catch bonus. It follows the store itself:
+// whoever changes a stock, a level or a part's health need not tell it.
+class UIController_Upgrade : public engine::SingleInstance<UIController_Upgrade>,
+                             public StoreFollower {
   public:
     engine::SceneObject* upgradePanelUI = nullptr;
     engine::Label* boatLevelValueLabel = nullptr;
@@ -57,6 +60,10 @@ class UIController_Upgrade : public engine::SingleInstance<UIController_Upgrade>
     void BoatUpgradeOnClick();
     void CatchUpgradeOnClick();
 
+    void onFrame(float deltaTime) override;
+    // Refreshes when the store has changed since the last look.
+    void followStore() override;
+
   private:
     // What the panel shows follows from these alone; a refresh that finds them as they
     // were (every frame of an attack, between its damage ticks) leaves the labels be.
@@ -70,6 +77,7 @@ class UIController_Upgrade : public engine::SingleInstance<UIController_Upgrade>
         friend bool operator==(const Shown&, const Shown&) = default;
     };
     std::optional<Shown> shown_;
+    std::optional<std::uint64_t> seenChanges_;
 
     void rewrite();
 };

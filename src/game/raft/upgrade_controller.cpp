@@ -40,6 +40,7 @@ void UpgradeController::Refresh() {
         return;
     }
     const int level = DataController::boatLevel.get();
+    shownLevel_ = level;
     const std::size_t shown = raftIndexFor(level);
     for (std::size_t i = 0; i < rafts.size(); ++i) {
         if (rafts[i] != nullptr) {
@@ -55,6 +56,9 @@ void UpgradeController::Refresh() {
 }
 
 void UpgradeController::StartUpgradeAnimation() {
+    // The new level's groups first (the raft sets sail as it is bought); its raft waits
+    // for the animation.
+    Refresh();
     const int level = DataController::boatLevel.get();
     const auto index = static_cast<std::size_t>(std::max(level - 1, 0));
     if (level < 1 || index >= upgradeAnimations.size() || index >= animationLengths.size() ||
@@ -77,6 +81,13 @@ void UpgradeController::onFrame(float deltaTime) {
         if (upgradeAnimationDT <= 0.0f) {
             FinishUpgradeAnimation();
         }
+    }
+    followStore();
+}
+
+void UpgradeController::followStore() {
+    if (!isUpgrading() && shownLevel_ != DataController::boatLevel.get()) {
+        Refresh();
     }
 }
 

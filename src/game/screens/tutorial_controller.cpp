@@ -14,15 +14,15 @@
 #include "engine/scene_object.hpp"
 #include "engine/sprite.hpp"
 #include "engine/widget.hpp"
+#include "game/crew/human_controller.hpp"
+#include "game/gathering/resource_collect_controller.hpp"
 #include "game/raft/raft_item.hpp"
-#include "game/raft/ui_controller_repair.hpp"
 #include "game/raft/ui_controller_upgrade.hpp"
 #include "game/scene_links.hpp"
 #include "game/screens/ui_controller_in_game.hpp"
 #include "game/services/event_log_controller.hpp"
-#include "game/services/rating_controller.hpp"
-#include "game/sharks/human_controller.hpp"
 #include "game/state/data_controller.hpp"
+#include "game/state/panel_stack.hpp"
 #include "game/tags.hpp"
 #include "tuning/tuning.hpp"
 
@@ -58,8 +58,7 @@ bool atSea(const engine::Engine& engine) {
         !isActive(upgrades->upgradePanelUI)) {
         return false;
     }
-    if (const auto* rating = RatingController::instance(engine);
-        rating != nullptr && isActive(rating->UI)) {
+    if (PanelStack::current().isOpen(Panel::Rating)) {
         return false;
     }
     return !DataController::isPlayingAd;
@@ -111,6 +110,12 @@ bool TutorialController::isEnabled() const {
     return hints != nullptr && hints->on;
 }
 
+void TutorialController::onStart() {
+    if (auto* collector = ResourceCollectController::find(engine())) {
+        catches_ = collector->caught.connect([this] { Caught(); });
+    }
+}
+
 void TutorialController::onFrame(float deltaTime) {
     checkDT_ -= deltaTime;
     if (checkDT_ <= 0.0f) {
@@ -141,8 +146,7 @@ void TutorialController::check() {
         finish(Upgrade);
     }
     if (showing_ == Repair) {
-        const auto* repair = UIController_Repair::instance(engine());
-        if ((repair != nullptr && isActive(repair->UI)) || partRepaired() ||
+        if (PanelStack::current().isOpen(Panel::Repair) || partRepaired() ||
             shownFor_[static_cast<std::size_t>(Repair)] >= repairShownSeconds) {
             finish(Repair);
         }

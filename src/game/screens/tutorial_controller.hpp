@@ -7,6 +7,7 @@
 
 #include "engine/single_instance.hpp"
 #include "game/raft/raft_item.hpp"
+#include "game/state/signal.hpp"
 
 namespace raft::engine {
 class SceneObject;
@@ -64,9 +65,10 @@ class TutorialController : public engine::SingleInstance<TutorialController> {
     // How often the game is looked at for what to show; the hands move every frame.
     float checkInterval = 0.1f;
 
+    void onStart() override;
     void onFrame(float deltaTime) override;
 
-    // A material was caught: the sweep is learnt.
+    // A material was caught: the sweep is learnt. Heard from the collector as it credits.
     void Caught();
     // Which hint is on screen now, if any.
     std::optional<Hint> showing() const { return showing_; }
@@ -83,6 +85,7 @@ class TutorialController : public engine::SingleInstance<TutorialController> {
     bool partRepaired() const;
 
     std::optional<Hint> showing_;
+    Signal<>::Connection catches_;
     float checkDT_ = 0.0f;
     float phase_ = 0.0f;                           // seconds into the hint's animation
     std::array<float, hintCount + 1> shownFor_{};  // seconds each hint has been on screen

@@ -11,6 +11,8 @@
 #include "game/raft/ui_controller_upgrade.hpp"
 #include "game/screens/ui_controller_in_game.hpp"
 #include "game/state/data_controller.hpp"
+#include "game/state/panel_stack.hpp"
+#include "game/voyage/travel_controller.hpp"
 #include "game/voyage/ui_controller_island.hpp"
 
 namespace raft::game {
@@ -35,6 +37,25 @@ void close(const engine::Engine& engine) {
 }
 
 }  // namespace
+
+void UIController::onStart() {
+    if (auto* voyage = TravelController::find(engine())) {
+        arrivals_ = voyage->arrived.connect([this] { arrivedAtIsland(); });
+        departures_ = voyage->departed.connect([this] { ShowInGameUI(); });
+    }
+    if (auto* repair = UIController_Repair::find(engine())) {
+        repairWanted_ = repair->panelWanted.connect([this] { ShowRepairUI(); });
+        repairDone_ = repair->panelDone.connect([this] { ShowInGameUI(); });
+    }
+}
+
+// Under an open offline panel the island's screen waits: closing the panel opens it, by
+// the voyage's status, so the two panels are never up at once.
+void UIController::arrivedAtIsland() {
+    if (!PanelStack::current().isOpen(Panel::Offline)) {
+        ShowIslandUI();
+    }
+}
 
 void UIController::onFrame(float /*deltaTime*/) {
     if (levelLabel == nullptr) {

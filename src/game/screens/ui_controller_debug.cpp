@@ -6,7 +6,6 @@
 
 #include "engine/engine.hpp"
 #include "engine/scene_object.hpp"
-#include "game/raft/ui_controller_upgrade.hpp"
 #include "game/sharks/shark_spawn_controller.hpp"
 #include "game/voyage/travel_controller.hpp"
 #include "tuning/tuning.hpp"
@@ -27,9 +26,6 @@ void UIController_Debug::AddResource() {
     for (const StoredValue<double>* material :
          {&DataController::wood, &DataController::plastic, &DataController::metal}) {
         *material = (material->get() + 10.0) * 10.0;
-    }
-    if (auto* upgrades = UIController_Upgrade::instance(engine())) {
-        upgrades->Refresh();
     }
 }
 

@@ -5,9 +5,9 @@
 #include "engine/label.hpp"
 #include "engine/scene_object.hpp"
 #include "engine/sprite.hpp"
-#include "game/flow/sound_controller.hpp"
 #include "game/gathering/counting_display.hpp"
 #include "game/scene_links.hpp"
+#include "game/services/sound_controller.hpp"
 #include "game/state/data_controller.hpp"
 
 namespace raft::game {

@@ -7,9 +7,10 @@
 #include <spdlog/spdlog.h>
 
 #include "engine/engine.hpp"
-#include "game/flow/sound_controller.hpp"
 #include "game/services/event_log_controller.hpp"
+#include "game/services/sound_controller.hpp"
 #include "game/state/data_controller.hpp"
+#include "game/state/panel_stack.hpp"
 #include "kits/ad_kit.hpp"
 
 namespace raft::game {
@@ -198,6 +199,7 @@ bool AdController::showRewardAd(RewardType rewardType, RewardHandler onRewarded)
             return false;
         }
         soundOn(engine(), false);
+        PanelStack::current().open(Panel::SponsorBreak);
         ads->showRewarded(RV_ID);
         if (auto* events = SocialEventLogController::instance(engine())) {
             events->logAdView(nameOf(rewardType));
@@ -239,6 +241,7 @@ void AdController::giveReward() {
 }
 
 void AdController::postAdWatchCleanUps() {
+    PanelStack::current().close(Panel::SponsorBreak);
     DataController::isPlayingAd = false;
     DataController::isJustFinishedAd = true;
     soundOn(engine(), DataController::soundOn);

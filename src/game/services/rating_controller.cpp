@@ -12,6 +12,7 @@
 #include "engine/engine.hpp"
 #include "engine/scene_object.hpp"
 #include "game/state/data_controller.hpp"
+#include "game/state/panel_stack.hpp"
 #include "kits/link_opener.hpp"
 #include "kits/settings.hpp"
 
@@ -55,6 +56,7 @@ bool RatingController::isShown() const {
 
 void RatingController::Open() {
     if (UI != nullptr) {
+        PanelStack::current().open(Panel::Rating);
         UI->setActive(true);
     } else {
         spdlog::warn("rating prompt: the scene has no rating panel to show");
@@ -65,6 +67,7 @@ void RatingController::Close() {
     if (UI != nullptr) {
         UI->setActive(false);
     }
+    PanelStack::current().close(Panel::Rating);
 }
 
 namespace {

@@ -7,11 +7,11 @@
 
 #include "engine/engine.hpp"
 #include "engine/scene_object.hpp"
-#include "game/sharks/human_controller.hpp"
+#include "game/crew/human_controller.hpp"
+#include "game/crew/weapon.hpp"
 #include "game/sharks/shark_attack.hpp"
 #include "game/sharks/shark_levels.hpp"
 #include "game/sharks/shark_spawn_controller.hpp"
-#include "game/sharks/weapon.hpp"
 #include "game/state/data_controller.hpp"
 #include "game/tags.hpp"
 

@@ -12,6 +12,11 @@
 // last-played stamp), economy.cpp (the formulas) and tutorial_marks.cpp.
 namespace raft::game {
 
+std::uint64_t DataController::changes() {
+    const device::SaveStore& save = device::Device::current().store();
+    return save.plain().changes() + save.protectedValues().changes();
+}
+
 namespace {
 
 using raft_health::intactEntry;

@@ -133,6 +133,9 @@ class DataController {
 
     // Every key above with its type and store, in the order of the table above.
     static std::span<const StoredKey> allKeys();
+    // Moves on with every change to a stored value of this device's save: a view that
+    // keeps it knows whether anything it shows may have changed since it last drew.
+    static std::uint64_t changes();
     // Reads every value once, so that what the save holds and the game never writes (a
     // number out of range, a value of another type) is said and replaced when the save is
     // opened, not when, or whether, this run first needs it.

@@ -13,8 +13,6 @@
 #include "engine/sprite.hpp"
 #include "engine/widget.hpp"
 #include "game/gathering/resource_spawn_controller.hpp"
-#include "game/offline/offline_controller.hpp"
-#include "game/screens/ui_controller.hpp"
 #include "game/sharks/shark_spawn_controller.hpp"
 #include "game/state/data_controller.hpp"
 #include "game/voyage/camera_controller.hpp"
@@ -163,13 +161,7 @@ void TravelController::ArrivedIsland() {
     const std::int32_t count = DataController::islandArrivalCount;
     DataController::islandArrivalCount =
         count < 0 ? 1 : (count == std::numeric_limits<std::int32_t>::max() ? count : count + 1);
-    // Under an open offline panel the island's screen waits: closing the panel opens it,
-    // by the voyage's status, so the two panels are never up at once.
-    const auto* away = OfflineController::instance(engine());
-    if (auto* ui = UIController::instance(engine());
-        ui != nullptr && !(away && away->panelOpen())) {
-        ui->ShowIslandUI();
-    }
+    arrived.emit();
 }
 
 void TravelController::LeaveIsland() {
@@ -177,9 +169,7 @@ void TravelController::LeaveIsland() {
     enter(TravelStatus::Sailing);
     DataController::islandChestOpened = false;
     DataController::islandWeaponTaken = false;
-    if (auto* ui = UIController::instance(engine())) {
-        ui->ShowInGameUI();
-    }
+    departed.emit();
     if (auto* camera = CameraController::instance(engine())) {
         camera->MoveToNormalCamera();
     }
@@ -244,9 +234,6 @@ void TravelController::RestoreVoyage() {
     if (status == TravelStatus::Parked) {
         if (auto* camera = CameraController::instance(engine())) {
             camera->JumpToIslandCamera();
-        }
-        if (auto* ui = UIController::instance(engine())) {
-            ui->ShowIslandUI();
         }
     }
     spdlog::info("voyage: back {} the island",

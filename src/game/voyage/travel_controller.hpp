@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "engine/single_instance.hpp"
+#include "game/state/signal.hpp"
 
 namespace raft::engine {
 class Label;
@@ -38,6 +39,11 @@ class TravelController : public engine::SingleInstance<TravelController> {
     float smallRaftSpeedUp = 0.0f;
     bool debugArrivingIsland = false;
 
+    // For the screens, which follow the voyage: the raft has parked at an island, and it
+    // has set sail from one.
+    Signal<> arrived;
+    Signal<> departed;
+
     void onFrame(float deltaTime) override;
 
     void Refresh();
@@ -45,7 +51,8 @@ class TravelController : public engine::SingleInstance<TravelController> {
     void ArrivedIsland();
     void LeaveIsland();
     // At the start of the main scene: a game closed at an island, or while one sailed in,
-    // comes back to it, with its chest as it was left.
+    // comes back to it, with its chest as it was left. The island's screen is the start-up's
+    // to open, with the others.
     void RestoreVoyage();
 
     // The stored speed as the voyage sails it: a speed that is not a number, zero or

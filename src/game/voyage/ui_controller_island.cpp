@@ -14,6 +14,7 @@
 #include "game/gathering/resource.hpp"
 #include "game/scene_links.hpp"
 #include "game/state/data_controller.hpp"
+#include "game/state/panel_stack.hpp"
 #include "game/tags.hpp"
 #include "game/voyage/travel_controller.hpp"
 #include "tuning/tuning.hpp"
@@ -21,12 +22,16 @@
 namespace raft::game {
 
 void UIController_Island::Open() {
+    if (UI != nullptr) {
+        PanelStack::current().open(Panel::Island);
+    }
     setActive(UI, true);
     Refresh();
 }
 
 void UIController_Island::Close() {
     setActive(UI, false);
+    PanelStack::current().close(Panel::Island);
 }
 
 void UIController_Island::Refresh() {

@@ -13,8 +13,6 @@ class SceneObject;
 
 namespace raft::game {
 
-class RaftItemCollider;
-
 enum class HumanStatus : std::int32_t { Normal = 0, Panic = 1, Attack = 2 };
 
 // The fighting figure of one raft level: its animator and the weapon props it holds.
@@ -33,7 +31,8 @@ class AttackHuman : public engine::Behaviour {
 // The crew's stance: its daily routine, or, while a shark bites, fighting with its weapon
 // or panicking without one. Each raft level has a figure of the crew in each stance; the
 // one of the current stance is shown where the routine figure stood. It also poses the
-// crew member for a repair.
+// crew member for a repair, at the point beside the part that a raft part's collider
+// knows: the crew stands on the raft, so it is handed the place, not the part.
 class HumanController : public engine::SingleInstance<HumanController> {
   public:
     HumanStatus currentStatus = HumanStatus::Normal;
@@ -46,7 +45,7 @@ class HumanController : public engine::SingleInstance<HumanController> {
     void StartAttack();
     void EndAttack() { currentStatus = HumanStatus::Normal; }
     engine::SceneObject* GetCurrentHuman() const;
-    void Repair(RaftItemCollider& repairItemCollider);
+    void Repair(const engine::SceneObject* repairPoint);
 
     void onFrame(float deltaTime) override;
 

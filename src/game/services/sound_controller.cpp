@@ -1,4 +1,4 @@
-#include "game/flow/sound_controller.hpp"
+#include "game/services/sound_controller.hpp"
 
 #include "engine/scene_object.hpp"
 

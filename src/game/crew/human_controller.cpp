@@ -1,4 +1,4 @@
-#include "game/sharks/human_controller.hpp"
+#include "game/crew/human_controller.hpp"
 
 #include <spdlog/spdlog.h>
 #include <glm/glm.hpp>
@@ -8,9 +8,8 @@
 #include "engine/scene_object.hpp"
 #include "game/crew/character_action.hpp"
 #include "game/crew/character_animation.hpp"
-#include "game/raft/raft_item_collider.hpp"
+#include "game/crew/weapon.hpp"
 #include "game/scene_links.hpp"
-#include "game/sharks/weapon.hpp"
 #include "game/state/data_controller.hpp"
 #include "game/tags.hpp"
 
@@ -128,14 +127,14 @@ void HumanController::switchStance() {
     }
 }
 
-void HumanController::Repair(RaftItemCollider& repairItemCollider) {
+void HumanController::Repair(const engine::SceneObject* repairPoint) {
     engine::SceneObject* human = GetCurrentHuman();
     if (human == nullptr) {
         return;
     }
-    if (engine::SceneObject* point = repairItemCollider.repairPoint) {
-        human->transform().setPosition(point->transform().position());
-        human->transform().setRotation(point->transform().rotation());
+    if (repairPoint != nullptr) {
+        human->transform().setPosition(repairPoint->transform().position());
+        human->transform().setRotation(repairPoint->transform().rotation());
     }
     if (auto* animation = human->getBehaviour<CharacterAnimation>()) {
         animation->playHammerAnimation();
