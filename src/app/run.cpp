@@ -28,6 +28,7 @@
 #include "engine/canvas.hpp"
 #include "engine/widget.hpp"
 #include "game/services/rating_controller.hpp"
+#include "render/frame_pacing.hpp"
 #endif
 
 namespace raft::app {
@@ -98,8 +99,8 @@ struct Session {
     bool runForever = false;
     std::uint64_t targetFrames = 0;
 #if defined(__EMSCRIPTEN__)
-    double lastTick = 0.0;  // when the browser last called, in milliseconds
-    double owed = 0.0;      // of the game's frame time, since the last frame played
+    std::optional<double> lastCall;  // when the browser last called, in milliseconds
+    double owed = 0.0;               // seconds of the game's frame time (render::FrameClock)
 #endif
 
     Session(const Options& asked, std::optional<Script> loaded, std::filesystem::path dir,
@@ -294,23 +295,20 @@ int runGame(const Options& options) {
     emscripten_set_main_loop_arg(
         [](void* arg) {
             auto* running = static_cast<Session*>(arg);
-            // A display faster than the game's frame rate skips animation frames, so the
-            // game keeps its pace; a slower one, or a page the browser held back, is not
-            // caught up frame by frame.
             const double now = emscripten_get_now();
-            const int rate = running->app.engine().time().targetFrameRate;
-            if (rate > 0 && running->lastTick > 0.0) {
-                const double period = 1000.0 / rate;
-                running->owed = std::min(running->owed + (now - running->lastTick), 2.0 * period);
-                running->lastTick = now;
-                // A little early is on time, as the browser's ticks wander; what was early
-                // is owed back, so the frames average the game's rate on any display.
-                if (running->owed < 0.75 * period) {
-                    return;
-                }
-                running->owed = std::max(running->owed - period, -0.5 * period);
+            render::FrameClock clock;
+            clock.animationFrames = true;
+            clock.targetFrameRate = running->app.engine().time().targetFrameRate;
+            if (running->lastCall) {
+                clock.sinceCalled = (now - *running->lastCall) / 1000.0;
             }
-            running->lastTick = now;
+            clock.owed = running->owed;
+            running->lastCall = now;
+            const render::FramePace pace = render::framePace(clock);
+            running->owed = pace.owed;
+            if (!pace.play) {
+                return;
+            }
             if (running->step()) {
                 // The page writes the save folder back to IndexedDB at most once a second.
                 EM_ASM({
