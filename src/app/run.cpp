@@ -24,10 +24,6 @@
 #if defined(__EMSCRIPTEN__)
 #include <emscripten.h>
 
-#include "engine/button.hpp"
-#include "engine/canvas.hpp"
-#include "engine/widget.hpp"
-#include "game/services/rating_controller.hpp"
 #include "render/frame_pacing.hpp"
 #endif
 
@@ -206,6 +202,12 @@ Session* pageSession = nullptr;
 
 }  // namespace
 
+#if defined(__EMSCRIPTEN__)
+GameApp* pageGame() {
+    return pageSession == nullptr ? nullptr : &pageSession->app;
+}
+#endif
+
 std::unique_ptr<device::SaveStore> openSave(const std::filesystem::path& dataDir) {
     try {
         return device::SaveStore::open(dataDir);
@@ -347,70 +349,5 @@ extern "C" EMSCRIPTEN_KEEPALIVE void raft_page_shown(int shown) {
     if (session != nullptr && session->window != nullptr) {
         session->window->pageShown(session->app.engine(), shown != 0);
     }
-}
-
-// The materials in stock, wood, plastic and metal together: what a page test reads to see
-// that a catch was made and kept (-1 before the game runs).
-extern "C" EMSCRIPTEN_KEEPALIVE double raft_page_materials() {
-    if (raft::app::pageSession == nullptr) {
-        return -1.0;
-    }
-    using raft::game::DataController;
-    return DataController::wood.get() + DataController::plastic.get() + DataController::metal.get();
-}
-
-// The raft's and the catch net's levels together: what a page test reads to see that a
-// purchase went through, and went through once (-1 before the game runs).
-extern "C" EMSCRIPTEN_KEEPALIVE int raft_page_levels() {
-    if (raft::app::pageSession == nullptr) {
-        return -1;
-    }
-    using raft::game::DataController;
-    return DataController::boatLevel.get() + DataController::catchLevel.get();
-}
-
-// Brings the rating prompt up as the raft's growth would, so a page test reaches its
-// buttons without hours of play.
-extern "C" EMSCRIPTEN_KEEPALIVE void raft_page_show_rating() {
-    if (raft::app::pageSession == nullptr) {
-        return;
-    }
-    if (auto* rating =
-            raft::game::RatingController::instance(raft::app::pageSession->app.engine())) {
-        rating->Open();
-    }
-}
-
-// Where the centre of the named button is, as a share of the canvas's width (axis 0) or
-// height (axis 1) from its top left, for a page test to press it as a player would; -1
-// while no such button is on screen.
-extern "C" EMSCRIPTEN_KEEPALIVE double raft_page_button(const char* name, int axis) {
-    if (raft::app::pageSession == nullptr || name == nullptr) {
-        return -1.0;
-    }
-    for (raft::engine::Behaviour* b : raft::app::pageSession->app.engine().activeBehaviours()) {
-        auto* button = dynamic_cast<raft::engine::Button*>(b);
-        if (button == nullptr || button->sceneObject().name() != name) {
-            continue;
-        }
-        const auto* widget = button->sceneObject().getBehaviour<raft::engine::Widget>();
-        const auto* canvas = widget == nullptr ? nullptr : widget->canvas();
-        if (canvas == nullptr || canvas->mode != raft::engine::Canvas::Mode::Screen) {
-            return -1.0;
-        }
-        // The canvas counts up from its bottom, the page down from its top.
-        const glm::vec2 share = widget->rect().center() / canvas->size;
-        return static_cast<double>(axis == 0 ? share.x : 1.0f - share.y);
-    }
-    return -1.0;
-}
-
-// The frames the game has played since it started (-1 before it runs): what a page
-// benchmark divides by wall time for the frame rate the player sees.
-extern "C" EMSCRIPTEN_KEEPALIVE double raft_page_frames() {
-    if (raft::app::pageSession == nullptr) {
-        return -1.0;
-    }
-    return static_cast<double>(raft::app::pageSession->app.frameCount());
 }
 #endif
