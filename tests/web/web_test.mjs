@@ -27,9 +27,10 @@ const player = await serve(playerFolder);
 const browser = await launchBrowser();
 let failed = 0;
 for (const [name, run] of cases) {
+  const began = Date.now();
   try {
     const said = await run({ browser, url, playerUrl: player.url, folder });
-    console.log(`ok   ${name}${said ? ` (${said})` : ''}`);
+    console.log(`ok   ${name}${said ? ` (${said})` : ''} in ${((Date.now() - began) / 1000).toFixed(1)} s`);
   } catch (e) {
     failed += 1;
     console.log(`FAIL ${name}: ${e.message}`);
