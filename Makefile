@@ -96,7 +96,8 @@ web:
 	    -DCMAKE_PREFIX_PATH="$$prefix" -DCMAKE_FIND_ROOT_PATH="$$prefix" >/dev/null
 	@$(WEB_ENV) cmake --build build-web -j $(JOBS)
 
-# The browser build's tests, in Debian's Chromium (headless) against the served build-web/:
+# The browser build's tests, in Debian's Chromium (headless) against the served build-web/
+# (the page built for them in build-web/page-tests/, the player's page beside it):
 # the first frame, and its picture against the desktop renderer's, a drag that catches and a
 # reload that keeps it, a finger's sweep and tap, an upgrade clicked, the page turned and
 # resized, F11 through the browser's fullscreen, a damaged save kept aside, the browser's
@@ -104,6 +105,7 @@ web:
 # notifications, the sponsor break; the sound after the first gesture. Installs chromium and
 # the npm driver it needs.
 web-test: web
+	@$(WEB_ENV) cmake --build build-web -j $(JOBS) --target raft_page_tests
 	bash scripts/web-test.sh build-web
 
 # The browser build's benchmarks (not run in CI), each step run, one a line, as in
@@ -118,7 +120,7 @@ WEB_BENCH_MINUTES ?= 3
 web-bench: web dev
 	@$(BENCH_CONFIGURE)
 	@cmake --build build-bench -j $(JOBS) --target frame_step
-	@$(WEB_ENV) cmake --build build-web -j $(JOBS) --target frame_step
+	@$(WEB_ENV) cmake --build build-web -j $(JOBS) --target frame_step raft_page_tests
 	$(WEB_BENCH_STEP) --start
 	$(WEB_BENCH_STEP) bash bench/web_step.sh build-bench/bench/frame_step build-web
 	$(WEB_BENCH_STEP) bash bench/web_page.sh build-web $(WEB_BENCH_MINUTES) build-dev/src/raft

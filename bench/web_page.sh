@@ -24,9 +24,12 @@ if ! [[ "$minutes" =~ ^[0-9]+([.][0-9]+)?$ ]] || awk -v m="$minutes" 'BEGIN { ex
     echo "web page bench: MINUTES must be a number above 0, not '$minutes'" >&2
     exit 2
 fi
+# The page built for the tests (page-tests/): the player's game with the hooks the
+# benchmark counts the frames and reads the stock through.
+game=$build_web/page-tests
 for file in raft.js raft.wasm raft.data; do
-    if [ ! -f "$build_web/$file" ]; then
-        echo "web page bench: no $file in $build_web (make web builds it)" >&2
+    if [ ! -f "$game/$file" ]; then
+        echo "web page bench: no $file in $game (make web-bench builds it)" >&2
         exit 2
     fi
 done
@@ -62,7 +65,7 @@ fi
 
 serve=$work/site
 mkdir -p "$serve"
-cp "$build_web/raft.js" "$build_web/raft.wasm" "$build_web/raft.data" "$serve/"
+cp "$game/raft.js" "$game/raft.wasm" "$game/raft.data" "$serve/"
 cp "$root/bench/web/page.html" "$serve/index.html"
 cd "$root/tests/web"
 status=0

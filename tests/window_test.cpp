@@ -411,18 +411,24 @@ struct GameWindow : GameRun {
         GameRun::SetUp();
     }
 
-    // Plays a minute in a window under Xvfb and, two seconds in, runs this test binary's
-    // WindowLoss cases with `variable` set, to do to the game's window what another client
-    // would; `filter` is the rest of that command's pipe. Ends with "game exit N".
+    // Plays a minute in a window under Xvfb and, once its main scene has started (up to
+    // 30 s, for a loaded machine), runs this test binary's WindowLoss cases with `variable`
+    // set, to do to the game's window what another client would; `filter` is the rest of
+    // that command's pipe. Then "game exit N", then what the game said.
     ProcessResult playWhileAnotherClientActs(const std::string& variable,
                                              const std::string& filter) {
         fs::create_directories(dir / "save");
         std::ofstream(dir / "save" / "settings.json") << R"({"notifications": false})";
         const std::string self = fs::read_symlink("/proc/self/exe").string();
+        const std::string log = (dir / "game.log").string();
+        const std::string started = "grep -qs \"main scene started\" " + log;
         return runCommand(xvfb + "bash -c '" RAFT_EXECUTABLE " --seconds 60 --data-dir " +
-                          (dir / "save").string() + " & game=$!; sleep 2; " + variable + "=1 " +
-                          self + " --gtest_filter=WindowLoss.* " + filter +
-                          "; wait $game; echo \"game exit $?\"'");
+                          (dir / "save").string() + " >" + log +
+                          " 2>&1 & game=$!; for i in $(seq 600); do " + started +
+                          " && break; sleep 0.05; done; " + started +
+                          " || echo \"the game did not start its main scene in 30 s\"; " +
+                          variable + "=1 " + self + " --gtest_filter=WindowLoss.* " + filter +
+                          "; wait $game; echo \"game exit $?\"; cat " + log + "'");
     }
 };
 

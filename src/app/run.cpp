@@ -24,10 +24,7 @@
 #if defined(__EMSCRIPTEN__)
 #include <emscripten.h>
 
-#include "engine/button.hpp"
-#include "engine/canvas.hpp"
-#include "engine/widget.hpp"
-#include "game/services/rating_controller.hpp"
+#include "render/frame_pacing.hpp"
 #endif
 
 namespace raft::app {
@@ -98,8 +95,8 @@ struct Session {
     bool runForever = false;
     std::uint64_t targetFrames = 0;
 #if defined(__EMSCRIPTEN__)
-    double lastTick = 0.0;  // when the browser last called, in milliseconds
-    double owed = 0.0;      // of the game's frame time, since the last frame played
+    std::optional<double> lastCall;  // when the browser last called, in milliseconds
+    double owed = 0.0;               // seconds of the game's frame time (render::FrameClock)
 #endif
 
     Session(const Options& asked, std::optional<Script> loaded, std::filesystem::path dir,
@@ -205,6 +202,12 @@ Session* pageSession = nullptr;
 
 }  // namespace
 
+#if defined(__EMSCRIPTEN__)
+GameApp* pageGame() {
+    return pageSession == nullptr ? nullptr : &pageSession->app;
+}
+#endif
+
 std::unique_ptr<device::SaveStore> openSave(const std::filesystem::path& dataDir) {
     try {
         return device::SaveStore::open(dataDir);
@@ -294,23 +297,20 @@ int runGame(const Options& options) {
     emscripten_set_main_loop_arg(
         [](void* arg) {
             auto* running = static_cast<Session*>(arg);
-            // A display faster than the game's frame rate skips animation frames, so the
-            // game keeps its pace; a slower one, or a page the browser held back, is not
-            // caught up frame by frame.
             const double now = emscripten_get_now();
-            const int rate = running->app.engine().time().targetFrameRate;
-            if (rate > 0 && running->lastTick > 0.0) {
-                const double period = 1000.0 / rate;
-                running->owed = std::min(running->owed + (now - running->lastTick), 2.0 * period);
-                running->lastTick = now;
-                // A little early is on time, as the browser's ticks wander; what was early
-                // is owed back, so the frames average the game's rate on any display.
-                if (running->owed < 0.75 * period) {
-                    return;
-                }
-                running->owed = std::max(running->owed - period, -0.5 * period);
+            render::FrameClock clock;
+            clock.animationFrames = true;
+            clock.targetFrameRate = running->app.engine().time().targetFrameRate;
+            if (running->lastCall) {
+                clock.sinceCalled = (now - *running->lastCall) / 1000.0;
             }
-            running->lastTick = now;
+            clock.owed = running->owed;
+            running->lastCall = now;
+            const render::FramePace pace = render::framePace(clock);
+            running->owed = pace.owed;
+            if (!pace.play) {
+                return;
+            }
             if (running->step()) {
                 // The page writes the save folder back to IndexedDB at most once a second.
                 EM_ASM({
@@ -349,70 +349,5 @@ extern "C" EMSCRIPTEN_KEEPALIVE void raft_page_shown(int shown) {
     if (session != nullptr && session->window != nullptr) {
         session->window->pageShown(session->app.engine(), shown != 0);
     }
-}
-
-// The materials in stock, wood, plastic and metal together: what a page test reads to see
-// that a catch was made and kept (-1 before the game runs).
-extern "C" EMSCRIPTEN_KEEPALIVE double raft_page_materials() {
-    if (raft::app::pageSession == nullptr) {
-        return -1.0;
-    }
-    using raft::game::DataController;
-    return DataController::wood.get() + DataController::plastic.get() + DataController::metal.get();
-}
-
-// The raft's and the catch net's levels together: what a page test reads to see that a
-// purchase went through, and went through once (-1 before the game runs).
-extern "C" EMSCRIPTEN_KEEPALIVE int raft_page_levels() {
-    if (raft::app::pageSession == nullptr) {
-        return -1;
-    }
-    using raft::game::DataController;
-    return DataController::boatLevel.get() + DataController::catchLevel.get();
-}
-
-// Brings the rating prompt up as the raft's growth would, so a page test reaches its
-// buttons without hours of play.
-extern "C" EMSCRIPTEN_KEEPALIVE void raft_page_show_rating() {
-    if (raft::app::pageSession == nullptr) {
-        return;
-    }
-    if (auto* rating =
-            raft::game::RatingController::instance(raft::app::pageSession->app.engine())) {
-        rating->Open();
-    }
-}
-
-// Where the centre of the named button is, as a share of the canvas's width (axis 0) or
-// height (axis 1) from its top left, for a page test to press it as a player would; -1
-// while no such button is on screen.
-extern "C" EMSCRIPTEN_KEEPALIVE double raft_page_button(const char* name, int axis) {
-    if (raft::app::pageSession == nullptr || name == nullptr) {
-        return -1.0;
-    }
-    for (raft::engine::Behaviour* b : raft::app::pageSession->app.engine().activeBehaviours()) {
-        auto* button = dynamic_cast<raft::engine::Button*>(b);
-        if (button == nullptr || button->sceneObject().name() != name) {
-            continue;
-        }
-        const auto* widget = button->sceneObject().getBehaviour<raft::engine::Widget>();
-        const auto* canvas = widget == nullptr ? nullptr : widget->canvas();
-        if (canvas == nullptr || canvas->mode != raft::engine::Canvas::Mode::Screen) {
-            return -1.0;
-        }
-        // The canvas counts up from its bottom, the page down from its top.
-        const glm::vec2 share = widget->rect().center() / canvas->size;
-        return static_cast<double>(axis == 0 ? share.x : 1.0f - share.y);
-    }
-    return -1.0;
-}
-
-// The frames the game has played since it started (-1 before it runs): what a page
-// benchmark divides by wall time for the frame rate the player sees.
-extern "C" EMSCRIPTEN_KEEPALIVE double raft_page_frames() {
-    if (raft::app::pageSession == nullptr) {
-        return -1.0;
-    }
-    return static_cast<double>(raft::app::pageSession->app.frameCount());
 }
 #endif

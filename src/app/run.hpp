@@ -22,4 +22,10 @@ int runGame(const Options& options);
 // game holds, or that belongs to another user, stops a run before anything is played.
 std::unique_ptr<device::SaveStore> openSave(const std::filesystem::path& dataDir);
 
+#if defined(__EMSCRIPTEN__)
+class GameApp;
+// The game the page's frames play, or nullptr before it runs and once it has ended.
+GameApp* pageGame();
+#endif
+
 }  // namespace raft::app

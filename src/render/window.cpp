@@ -572,8 +572,11 @@ void Window::afterFrame(const engine::Engine& engine) {
     const auto now = Clock::now();
     const double sinceDrawn =
         impl_->lastDrawn ? std::chrono::duration<double>(now - *impl_->lastDrawn).count() : 1e9;
-    const FramePace framePacing = framePace({!impl_->hidden, impl_->minimised, impl_->inputFocus},
-                                            targetFrameRate, sinceDrawn);
+    FrameClock clock;
+    clock.view = {!impl_->hidden, impl_->minimised, impl_->inputFocus};
+    clock.targetFrameRate = targetFrameRate;
+    clock.sinceDrawn = sinceDrawn;
+    const FramePace framePacing = framePace(clock);
     // Once the server has dropped the window, nothing is drawn into it again: software GL
     // presenting into a window that is gone crashes in its rasteriser threads.
     if (framePacing.draw && !lostOnServer()) {

@@ -28,23 +28,70 @@ export function colours(png, enough = 64) {
   return seen.size;
 }
 
+// Asks `test` again and again, a moment apart, until it answers something truthy, and
+// returns that; after `timeoutMs` throws `failure` (or what the function `failure` says).
+export async function poll(test, failure, timeoutMs = 20000, everyMs = 100) {
+  const end = Date.now() + timeoutMs;
+  for (;;) {
+    const answer = await test();
+    if (answer) return answer;
+    if (Date.now() > end) {
+      throw new Error(typeof failure === 'function' ? await failure() : failure);
+    }
+    await new Promise((resolve) => { setTimeout(resolve, everyMs); });
+  }
+}
+
 // The canvas as a player sees it, once the game has drawn something into it.
 export async function firstFrame(page, timeoutMs = 20000) {
   const started = Date.now();
-  for (;;) {
-    const shot = await page.locator('canvas').first().screenshot();
-    if (colours(shot) > 8) return { shot, ms: Date.now() - started };
-    if (Date.now() - started > timeoutMs) {
-      throw new Error(`the canvas stayed blank for ${timeoutMs / 1000} s`);
-    }
-    await page.waitForTimeout(100);
-  }
+  const shot = await poll(async () => {
+    const seen = await page.locator('canvas').first().screenshot();
+    return colours(seen) > 8 && seen;
+  }, `the canvas stayed blank for ${timeoutMs / 1000} s`, timeoutMs);
+  return { shot, ms: Date.now() - started };
 }
 
 // What the game holds in stock, read through the page's test hook (-1 before it runs).
 export async function materials(page) {
   return page.evaluate(() => (window.Module && Module._raft_page_materials
     ? Module._raft_page_materials() : -1));
+}
+
+// The frames the game has played, its own clock at 60 a second (-1 before it runs and once
+// it has ended).
+export async function frames(page) {
+  return page.evaluate(() => (window.Module && Module._raft_page_frames
+    ? Module._raft_page_frames() : -1));
+}
+
+// The game's frames a second: the waits below are in the game's own time, however fast or
+// slow the page runs on this machine.
+export const frameRate = 60;
+
+// Lets the game play `seconds` of its own time. Returns early if the game has ended, for the
+// caller's check to say so.
+export async function play(page, seconds, timeoutMs = 20000 + seconds * 4000) {
+  const from = await frames(page);
+  if (from < 0) return;
+  const until = from + Math.max(1, Math.round(seconds * frameRate));
+  await page.waitForFunction((last) => {
+    const now = Module._raft_page_frames();
+    return now < 0 || now >= last;
+  }, until, { timeout: timeoutMs }).catch(async () => {
+    throw new Error(`the game played ${(await frames(page)) - from} of ${until - from} frames in ${timeoutMs / 1000} s`);
+  });
+}
+
+// Waits until the save as the game holds it now is in IndexedDB: a write-back of the save
+// folder that started after this call has finished (the page writes it back at most a
+// second after the game's commit, and the game commits every frame).
+export async function writtenBack(page, timeoutMs = 10000) {
+  const mark = await page.evaluate(() => Module.raftPageTests.writeBacksStarted);
+  await page.waitForFunction((last) => Module.raftPageTests.writeBackDone > last, mark,
+    { timeout: timeoutMs }).catch(() => {
+    throw new Error(`the save was not written back to IndexedDB within ${timeoutMs / 1000} s`);
+  });
 }
 
 // Whether the page took the save's lock and started the game (true) or refused as a second
@@ -73,8 +120,10 @@ export async function openGame(context, url) {
     // it go once the page is gone), and this one is refused as a second tab would be; a
     // player's reload unloads first and never meets this. Asked again while that lasts.
     for (let tries = 0; !(await started(page)); tries += 1) {
-      if (tries === 10) throw new Error('the page was refused as a second tab for 5 s');
-      await page.waitForTimeout(500);
+      if (tries === 10) throw new Error('the page was refused as a second tab 10 times');
+      await poll(() => page.evaluate(async () => !(await navigator.locks.query()).held
+        .some((lock) => lock.name === 'raft-save')),
+      'the page was refused as a second tab, and the save\'s lock stayed held for 5 s', 5000);
       loaded = Date.now();
       await page.reload();
     }
@@ -89,18 +138,20 @@ export async function openGame(context, url) {
   return page;
 }
 
-// A finger (the mouse) held down on the sea and swept across the lanes for `seconds`.
+// A finger (the mouse) held down on the sea and swept across the lanes for `seconds` of
+// the game's time, a step every other frame.
 export async function sweep(page, seconds) {
   const box = await page.locator('canvas').first().boundingBox();
   const at = (x, y) => [box.x + box.width * x, box.y + box.height * y];
   await page.mouse.move(...at(0.2, 0.35));
   await page.mouse.down();
-  const end = Date.now() + seconds * 1000;
-  for (let i = 0; Date.now() < end; i += 1) {
+  const end = (await frames(page)) + seconds * frameRate;
+  for (let i = 0, now = await frames(page); now >= 0 && now < end; i += 1) {
     const x = 0.15 + 0.7 * (0.5 + 0.5 * Math.sin(i / 6));
     const y = 0.25 + 0.2 * (0.5 + 0.5 * Math.cos(i / 9));
     await page.mouse.move(...at(x, y), { steps: 2 });
-    await page.waitForTimeout(30);
+    await play(page, 2 / frameRate);
+    now = await frames(page);
   }
   await page.mouse.up();
 }

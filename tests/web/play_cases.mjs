@@ -2,7 +2,9 @@
 // buys an upgrade with a click, and turns or resizes the page and plays on.
 import { readFileSync } from 'node:fs';
 import { PNG } from 'pngjs';
-import { materials, openGame } from './lib.mjs';
+import {
+  frameRate, frames, materials, openGame, play, poll,
+} from './lib.mjs';
 import { halve, mismatch, referenceRun } from './pictures.mjs';
 
 const reference = PNG.sync.read(readFileSync(new URL('./first-frame.png', import.meta.url)));
@@ -65,16 +67,12 @@ async function finger(context, page) {
   return {
     async tap(point) {
       await touch('touchStart', [await at(point)]);
-      await page.waitForTimeout(80);
+      await play(page, 5 / frameRate);  // a finger's tap, held for a few frames
       await touch('touchEnd', []);
     },
     async sweep(seconds) {
       await touch('touchStart', [await at(overTheSea(0))]);
-      const end = Date.now() + seconds * 1000;
-      for (let i = 1; Date.now() < end; i += 1) {
-        await touch('touchMove', [await at(overTheSea(i))]);
-        await page.waitForTimeout(30);
-      }
+      await alongTheSea(page, seconds, async (i) => touch('touchMove', [await at(overTheSea(i))]));
       await touch('touchEnd', []);
     },
   };
@@ -86,17 +84,24 @@ function overTheSea(i) {
   return [0.1 + 0.8 * (0.5 + 0.5 * Math.sin(i / 6)), 0.22 + 0.5 * (0.5 + 0.5 * Math.cos(i / 17))];
 }
 
-// The mouse held down and swept over the whole sea for `seconds`.
+// Moves to the i-th point of a sweep, one every other frame, for `seconds` of the game's time
+// (less if the game ends).
+async function alongTheSea(page, seconds, moveTo) {
+  const end = (await frames(page)) + seconds * frameRate;
+  for (let i = 1, now = await frames(page); now >= 0 && now < end; i += 1) {
+    await moveTo(i);
+    await play(page, 2 / frameRate);
+    now = await frames(page);
+  }
+}
+
+// The mouse held down and swept over the whole sea for `seconds` of the game's time.
 async function mouseSweep(page, seconds) {
   const box = await canvasBox(page);
   const at = ([fx, fy]) => [box.x + box.width * fx, box.y + box.height * fy];
   await page.mouse.move(...at(overTheSea(0)));
   await page.mouse.down();
-  const end = Date.now() + seconds * 1000;
-  for (let i = 1; Date.now() < end; i += 1) {
-    await page.mouse.move(...at(overTheSea(i)), { steps: 2 });
-    await page.waitForTimeout(30);
-  }
+  await alongTheSea(page, seconds, (i) => page.mouse.move(...at(overTheSea(i)), { steps: 2 }));
   await page.mouse.up();
 }
 
@@ -120,7 +125,7 @@ async function buyOnce(page, button, press) {
   await press(button.at);
   await page.waitForFunction((was) => Module._raft_page_levels() > was, level, { timeout: 10000 })
     .catch(() => {});
-  await page.waitForTimeout(500);
+  await play(page, 0.5);  // time for a second purchase the press must not have made
   const after = await levels(page);
   const left = await materials(page);
   if (after !== level + 1) {
@@ -142,27 +147,24 @@ async function canvasPixels(page) {
 // The canvas is drawn at its shown size in device pixels (sharp), within a pixel of it.
 async function expectSharp(page, when) {
   let seen;
-  for (let tries = 0; tries < 50; tries += 1) {
+  return poll(async () => {
     seen = await canvasPixels(page);
-    if (Math.abs(seen.width - seen.cssWidth * seen.ratio) <= seen.ratio
-        && Math.abs(seen.height - seen.cssHeight * seen.ratio) <= seen.ratio) {
-      return `${Math.round(seen.cssWidth)}x${Math.round(seen.cssHeight)} drawn ${seen.width}x${seen.height}`;
-    }
-    await page.waitForTimeout(100);
-  }
-  throw new Error(`${when} the canvas shows ${seen.cssWidth}x${seen.cssHeight} at ratio ${seen.ratio} but is drawn ${seen.width}x${seen.height}`);
+    return Math.abs(seen.width - seen.cssWidth * seen.ratio) <= seen.ratio
+        && Math.abs(seen.height - seen.cssHeight * seen.ratio) <= seen.ratio
+        && `${Math.round(seen.cssWidth)}x${Math.round(seen.cssHeight)} drawn ${seen.width}x${seen.height}`;
+  }, () => `${when} the canvas shows ${seen.cssWidth}x${seen.cssHeight} at ratio ${seen.ratio} but is drawn ${seen.width}x${seen.height}`, 5000);
 }
 
 // The speaker flips with each press: a tap that also arrived as a mouse click would flip it
 // twice and leave it as it was, and one that landed elsewhere would leave it alone.
 async function switchesSpeaker(page, hand) {
-  await page.waitForTimeout(1500);  // for the last catches to fly past it to their counters
+  await play(page, 1.5);  // for the last catches to fly past it to their counters
   const sounding = await patch(page, speaker);
   await hand.tap(speaker);
-  await page.waitForTimeout(500);
+  await play(page, 0.5);
   const muted = await patch(page, speaker);
   await hand.tap(speaker);
-  await page.waitForTimeout(500);
+  await play(page, 0.5);
   const back = await patch(page, speaker);
   const flipped = patchDifference(sounding, muted);
   if (!(flipped > 10)) throw new Error(`one tap on the speaker did not switch it (${flipped.toFixed(1)})`);
@@ -187,12 +189,8 @@ export const cases = [
       // The very first frames are the loading screen, the same on any renderer; two seconds
       // in, the sea, the raft, its crew, the catches afloat and the panels are all up. The run
       // stops there and leaves its last frame on the canvas.
-      for (const end = Date.now() + 30000; !logs.some((l) => /the game has ended/.test(l));) {
-        if (Date.now() > end) {
-          throw new Error(`the run did not end; the page said:\n  ${logs.slice(-10).join('\n  ')}`);
-        }
-        await page.waitForTimeout(200);
-      }
+      await poll(() => logs.some((l) => /the game has ended/.test(l)),
+        () => `the run did not end; the page said:\n  ${logs.slice(-10).join('\n  ')}`, 30000);
       const shot = halve(PNG.sync.read(await page.locator('canvas').first().screenshot()));
       // Measured: the same run differs in about 0.1% of its pixels, another seed or a second
       // more of play in 0.8% and more.
@@ -278,12 +276,21 @@ export const cases = [
         const page = await openGame(context, url);
         const sizeLines = () => page.logs.filter((l) => /the page sized the game/.test(l));
         const said = [];
+        const isFullscreen = () => page.evaluate(() => document.fullscreenElement !== null);
+        const refusals = () => page.logs.filter((l) => /did not switch to fullscreen/.test(l)).length;
         for (const when of ['after F11', 'after F11 again']) {
+          const [wasFullscreen, refused] = [await isFullscreen(), refusals()];
           await page.keyboard.press('F11');
           // A click on the sea after it: a request for fullscreen made outside the key's
           // own handler waits for the player's next gesture.
           await mouse(page)([0.5, 0.4]);
-          await page.waitForTimeout(1500);
+          // The browser switches, or says it would not (the checks below hold either way, so
+          // a browser that does neither is waited for 5 s only); the game follows the page's
+          // new size in a frame or two, and plays on a while for a line said twice to show.
+          await poll(async () => (await isFullscreen()) !== wasFullscreen || refusals() > refused,
+            '', 5000).catch(() => {});
+          await expectSharp(page, when);
+          await play(page, 1);
           const now = await canvasPixels(page);
           const shown = await page.evaluate(() => ({ width: innerWidth, height: innerHeight,
             fullscreen: document.fullscreenElement !== null }));
@@ -322,7 +329,7 @@ export const cases = [
         const started = page.logs.find((l) => / seed \d+/.test(l)) || '';
         if (!/seed \d+, hints on/.test(started)) throw new Error(`the game started with "${started}"`);
         // Played on as a plain start: no stop after -1 s.
-        await page.waitForTimeout(1500);
+        await play(page, 1.5);
         if (!((await materials(page)) >= 0)) throw new Error('the game stopped');
         return started.replace(/^.*(seed)/, '$1');
       } finally {

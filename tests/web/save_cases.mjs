@@ -1,8 +1,29 @@
 // The save in the browser: kept over a reload, a damaged one kept aside, one tab at a time;
 // and the first frame and the browser's language.
-import { materials, openGame, sweep } from './lib.mjs';
+import {
+  firstFrame, materials, openGame, sweep, writtenBack,
+} from './lib.mjs';
 
 export const cases = [
+  ['the player\'s page plays without the hooks the tests read the game through',
+    async ({ browser, playerUrl }) => {
+      const context = await browser.newContext({ viewport: { width: 540, height: 960 } });
+      try {
+        const page = await context.newPage();
+        await page.goto(playerUrl);
+        const { ms } = await firstFrame(page);
+        const found = await page.evaluate(() => ['_raft_page_materials', '_raft_page_levels',
+          '_raft_page_show_rating', '_raft_page_button', '_raft_page_frames', 'ccall',
+          'raftPageTests'].filter((name) => window.Module && name in Module));
+        if (found.length) throw new Error(`the player's page has ${found.join(', ')}`);
+        if (!(await page.evaluate(() => typeof Module._raft_page_shown === 'function'))) {
+          throw new Error('the player\'s page cannot tell the game it was hidden');
+        }
+        return `drawn after ${ms} ms, no hooks`;
+      } finally {
+        await context.close();
+      }
+    }],
   ['the first frame is drawn', async ({ browser, url }) => {
     const context = await browser.newContext({ viewport: { width: 540, height: 960 } });
     try {
@@ -24,7 +45,7 @@ export const cases = [
           throw new Error(`the stock stayed at ${caught} (from ${before}) after 8 s of sweeping`);
         }
         // Written back to IndexedDB within a second of the commit.
-        await page.waitForTimeout(1500);
+        await writtenBack(page);
         await page.close();
         page = await openGame(context, url);
         const kept = await materials(page);
@@ -43,14 +64,15 @@ export const cases = [
         let page = await openGame(context, url);
         await sweep(page, 6);
         const caught = await materials(page);
-        await page.waitForTimeout(1500);
+        await writtenBack(page);
         await page.close();
         // Any page of the same origin reaches the game's store; this one runs no game. The
-        // closed page's last write-back may still be landing: damage the save after it.
+        // closed page's last write-back may still be landing: the save is damaged once that
+        // page is gone (its lock on the save let go), in a transaction after all of its own.
         page = await context.newPage();
         await page.goto(`${url}no-game-here`);
-        await page.waitForTimeout(1000);
-        await page.evaluate(async () => {
+        await page.evaluate(() => navigator.locks.request('raft-save',
+          { signal: AbortSignal.timeout(10000) }, async () => {
           const db = await new Promise((resolve, reject) => {
             const open = indexedDB.open('/save');
             open.onsuccess = () => resolve(open.result);
@@ -72,11 +94,11 @@ export const cases = [
           }
           await new Promise((resolve) => { tx.oncomplete = resolve; });
           db.close();
-        });
+        }));
         await page.close();
         page = await openGame(context, url);
         const fresh = await materials(page);
-        await page.waitForTimeout(1500);
+        await writtenBack(page);
         const kept = await page.evaluate(async () => {
           const db = await new Promise((resolve) => {
             const open = indexedDB.open('/save');

@@ -1,6 +1,8 @@
 // The game's outside services in a page: the store link in a new tab, analytics lines in the
 // console, call-backs through the browser's notifications, and the sponsor break.
-import { openGame } from './lib.mjs';
+import {
+  openGame, play, poll, writtenBack,
+} from './lib.mjs';
 
 const viewport = { viewport: { width: 540, height: 960 } };
 
@@ -14,24 +16,19 @@ async function buttonAt(page, name) {
 }
 
 async function waitForButton(page, name, timeoutMs = 20000) {
-  const end = Date.now() + timeoutMs;
-  for (;;) {
-    const at = await buttonAt(page, name);
-    if (at) return at;
-    if (Date.now() > end) throw new Error(`the button ${name} did not come on screen`);
-    await page.waitForTimeout(200);
-  }
+  return poll(() => buttonAt(page, name), `the button ${name} did not come on screen`,
+    timeoutMs, 200);
+}
+
+// Whether a press on the named button counts now (false while it is greyed out or gone).
+async function buttonReady(page, name) {
+  return page.evaluate((n) => Module.ccall('raft_page_button', 'number', ['string', 'number'],
+    [n, 2]) === 1, name);
 }
 
 async function waitUntil(page, what, test, timeoutMs) {
-  const end = Date.now() + timeoutMs;
-  while (!(await test())) {
-    if (Date.now() > end) {
-      throw new Error(`${what} within ${timeoutMs / 1000} s; the page said:\n  `
-        + page.logs.slice(-10).join('\n  '));
-    }
-    await page.waitForTimeout(250);
-  }
+  await poll(test, () => `${what} within ${timeoutMs / 1000} s; the page said:\n  `
+    + page.logs.slice(-10).join('\n  '), timeoutMs, 250);
 }
 
 // Writes a file of the save folder straight into the page's IndexedDB, as the game would
@@ -142,7 +139,7 @@ export const cases = [
       const page = await openGame(context, url);
       await page.evaluate(() => Module._raft_page_show_rating());
       const [x, y] = await waitForButton(page, 'ratingYesButton');
-      await page.waitForTimeout(500);  // drawn, as a player would see it first
+      await play(page, 0.5);  // drawn, as a player would see it first
       const tab = context.waitForEvent('page', { timeout: 20000 });
       await page.mouse.click(x, y);
       const opened = await tab.catch((e) => {
@@ -173,7 +170,7 @@ export const cases = [
         await waitUntil(page, 'no analytics line reached the console',
           async () => analyticsLines(page).length > 0, 15000);
         const lines = analyticsLines(page);
-        await page.waitForTimeout(1500);  // the folder's write-back
+        await writtenBack(page);
         await page.close();
         const file = await readSaveFile(context, url, 'analytics.jsonl');
         const missing = lines.filter((line) => !(file || '').split('\n').includes(line));
@@ -185,7 +182,7 @@ export const cases = [
         page = await openWatched(context, url);
         await waitUntil(page, 'the page did not take the opt-out', async () => page.logs.some(
           (line) => line.includes('analytics: off in the settings')), 15000);
-        await page.waitForTimeout(5000);
+        await play(page, 5);
         if (analyticsLines(page).length > 0) {
           throw new Error(`with analytics off the console has ${analyticsLines(page)[0]}`);
         }
@@ -206,12 +203,12 @@ export const cases = [
         await context.clock.install();
         const page = await openGame(context, url);
         const made = () => page.evaluate(() => window.madeNotifications);
-        await page.waitForTimeout(1000);  // the game's first schedule
+        await play(page, 1);  // the game's first schedule
         // In front: time passes and nothing is shown.
         await page.clock.fastForward(waitingHours);
-        await page.waitForTimeout(500);
+        await play(page, 0.5);
         if ((await made()).length > 0) throw new Error('a call-back reached a player in front');
-        await page.waitForTimeout(6000);  // the next schedule, from the new time
+        await play(page, 6);  // the next schedule (every 5 s of play), from the new time
         await hidePage(page, true);
         await page.clock.fastForward(waitingHours);
         await waitUntil(page, 'no notification was made while hidden',
@@ -222,9 +219,9 @@ export const cases = [
         }
         // Back in front: what was handed over is withdrawn.
         await hidePage(page, false);
-        await page.waitForTimeout(500);
+        await play(page, 0.5);
         await page.clock.fastForward('25:00:00');
-        await page.waitForTimeout(500);
+        await play(page, 0.5);
         if ((await made()).length !== shown.length) {
           throw new Error('a call-back fired after the player came back');
         }
@@ -243,7 +240,7 @@ export const cases = [
         await context.addInitScript(observeNotifications);
         await context.clock.install();
         const page = await openGame(context, url);
-        await page.waitForTimeout(1000);
+        await play(page, 1);  // the game's first schedule
         if (await page.evaluate(() => window.permissionAsks) !== 0) {
           throw new Error('permission was asked for without a tap');
         }
@@ -253,7 +250,7 @@ export const cases = [
           async () => (await page.evaluate(() => window.permissionAsks)) === 1, 5000);
         await hidePage(page, true);
         await page.clock.fastForward(waitingHours);
-        await page.waitForTimeout(1000);
+        await play(page, 1);
         const made = await page.evaluate(() => window.madeNotifications);
         if (made.length > 0) throw new Error(`made without permission: ${JSON.stringify(made)}`);
         const errors = page.logs.filter((line) => line.startsWith('page error'));
@@ -268,7 +265,9 @@ export const cases = [
       const context = await browser.newContext(viewport);
       try {
         let page = await openGame(context, url);
-        await page.waitForTimeout(4000);  // the stamp of the last play, written back
+        // The stamp of the last play (refreshed every 2 s of play), written back.
+        await play(page, 4);
+        await writtenBack(page);
         await page.close();
         // Two hours later by the page's clock.
         await context.addInitScript(() => {
@@ -280,7 +279,8 @@ export const cases = [
         const onScreen = async (name) => (await buttonAt(page, name)) !== null;
         // The offer greys out while its break loads; a press on it then does nothing.
         await waitForButton(page, 'offlineAdButton');
-        await page.waitForTimeout(2000);
+        await waitUntil(page, 'the break did not load', () => buttonReady(page, 'offlineAdButton'),
+          10000);
         await press('offlineAdButton');
         await waitUntil(page, 'no break came on screen', () => onScreen('adCloseButton'), 10000);
         await press('adCloseButton');
@@ -289,7 +289,8 @@ export const cases = [
         if (!(await onScreen('offlineAdButton'))) {
           throw new Error('a break closed early paid its reward');
         }
-        await page.waitForTimeout(2000);  // the next break loads
+        await waitUntil(page, 'the next break did not load',
+          () => buttonReady(page, 'offlineAdButton'), 10000);
         await press('offlineAdButton');
         await waitUntil(page, 'no second break came on screen', () => onScreen('adCloseButton'),
           10000);

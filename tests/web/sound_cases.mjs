@@ -1,7 +1,7 @@
 // The sound in the browser: the mixer opens, the clips are built without holding the first
 // frame back, and the page's audio, held back by the browser until the player does
 // something, runs after the first click, tap or key.
-import { openGame } from './lib.mjs';
+import { openGame, poll } from './lib.mjs';
 
 // The page's Web Audio state, or 'none' before SDL has made its context.
 function audioState(page) {
@@ -10,15 +10,9 @@ function audioState(page) {
 }
 
 async function waitForLog(page, pattern, what) {
-  const end = Date.now() + 20000;
-  for (;;) {
-    const line = page.logs.find((l) => pattern.test(l));
-    if (line) return line;
-    if (Date.now() > end) {
-      throw new Error(`${what} was never logged; the page said:\n  ${page.logs.slice(-15).join('\n  ')}`);
-    }
-    await page.waitForTimeout(200);
-  }
+  return poll(() => page.logs.find((l) => pattern.test(l)),
+    () => `${what} was never logged; the page said:\n  ${page.logs.slice(-15).join('\n  ')}`,
+    20000, 200);
 }
 
 // Headless Chromium lets any page play, whatever --autoplay-policy says; this gives the page
