@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <iterator>
 
 #include <fmt/format.h>
 #include <spdlog/spdlog.h>
@@ -238,7 +239,7 @@ struct Command {
         return out;
     }
     constexpr bool makes(Kind k) const {
-        return k == kind || std::ranges::any_of(words, [k](const Word& word) {
+        return k == kind || std::any_of(std::begin(words), std::end(words), [k](const Word& word) {
                    return !word.text.empty() && word.kind == k;
                });
     }
@@ -646,11 +647,13 @@ constexpr std::array commands{
             {Word{"on", Kind::Hints, true}, Word{"off", Kind::Hints, false}}},
 };
 
-// Each kind of line is run by the command that reads it (Hints is the last kind).
+// Each kind of line is run by the command that reads it (Hints is the last kind). The
+// browser's C++ library has no std::ranges algorithms, hence the iterator pairs here.
 constexpr bool everyKindRuns() {
     for (int k = 0; k <= static_cast<int>(Kind::Hints); ++k) {
         const Kind kind = static_cast<Kind>(k);
-        if (std::ranges::none_of(commands, [kind](const Command& c) { return c.makes(kind); })) {
+        if (std::none_of(std::begin(commands), std::end(commands),
+                         [kind](const Command& c) { return c.makes(kind); })) {
             return false;
         }
     }
