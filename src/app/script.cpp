@@ -737,16 +737,7 @@ std::optional<ScriptError> runScript(const Script& script, GameApp& app) {
 }
 
 std::string scriptCommandsTable() {
-    const auto cell = [](std::string_view text) {
-        std::string escaped;
-        for (const char c : text) {
-            if (c == '|') {
-                escaped += '\\';
-            }
-            escaped += c;
-        }
-        return escaped;
-    };
+    const auto cell = tuning::markdownCell;
     std::string out = "| command | what it does |\n|---|---|\n";
     for (const Command& command : commands) {
         std::string forms;

@@ -367,18 +367,20 @@ std::vector<std::string> readSheet(const std::filesystem::path& file, Tuning& tu
     return readSheetText(read.text, name, tuning);
 }
 
+std::string markdownCell(std::string_view text) {
+    std::string escaped;
+    for (const char c : text) {
+        if (c == '|') {
+            escaped += '\\';
+        }
+        escaped += c;
+    }
+    return escaped;
+}
+
 std::string keysTable() {
     std::string out = "| key | default | unit | range | why |\n|---|---|---|---|---|\n";
-    const auto cell = [](std::string_view text) {
-        std::string escaped;
-        for (const char c : text) {
-            if (c == '|') {
-                escaped += '\\';
-            }
-            escaped += c;
-        }
-        return escaped;
-    };
+    const auto cell = markdownCell;
     for (std::size_t i = 0; i < entryCount; ++i) {
         const Entry& entry = sheet[i];
         const std::string range = plain(entry.min) + " to " + plain(entry.max);

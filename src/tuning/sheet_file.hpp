@@ -40,6 +40,9 @@ std::vector<std::string> readSheetText(std::string_view text, std::string_view n
 // Every key with its default, unit, range and reason, as a Markdown table (the README's).
 std::string keysTable();
 
+// Text as one cell of a Markdown table: a '|' in it would end the cell.
+std::string markdownCell(std::string_view text);
+
 // The values in force, key by key, for a dump that records what a run played with.
 nlohmann::json inForce(const Tuning& tuning);
 
