@@ -39,17 +39,24 @@ consteval std::size_t indexOf(std::string_view key, Kind kind) {
 // Each pair of orders names two keys of one kind whose defaults keep the order, and whose
 // ranges let a sheet set both to either end of them without breaking it.
 consteval bool ordersHold() {
+    // Found by index, not by pointer: GCC under AddressSanitizer cannot compare a pointer
+    // into the sheet with null in a constant expression.
+    constexpr std::size_t none = std::size(sheet);
     for (const Order& order : orders) {
-        const Entry* lower = nullptr;
-        const Entry* higher = nullptr;
-        for (const Entry& entry : sheet) {
-            lower = entry.key == order.lower ? &entry : lower;
-            higher = entry.key == order.higher ? &entry : higher;
+        std::size_t lowerAt = none;
+        std::size_t higherAt = none;
+        for (std::size_t i = 0; i < std::size(sheet); ++i) {
+            lowerAt = sheet[i].key == order.lower ? i : lowerAt;
+            higherAt = sheet[i].key == order.higher ? i : higherAt;
         }
-        if (lower == nullptr || higher == nullptr || lower->kind != higher->kind ||
-            (lower->kind != Kind::Number && lower->kind != Kind::Whole) ||
-            lower->value[0] > higher->value[0] || lower->min > higher->min ||
-            lower->max > higher->max) {
+        if (lowerAt == none || higherAt == none) {
+            return false;
+        }
+        const Entry& lower = sheet[lowerAt];
+        const Entry& higher = sheet[higherAt];
+        if (lower.kind != higher.kind ||
+            (lower.kind != Kind::Number && lower.kind != Kind::Whole) ||
+            lower.value[0] > higher.value[0] || lower.min > higher.min || lower.max > higher.max) {
             return false;
         }
     }
