@@ -13,6 +13,7 @@
 
 #include "app/game_app.hpp"
 #include "app/script.hpp"
+#include "app/state_dump.hpp"
 #include "engine/canvas.hpp"
 #include "engine/label.hpp"
 #include "engine/sprite.hpp"

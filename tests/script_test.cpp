@@ -15,6 +15,7 @@
 
 #include "app/game_app.hpp"
 #include "app/script.hpp"
+#include "app/state_dump.hpp"
 #include "engine/button.hpp"
 #include "engine/camera.hpp"
 #include "engine/canvas.hpp"

@@ -10,6 +10,7 @@
 
 #include "app/game_app.hpp"
 #include "app/script.hpp"
+#include "app/state_dump.hpp"
 #include "compat/numbers_text.hpp"
 #include "device/culture.hpp"
 #include "device/save_store.hpp"

@@ -11,6 +11,7 @@
 
 #include "app/game_app.hpp"
 #include "app/script.hpp"
+#include "app/state_dump.hpp"
 #include "engine/button.hpp"
 #include "engine/canvas.hpp"
 #include "engine/label.hpp"

@@ -91,7 +91,4 @@ std::optional<ScriptError> runScript(const Script& script, GameApp& app);
 // the README's table of script commands.
 std::string scriptCommandsTable();
 
-// Every persistent value as the game reads it, the active scene and its active panels.
-std::string dumpState(GameApp& app);
-
 }  // namespace raft::app
