@@ -29,7 +29,9 @@ test: build
 # Names every include under src/ that climbs to a floor above its own, or inside game/ to a
 # subsystem folder above its own, by the orders in src/layers.txt (the ones the build's
 # libraries follow). `make layers ONLY=floors` or `ONLY=game` checks one of the two alone.
-layers:
+# The packages first: CI runs this before anything else, and a fresh machine may have no
+# python3 yet.
+layers: deps
 	@/usr/bin/python3 scripts/layers.py $(if $(ONLY),--only $(ONLY))
 
 # The tests once more in a development build under AddressSanitizer and
